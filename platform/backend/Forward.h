@@ -1,0 +1,7 @@
+#pragma once
+
+namespace backend {
+class Backend;
+struct WindowSpec;
+struct NativeEvent;
+} // namespace backend

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace gfx {
+struct Point;
+struct Size;
+struct Rect;
+class Bitmap;
+class Font;
+class Error;
+} // namespace gfx
