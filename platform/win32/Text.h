@@ -1,0 +1,3 @@
+#pragma once
+
+// Filled in by the work on this part of the API.
