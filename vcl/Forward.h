@@ -1,0 +1,11 @@
+#pragma once
+
+namespace vcl {
+class TObject;
+class TPersistent;
+class TComponent;
+class TClassInfo;
+struct TPropInfo;
+struct TMessage;
+class Exception;
+} // namespace vcl

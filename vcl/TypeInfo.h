@@ -1,0 +1,223 @@
+#pragma once
+
+#include "vcl/Forward.h"
+#include "vcl/Object.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vcl {
+
+enum class TTypeKind {
+    Integer,     // also colours, cursors and other integers with names (Idents)
+    Boolean,
+    Enumeration,
+    Set,         // a bit mask of an enumeration's values
+    String,
+    Float,
+    Class,       // a persistent sub-object whose own properties are stored as "Name.Sub"
+    Component,   // a reference to another component, resolved by name after reading
+    Method,      // an event
+};
+
+// The names of an enumeration's values, in value order from 0.
+struct TEnumInfo {
+    std::vector<std::string_view> Names;
+
+    std::optional<int> ValueOf(std::string_view name) const;
+    std::string_view NameOf(int value) const;
+};
+
+// Names for particular values of an integer property, such as clBtnFace.
+struct TIdentMap {
+    std::vector<std::pair<std::string_view, std::int64_t>> Entries;
+
+    std::optional<std::int64_t> ValueOf(std::string_view name) const;
+    std::optional<std::string_view> NameOf(std::int64_t value) const;
+};
+
+// One published property: its name, its kind, how to read and write it, and
+// its declared default (a value equal to it is not stored).
+struct TPropInfo {
+    std::string Name;
+    TTypeKind Kind = TTypeKind::Integer;
+    const TEnumInfo* Enum = nullptr;      // Enumeration, and the element type of a Set
+    const TIdentMap* Idents = nullptr;    // Integer values with names
+    std::optional<std::int64_t> Default;  // none: "nodefault"
+
+    std::function<std::int64_t(const TObject&)> GetOrdinal;  // Integer, Boolean, Enumeration, Set
+    std::function<void(TObject&, std::int64_t)> SetOrdinal;
+    std::function<std::string(const TObject&)> GetString;
+    std::function<void(TObject&, const std::string&)> SetString;
+    std::function<double(const TObject&)> GetFloat;
+    std::function<void(TObject&, double)> SetFloat;
+    std::function<TPersistent*(TObject&)> GetObject;          // Class
+    std::function<TComponent*(const TObject&)> GetComponent;  // Component
+    std::function<void(TObject&, TComponent*)> SetComponent;
+    std::function<void(TObject&, TNotifyEvent)> SetMethod;    // Method
+    std::function<bool(const TObject&)> HasMethod;
+};
+
+// A property that a class stores itself, beyond its published ones, such as
+// the image data of a bitmap ("Data").
+struct TDefinedProperty {
+    std::string Name;
+    std::function<void(TObject&, std::span<const std::uint8_t>)> ReadBinary;
+    std::function<std::optional<std::vector<std::uint8_t>>(const TObject&)> WriteBinary;
+};
+
+// Class information: name, parent, a factory for components, and the table
+// of published properties declared by the class itself, in declared order.
+class TClassInfo {
+public:
+    using Factory = std::function<TComponent*(TComponent* owner)>;
+
+    TClassInfo(std::string name, const TClassInfo* parent, Factory factory = {});
+
+    const std::string& Name() const { return FName; }
+    const TClassInfo* Parent() const { return FParent; }
+    bool CanCreate() const { return bool(FFactory); }
+    TComponent* Create(TComponent* owner) const;
+
+    TClassInfo& Add(TPropInfo property);
+    TClassInfo& Define(TDefinedProperty property);
+
+    std::span<const TPropInfo> OwnProperties() const { return FProperties; }
+    // Every published property, the ancestors' first, in declared order.
+    std::vector<const TPropInfo*> AllProperties() const;
+    // The most derived property of that name (names compare case-insensitively).
+    const TPropInfo* FindProperty(std::string_view name) const;
+    const TDefinedProperty* FindDefined(std::string_view name) const;
+    bool InheritsFrom(const TClassInfo& other) const;
+
+private:
+    std::string FName;
+    const TClassInfo* FParent = nullptr;
+    Factory FFactory;
+    std::vector<TPropInfo> FProperties;
+    std::vector<TDefinedProperty> FDefined;
+};
+
+// The class registry that stored form descriptions name classes through.
+void RegisterClass(const TClassInfo& info);
+void UnregisterClass(const TClassInfo& info);
+const TClassInfo* GetClass(std::string_view name); // null when not registered
+const TClassInfo& FindClass(std::string_view name); // raises EClassNotFound
+
+bool SameText(std::string_view a, std::string_view b);
+
+// Builders for property tables. Each takes accessors on the declaring class C.
+namespace prop {
+
+template <class C, class Get, class Set>
+TPropInfo Integer(std::string name, Get get, Set set, std::optional<std::int64_t> def = std::nullopt,
+    const TIdentMap* idents = nullptr)
+{
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::Integer;
+    p.Default = def;
+    p.Idents = idents;
+    p.GetOrdinal = [get](const TObject& o) { return std::int64_t(get(static_cast<const C&>(o))); };
+    p.SetOrdinal = [set](TObject& o, std::int64_t v) { set(static_cast<C&>(o), v); };
+    return p;
+}
+
+template <class C, class Get, class Set>
+TPropInfo Boolean(std::string name, Get get, Set set, std::optional<bool> def = std::nullopt)
+{
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::Boolean;
+    if (def)
+        p.Default = *def ? 1 : 0;
+    p.GetOrdinal = [get](const TObject& o) { return std::int64_t(get(static_cast<const C&>(o)) ? 1 : 0); };
+    p.SetOrdinal = [set](TObject& o, std::int64_t v) { set(static_cast<C&>(o), v != 0); };
+    return p;
+}
+
+template <class C, class Get, class Set>
+TPropInfo Enumeration(std::string name, const TEnumInfo& info, Get get, Set set, std::optional<int> def = std::nullopt)
+{
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::Enumeration;
+    p.Enum = &info;
+    if (def)
+        p.Default = *def;
+    p.GetOrdinal = [get](const TObject& o) { return std::int64_t(get(static_cast<const C&>(o))); };
+    p.SetOrdinal = [set](TObject& o, std::int64_t v) { set(static_cast<C&>(o), v); };
+    return p;
+}
+
+template <class C, class Get, class Set>
+TPropInfo SetOf(std::string name, const TEnumInfo& info, Get get, Set set, std::optional<std::uint64_t> def = std::nullopt)
+{
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::Set;
+    p.Enum = &info;
+    if (def)
+        p.Default = std::int64_t(*def);
+    p.GetOrdinal = [get](const TObject& o) { return std::int64_t(get(static_cast<const C&>(o))); };
+    p.SetOrdinal = [set](TObject& o, std::int64_t v) { set(static_cast<C&>(o), std::uint64_t(v)); };
+    return p;
+}
+
+template <class C, class Get, class Set>
+TPropInfo String(std::string name, Get get, Set set)
+{
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::String;
+    p.GetString = [get](const TObject& o) { return std::string(get(static_cast<const C&>(o))); };
+    p.SetString = [set](TObject& o, const std::string& v) { set(static_cast<C&>(o), v); };
+    return p;
+}
+
+template <class C, class Get>
+TPropInfo Object(std::string name, Get get)
+{
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::Class;
+    p.GetObject = [get](TObject& o) -> TPersistent* { return get(static_cast<C&>(o)); };
+    return p;
+}
+
+template <class C, class Get, class Set>
+TPropInfo Component(std::string name, Get get, Set set)
+{
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::Component;
+    p.GetComponent = [get](const TObject& o) -> TComponent* { return get(static_cast<const C&>(o)); };
+    p.SetComponent = [set](TObject& o, TComponent* v) { set(static_cast<C&>(o), v); };
+    return p;
+}
+
+// An event stored straight into a handler member.
+template <class C>
+TPropInfo Event(std::string name, TNotifyEvent C::*member)
+{
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::Method;
+    p.SetMethod = [member](TObject& o, TNotifyEvent handler) { static_cast<C&>(o).*member = std::move(handler); };
+    p.HasMethod = [member](const TObject& o) { return bool(static_cast<const C&>(o).*member); };
+    return p;
+}
+
+// An event whose handler type the streaming system cannot assign (it has
+// arguments of its own); listed so that the class publishes it.
+TPropInfo OpaqueEvent(std::string name);
+
+} // namespace prop
+
+} // namespace vcl
