@@ -1,0 +1,33 @@
+#pragma once
+
+#include "vcl/Object.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vcl {
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// A sequence of bytes with a position, read and written in blocks.
+class TStream : public TObject {
+public:
+    // Read and Write move as many bytes as they can and say how many.
+    virtual std::size_t Read(std::span<std::uint8_t> buffer) = 0;
+    virtual std::size_t Write(std::span<const std::uint8_t> buffer) = 0;
+    virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
+
+    std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(std::int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
+    virtual std::int64_t Size();
+
+    // Read exactly buffer.size() bytes or raise EReadError "Stream read error".
+    void ReadBuffer(std::span<std::uint8_t> buffer);
+    // Write every byte or raise EFilerError "Stream write error".
+    void WriteBuffer(std::span<const std::uint8_t> buffer);
+    // Everything from the position to the end.
+    std::vector<std::uint8_t> ReadRemaining();
+};
+
+} // namespace vcl
