@@ -1,3 +1,552 @@
 #pragma once
 
-// Filled in by the work on this part of the API.
+// Windows, window classes, messages, timers, input state, painting, layered
+// windows and message boxes, with the names, values and meanings of the
+// Windows user-interface API as the class library and the control use it.
+// Functions fail as their Windows namesakes do (a null handle, FALSE or 0)
+// and leave a reason in GetLastError (and, readable, in win32::LastErrorText).
+
+#include "platform/win32/Types.h"
+#include "platform/window/Keys.h"
+#include "platform/window/Messages.h"
+
+#define CALLBACK
+#define WINAPI
+
+struct BLENDFUNCTION; // a GDI structure; see platform/win32/Gdi.h
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+// Messages.
+inline constexpr UINT WM_NULL = wnd::msg::Null;
+inline constexpr UINT WM_CREATE = wnd::msg::Create;
+inline constexpr UINT WM_DESTROY = wnd::msg::Destroy;
+inline constexpr UINT WM_MOVE = wnd::msg::Move;
+inline constexpr UINT WM_SIZE = wnd::msg::Size;
+inline constexpr UINT WM_ACTIVATE = wnd::msg::Activate;
+inline constexpr UINT WM_SETFOCUS = wnd::msg::SetFocus;
+inline constexpr UINT WM_KILLFOCUS = wnd::msg::KillFocus;
+inline constexpr UINT WM_ENABLE = wnd::msg::Enable;
+inline constexpr UINT WM_SETTEXT = wnd::msg::SetText;
+inline constexpr UINT WM_GETTEXT = wnd::msg::GetText;
+inline constexpr UINT WM_GETTEXTLENGTH = wnd::msg::GetTextLength;
+inline constexpr UINT WM_PAINT = wnd::msg::Paint;
+inline constexpr UINT WM_CLOSE = wnd::msg::Close;
+inline constexpr UINT WM_QUIT = wnd::msg::Quit;
+inline constexpr UINT WM_ERASEBKGND = wnd::msg::EraseBackground;
+inline constexpr UINT WM_SYSCOLORCHANGE = wnd::msg::SystemColorChange;
+inline constexpr UINT WM_SHOWWINDOW = wnd::msg::ShowWindow;
+inline constexpr UINT WM_ACTIVATEAPP = wnd::msg::ActivateApp;
+inline constexpr UINT WM_CANCELMODE = wnd::msg::CancelMode;
+inline constexpr UINT WM_SETCURSOR = wnd::msg::SetCursor;
+inline constexpr UINT WM_MOUSEACTIVATE = wnd::msg::MouseActivate;
+inline constexpr UINT WM_GETMINMAXINFO = wnd::msg::GetMinMaxInfo;
+inline constexpr UINT WM_SETFONT = wnd::msg::SetFont;
+inline constexpr UINT WM_GETFONT = wnd::msg::GetFont;
+inline constexpr UINT WM_WINDOWPOSCHANGING = wnd::msg::WindowPositionChanging;
+inline constexpr UINT WM_WINDOWPOSCHANGED = wnd::msg::WindowPositionChanged;
+inline constexpr UINT WM_GETICON = wnd::msg::GetIcon;
+inline constexpr UINT WM_SETICON = wnd::msg::SetIcon;
+inline constexpr UINT WM_NCCREATE = wnd::msg::NonClientCreate;
+inline constexpr UINT WM_NCDESTROY = wnd::msg::NonClientDestroy;
+inline constexpr UINT WM_NCHITTEST = wnd::msg::NonClientHitTest;
+inline constexpr UINT WM_NCACTIVATE = wnd::msg::NonClientActivate;
+inline constexpr UINT WM_GETDLGCODE = wnd::msg::GetDialogCode;
+inline constexpr UINT WM_KEYDOWN = wnd::msg::KeyDown;
+inline constexpr UINT WM_KEYUP = wnd::msg::KeyUp;
+inline constexpr UINT WM_CHAR = wnd::msg::Char;
+inline constexpr UINT WM_SYSKEYDOWN = wnd::msg::SystemKeyDown;
+inline constexpr UINT WM_SYSKEYUP = wnd::msg::SystemKeyUp;
+inline constexpr UINT WM_SYSCHAR = wnd::msg::SystemChar;
+inline constexpr UINT WM_COMMAND = wnd::msg::Command;
+inline constexpr UINT WM_SYSCOMMAND = wnd::msg::SystemCommand;
+inline constexpr UINT WM_TIMER = wnd::msg::Timer;
+inline constexpr UINT WM_MOUSEMOVE = wnd::msg::MouseMove;
+inline constexpr UINT WM_LBUTTONDOWN = wnd::msg::LeftButtonDown;
+inline constexpr UINT WM_LBUTTONUP = wnd::msg::LeftButtonUp;
+inline constexpr UINT WM_LBUTTONDBLCLK = wnd::msg::LeftButtonDoubleClick;
+inline constexpr UINT WM_RBUTTONDOWN = wnd::msg::RightButtonDown;
+inline constexpr UINT WM_RBUTTONUP = wnd::msg::RightButtonUp;
+inline constexpr UINT WM_RBUTTONDBLCLK = wnd::msg::RightButtonDoubleClick;
+inline constexpr UINT WM_MBUTTONDOWN = wnd::msg::MiddleButtonDown;
+inline constexpr UINT WM_MBUTTONUP = wnd::msg::MiddleButtonUp;
+inline constexpr UINT WM_MBUTTONDBLCLK = wnd::msg::MiddleButtonDoubleClick;
+inline constexpr UINT WM_MOUSEWHEEL = wnd::msg::MouseWheel;
+inline constexpr UINT WM_MOUSEFIRST = WM_MOUSEMOVE;
+inline constexpr UINT WM_MOUSELAST = WM_MOUSEWHEEL;
+inline constexpr UINT WM_KEYFIRST = WM_KEYDOWN;
+inline constexpr UINT WM_KEYLAST = 0x0109;
+inline constexpr UINT WM_CAPTURECHANGED = wnd::msg::CaptureChanged;
+inline constexpr UINT WM_MOUSEHOVER = wnd::msg::MouseHover;
+inline constexpr UINT WM_MOUSELEAVE = wnd::msg::MouseLeave;
+inline constexpr UINT WM_USER = wnd::msg::User;
+inline constexpr UINT WM_APP = wnd::msg::App;
+
+// Window styles.
+inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
+inline constexpr DWORD WS_POPUP = 0x80000000;
+inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_MINIMIZE = 0x20000000;
+inline constexpr DWORD WS_VISIBLE = 0x10000000;
+inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+inline constexpr DWORD WS_MAXIMIZE = 0x01000000;
+inline constexpr DWORD WS_CAPTION = 0x00C00000;
+inline constexpr DWORD WS_BORDER = 0x00800000;
+inline constexpr DWORD WS_DLGFRAME = 0x00400000;
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr DWORD WS_HSCROLL = 0x00100000;
+inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000;
+inline constexpr DWORD WS_GROUP = 0x00020000;
+inline constexpr DWORD WS_TABSTOP = 0x00010000;
+inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW
+    = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+inline constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;
+inline constexpr DWORD WS_CHILDWINDOW = WS_CHILD;
+
+// Extended window styles.
+inline constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
+inline constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
+inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
+inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
+inline constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
+inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+inline constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
+inline constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
+inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+inline constexpr DWORD WS_EX_LAYERED = 0x00080000;
+inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
+
+// Class styles.
+inline constexpr UINT CS_VREDRAW = 0x0001;
+inline constexpr UINT CS_HREDRAW = 0x0002;
+inline constexpr UINT CS_DBLCLKS = 0x0008;
+inline constexpr UINT CS_OWNDC = 0x0020;
+inline constexpr UINT CS_CLASSDC = 0x0040;
+inline constexpr UINT CS_PARENTDC = 0x0080;
+inline constexpr UINT CS_NOCLOSE = 0x0200;
+inline constexpr UINT CS_SAVEBITS = 0x0800;
+inline constexpr UINT CS_GLOBALCLASS = 0x4000;
+
+// ShowWindow commands.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_NORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_MAXIMIZE = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
+inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;
+inline constexpr int SW_SHOWDEFAULT = 10;
+
+// SetWindowPos flags and insert-after values.
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOREDRAW = 0x0008;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_FRAMECHANGED = 0x0020;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+inline constexpr UINT SWP_NOCOPYBITS = 0x0100;
+inline constexpr UINT SWP_NOOWNERZORDER = 0x0200;
+inline constexpr UINT SWP_NOSENDCHANGING = 0x0400;
+inline const HWND HWND_TOP = nullptr;
+inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
+inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
+inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
+
+// Indexes of GetWindowLongPtrA / SetWindowLongPtrA and of the class variants.
+inline constexpr int GWLP_WNDPROC = -4;
+inline constexpr int GWLP_HINSTANCE = -6;
+inline constexpr int GWLP_HWNDPARENT = -8;
+inline constexpr int GWLP_ID = -12;
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GWLP_USERDATA = -21;
+inline constexpr int GWL_WNDPROC = GWLP_WNDPROC;
+inline constexpr int GWL_ID = GWLP_ID;
+inline constexpr int GWL_USERDATA = GWLP_USERDATA;
+inline constexpr int GCLP_HBRBACKGROUND = -10;
+inline constexpr int GCLP_HCURSOR = -12;
+inline constexpr int GCLP_HICON = -14;
+inline constexpr int GCL_STYLE = -26;
+inline constexpr int GCLP_WNDPROC = -24;
+inline constexpr int GCLP_HICONSM = -34;
+
+// GetWindow relations and GetAncestor kinds.
+inline constexpr UINT GW_HWNDFIRST = 0;
+inline constexpr UINT GW_HWNDLAST = 1;
+inline constexpr UINT GW_HWNDNEXT = 2;
+inline constexpr UINT GW_HWNDPREV = 3;
+inline constexpr UINT GW_OWNER = 4;
+inline constexpr UINT GW_CHILD = 5;
+inline constexpr UINT GA_PARENT = 1;
+inline constexpr UINT GA_ROOT = 2;
+inline constexpr UINT GA_ROOTOWNER = 3;
+
+// PeekMessageA options.
+inline constexpr UINT PM_NOREMOVE = 0x0000;
+inline constexpr UINT PM_REMOVE = 0x0001;
+inline constexpr UINT PM_NOYIELD = 0x0002;
+
+// Pointer message flags.
+inline constexpr WPARAM MK_LBUTTON = wnd::mouse_flag::Left;
+inline constexpr WPARAM MK_RBUTTON = wnd::mouse_flag::Right;
+inline constexpr WPARAM MK_SHIFT = wnd::mouse_flag::Shift;
+inline constexpr WPARAM MK_CONTROL = wnd::mouse_flag::Control;
+inline constexpr WPARAM MK_MBUTTON = wnd::mouse_flag::Middle;
+
+// Virtual keys.
+inline constexpr int VK_LBUTTON = wnd::key::LeftButton;
+inline constexpr int VK_RBUTTON = wnd::key::RightButton;
+inline constexpr int VK_MBUTTON = wnd::key::MiddleButton;
+inline constexpr int VK_BACK = wnd::key::Back;
+inline constexpr int VK_TAB = wnd::key::Tab;
+inline constexpr int VK_RETURN = wnd::key::Return;
+inline constexpr int VK_SHIFT = wnd::key::Shift;
+inline constexpr int VK_CONTROL = wnd::key::Control;
+inline constexpr int VK_MENU = wnd::key::Menu;
+inline constexpr int VK_PAUSE = wnd::key::Pause;
+inline constexpr int VK_CAPITAL = wnd::key::Capital;
+inline constexpr int VK_ESCAPE = wnd::key::Escape;
+inline constexpr int VK_SPACE = wnd::key::Space;
+inline constexpr int VK_PRIOR = wnd::key::Prior;
+inline constexpr int VK_NEXT = wnd::key::Next;
+inline constexpr int VK_END = wnd::key::End;
+inline constexpr int VK_HOME = wnd::key::Home;
+inline constexpr int VK_LEFT = wnd::key::Left;
+inline constexpr int VK_UP = wnd::key::Up;
+inline constexpr int VK_RIGHT = wnd::key::Right;
+inline constexpr int VK_DOWN = wnd::key::Down;
+inline constexpr int VK_INSERT = wnd::key::Insert;
+inline constexpr int VK_DELETE = wnd::key::Delete;
+inline constexpr int VK_F1 = wnd::key::F1;
+inline constexpr int VK_F4 = wnd::key::F4;
+inline constexpr int VK_F10 = wnd::key::F10;
+inline constexpr int VK_F12 = wnd::key::F12;
+inline constexpr int VK_LSHIFT = wnd::key::LeftShift;
+inline constexpr int VK_RSHIFT = wnd::key::RightShift;
+inline constexpr int VK_LCONTROL = wnd::key::LeftControl;
+inline constexpr int VK_RCONTROL = wnd::key::RightControl;
+inline constexpr int VK_LMENU = wnd::key::LeftMenu;
+inline constexpr int VK_RMENU = wnd::key::RightMenu;
+
+// Message parameters.
+inline constexpr WPARAM WA_INACTIVE = wnd::activation::Inactive;
+inline constexpr WPARAM WA_ACTIVE = wnd::activation::Active;
+inline constexpr WPARAM WA_CLICKACTIVE = wnd::activation::ClickActive;
+inline constexpr WPARAM SIZE_RESTORED = wnd::size_kind::Restored;
+inline constexpr WPARAM SIZE_MINIMIZED = wnd::size_kind::Minimized;
+inline constexpr WPARAM SIZE_MAXIMIZED = wnd::size_kind::Maximized;
+inline constexpr WPARAM SC_MINIMIZE = wnd::system_command::Minimize;
+inline constexpr WPARAM SC_CLOSE = wnd::system_command::Close;
+inline constexpr WPARAM SC_RESTORE = wnd::system_command::Restore;
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
+inline constexpr LRESULT HTCLIENT = 1;
+inline constexpr LRESULT MA_ACTIVATE = 1;
+inline constexpr LRESULT MA_NOACTIVATE = 3;
+
+// _TrackMouseEvent flags.
+inline constexpr DWORD TME_HOVER = 0x00000001;
+inline constexpr DWORD TME_LEAVE = 0x00000002;
+inline constexpr DWORD TME_NONCLIENT = 0x00000010;
+inline constexpr DWORD TME_QUERY = 0x40000000;
+inline constexpr DWORD TME_CANCEL = 0x80000000;
+inline constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
+
+// UpdateLayeredWindow flags.
+inline constexpr DWORD ULW_COLORKEY = 0x00000001;
+inline constexpr DWORD ULW_ALPHA = 0x00000002;
+inline constexpr DWORD ULW_OPAQUE = 0x00000004;
+
+// Message boxes.
+inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_OKCANCEL = 0x00000001;
+inline constexpr UINT MB_ICONHAND = 0x00000010;
+inline constexpr UINT MB_ICONERROR = MB_ICONHAND;
+inline constexpr UINT MB_ICONSTOP = MB_ICONHAND;
+inline constexpr UINT MB_ICONQUESTION = 0x00000020;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
+inline constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
+inline constexpr UINT MB_ICONASTERISK = 0x00000040;
+inline constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
+inline constexpr UINT MB_APPLMODAL = 0x00000000;
+inline constexpr UINT MB_SYSTEMMODAL = 0x00001000;
+inline constexpr UINT MB_TASKMODAL = 0x00002000;
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+// System metrics.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
+inline constexpr int SM_CYCAPTION = 4;
+inline constexpr int SM_CXBORDER = 5;
+inline constexpr int SM_CYBORDER = 6;
+inline constexpr int SM_CXFIXEDFRAME = 7;
+inline constexpr int SM_CYFIXEDFRAME = 8;
+inline constexpr int SM_CXICON = 11;
+inline constexpr int SM_CYICON = 12;
+inline constexpr int SM_CXCURSOR = 13;
+inline constexpr int SM_CYCURSOR = 14;
+inline constexpr int SM_CYMENU = 15;
+inline constexpr int SM_CXFRAME = 32;
+inline constexpr int SM_CYFRAME = 33;
+inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CYDOUBLECLK = 37;
+inline constexpr int SM_CXEDGE = 45;
+inline constexpr int SM_CYEDGE = 46;
+inline constexpr int SM_CXSMICON = 49;
+inline constexpr int SM_CYSMICON = 50;
+inline constexpr int SM_CXDRAG = 68;
+inline constexpr int SM_CYDRAG = 69;
+
+// System colours (GetSysColor indexes).
+inline constexpr int COLOR_SCROLLBAR = 0;
+inline constexpr int COLOR_BACKGROUND = 1;
+inline constexpr int COLOR_DESKTOP = COLOR_BACKGROUND;
+inline constexpr int COLOR_ACTIVECAPTION = 2;
+inline constexpr int COLOR_INACTIVECAPTION = 3;
+inline constexpr int COLOR_MENU = 4;
+inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWFRAME = 6;
+inline constexpr int COLOR_MENUTEXT = 7;
+inline constexpr int COLOR_WINDOWTEXT = 8;
+inline constexpr int COLOR_CAPTIONTEXT = 9;
+inline constexpr int COLOR_ACTIVEBORDER = 10;
+inline constexpr int COLOR_INACTIVEBORDER = 11;
+inline constexpr int COLOR_APPWORKSPACE = 12;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
+inline constexpr int COLOR_BTNFACE = 15;
+inline constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+inline constexpr int COLOR_BTNSHADOW = 16;
+inline constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
+inline constexpr int COLOR_GRAYTEXT = 17;
+inline constexpr int COLOR_BTNTEXT = 18;
+inline constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+inline constexpr int COLOR_BTNHIGHLIGHT = 20;
+inline constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;
+inline constexpr int COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT;
+inline constexpr int COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT;
+inline constexpr int COLOR_3DDKSHADOW = 21;
+inline constexpr int COLOR_3DLIGHT = 22;
+inline constexpr int COLOR_INFOTEXT = 23;
+inline constexpr int COLOR_INFOBK = 24;
+inline constexpr int COLOR_HOTLIGHT = 26;
+inline constexpr int COLOR_GRADIENTACTIVECAPTION = 27;
+inline constexpr int COLOR_GRADIENTINACTIVECAPTION = 28;
+inline constexpr int COLOR_MENUHILIGHT = 29;
+inline constexpr int COLOR_MENUBAR = 30;
+
+// Error codes (GetLastError).
+inline constexpr DWORD ERROR_SUCCESS = 0;
+inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
+inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr DWORD ERROR_NOT_READY = 21;
+inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_INVALID_FLAGS = 1004;
+inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+inline constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
+inline constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+inline constexpr DWORD ERROR_WINDOW_OF_OTHER_THREAD = 1408;
+inline constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+inline constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
+inline constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
+inline constexpr DWORD ERROR_INVALID_INDEX = 1413;
+inline constexpr DWORD ERROR_NO_SYSTEM_RESOURCES = 1450;
+
+// Structures. Their sizes are what this compiler gives; where a caller sets a
+// size field, the size the structure has on 32-bit Windows is accepted too.
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+using LPMSG = MSG*;
+
+struct WNDCLASSEXA {
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+    HICON hIconSm;
+};
+inline constexpr UINT kWndClassExASize32 = 48;
+
+struct CREATESTRUCTA {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+using LPCREATESTRUCTA = CREATESTRUCTA*;
+
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+using LPPAINTSTRUCT = PAINTSTRUCT*;
+
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+using LPTRACKMOUSEEVENT = TRACKMOUSEEVENT*;
+inline constexpr DWORD kTrackMouseEventSize32 = 16;
+
+struct WINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+};
+
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+};
+
+// Window classes.
+ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
+BOOL GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA* windowClass);
+int GetClassNameA(HWND window, LPSTR buffer, int bufferSize);
+ULONG_PTR GetClassLongPtrA(HWND window, int index);
+ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value);
+
+// Windows.
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+BOOL ShowWindow(HWND window, int command);
+BOOL IsWindowVisible(HWND window);
+BOOL IsIconic(HWND window);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL GetWindowRect(HWND window, LPRECT rect);
+BOOL GetClientRect(HWND window, LPRECT rect);
+BOOL ClientToScreen(HWND window, LPPOINT point);
+BOOL ScreenToClient(HWND window, LPPOINT point);
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+BOOL SetWindowTextA(HWND window, LPCSTR text);
+int GetWindowTextA(HWND window, LPSTR buffer, int bufferSize);
+int GetWindowTextLengthA(HWND window);
+HWND GetParent(HWND window);
+HWND SetParent(HWND child, HWND newParent);
+BOOL IsChild(HWND parent, HWND window);
+HWND GetWindow(HWND window, UINT relation);
+HWND GetAncestor(HWND window, UINT kind);
+LONG_PTR GetWindowLongPtrA(HWND window, int index);
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+LONG GetWindowLongA(HWND window, int index);
+LONG SetWindowLongA(HWND window, int index, LONG value);
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+HWND WindowFromPoint(POINT point);
+
+// Messages, the queue and timers.
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Returns -1 when it cannot wait (no backend), 0 for WM_QUIT, else nonzero.
+BOOL GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
+BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeOptions);
+BOOL TranslateMessage(const MSG* message);
+LRESULT DispatchMessageA(const MSG* message);
+void PostQuitMessage(int exitCode);
+BOOL WaitMessage();
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);
+// Milliseconds of the backend's monotonic clock.
+DWORD GetTickCount();
+
+// Input state.
+HWND SetFocus(HWND window);
+HWND GetFocus();
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND window);
+BOOL SetForegroundWindow(HWND window);
+HWND GetForegroundWindow();
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
+SHORT GetKeyState(int virtualKey);
+SHORT GetAsyncKeyState(int virtualKey);
+BOOL GetCursorPos(LPPOINT point);
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT request);
+BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT request);
+
+// Painting.
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND window, const RECT* rect);
+BOOL UpdateWindow(HWND window);
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+
+// Layered windows: only ULW_ALPHA with one constant alpha (AlphaFormat 0).
+BOOL UpdateLayeredWindow(HWND window, HDC screenDC, POINT* position, SIZE* size, HDC sourceDC, POINT* sourcePoint,
+    COLORREF colorKey, BLENDFUNCTION* blend, DWORD flags);
+
+// Icons: a 32-bit colour bitmap (with an optional mask) becomes an icon that
+// WM_SETICON or the class's hIcon shows in the frame.
+HICON CreateIconIndirect(ICONINFO* info);
+BOOL DestroyIcon(HICON icon);
+
+// A modal box with an icon, the text and an OK button, run by its own message loop.
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// The system.
+int GetSystemMetrics(int index);
+DWORD GetSysColor(int index);
+DWORD GetLastError();
+void SetLastError(DWORD error);

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the Windows-shaped API runs on: the backend a program (or a test)
+// installs once, and a few calls outside the Windows API for the class
+// library and for tests.
+
+#include "platform/backend/Backend.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/win32/Types.h"
+
+#include <memory>
+#include <string>
+
+namespace win32 {
+
+// Installs the backend every window function works on. Replacing an installed
+// backend uninstalls it first. Until one is installed, window functions fail
+// with the reason "no backend".
+void InstallBackend(std::unique_ptr<backend::Backend> backend);
+// Destroys every window (with their messages), kills every timer, empties the
+// queue, forgets the window classes and releases the backend.
+void UninstallBackend();
+// The installed backend, or null.
+backend::Backend* InstalledBackend();
+
+// The reason of the last failure, in words; empty after success.
+std::string LastErrorText();
+
+// An icon from a bitmap, copied; DestroyIcon releases it.
+HICON CreateIconFromBitmap(const gfx::Bitmap& image);
+// The pixels of an icon, or null for a handle that is not (or no longer) one.
+const gfx::Bitmap* IconBitmap(HICON icon);
+
+// The backend window that shows a top-level window (or the top-level that
+// holds a child window); kNoWindow for a handle that is not a window.
+backend::NativeId NativeWindowOf(HWND window);
+
+} // namespace win32

@@ -1,0 +1,44 @@
+#pragma once
+
+// Virtual-key codes, with the values of their Windows counterparts. Letters
+// and digits are their upper-case ASCII codes.
+
+#include <cstdint>
+
+namespace wnd::key {
+
+inline constexpr std::uint16_t LeftButton = 0x01;
+inline constexpr std::uint16_t RightButton = 0x02;
+inline constexpr std::uint16_t MiddleButton = 0x04;
+inline constexpr std::uint16_t Back = 0x08;
+inline constexpr std::uint16_t Tab = 0x09;
+inline constexpr std::uint16_t Return = 0x0D;
+inline constexpr std::uint16_t Shift = 0x10;
+inline constexpr std::uint16_t Control = 0x11;
+inline constexpr std::uint16_t Menu = 0x12; // Alt
+inline constexpr std::uint16_t Pause = 0x13;
+inline constexpr std::uint16_t Capital = 0x14;
+inline constexpr std::uint16_t Escape = 0x1B;
+inline constexpr std::uint16_t Space = 0x20;
+inline constexpr std::uint16_t Prior = 0x21;
+inline constexpr std::uint16_t Next = 0x22;
+inline constexpr std::uint16_t End = 0x23;
+inline constexpr std::uint16_t Home = 0x24;
+inline constexpr std::uint16_t Left = 0x25;
+inline constexpr std::uint16_t Up = 0x26;
+inline constexpr std::uint16_t Right = 0x27;
+inline constexpr std::uint16_t Down = 0x28;
+inline constexpr std::uint16_t Insert = 0x2D;
+inline constexpr std::uint16_t Delete = 0x2E;
+inline constexpr std::uint16_t F1 = 0x70;
+inline constexpr std::uint16_t F4 = 0x73;
+inline constexpr std::uint16_t F10 = 0x79;
+inline constexpr std::uint16_t F12 = 0x7B;
+inline constexpr std::uint16_t LeftShift = 0xA0;
+inline constexpr std::uint16_t RightShift = 0xA1;
+inline constexpr std::uint16_t LeftControl = 0xA2;
+inline constexpr std::uint16_t RightControl = 0xA3;
+inline constexpr std::uint16_t LeftMenu = 0xA4;
+inline constexpr std::uint16_t RightMenu = 0xA5;
+
+} // namespace wnd::key
