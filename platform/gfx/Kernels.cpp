@@ -1,0 +1,326 @@
+#include "platform/gfx/Kernels.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace gfx {
+
+namespace {
+
+// Filter weights are fixed-point numbers whose sum for one target pixel on
+// one axis is exactly kWeightOne, so a uniform source stays exactly uniform.
+constexpr int kWeightBits = 12;
+constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
+
+using Int64 = std::int64_t;
+
+bool IsSane(Rect r)
+{
+    const auto inRange = [](int v) { return v >= -kCoordinateLimit && v <= kCoordinateLimit; };
+    return inRange(r.X) && inRange(r.Y) && inRange(r.Width) && inRange(r.Height);
+}
+
+// The part of rect that lies inside both clip and the bitmap bounds. Works
+// in 64 bits, so no edge arithmetic can overflow whatever the caller passes.
+Rect VisiblePart(const Bitmap& target, Rect rect, Rect clip)
+{
+    if (rect.Width <= 0 || rect.Height <= 0 || clip.Width <= 0 || clip.Height <= 0)
+        return {};
+    const Int64 left = std::max<Int64>({ 0, rect.X, clip.X });
+    const Int64 top = std::max<Int64>({ 0, rect.Y, clip.Y });
+    const Int64 right
+        = std::min<Int64>({ Int64(target.Width()), Int64(rect.X) + rect.Width, Int64(clip.X) + clip.Width });
+    const Int64 bottom
+        = std::min<Int64>({ Int64(target.Height()), Int64(rect.Y) + rect.Height, Int64(clip.Y) + clip.Height });
+    if (right <= left || bottom <= top)
+        return {};
+    return Rect::FromEdges(int(left), int(top), int(right), int(bottom));
+}
+
+Int64 FloorDivide(Int64 numerator, Int64 denominator)
+{
+    const Int64 quotient = numerator / denominator;
+    return (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) ? quotient - 1 : quotient;
+}
+
+// numerator / denominator rounded to nearest, ties to even. Ties to even keep
+// the weights of mirrored target pixels mirrored.
+Int64 RoundHalfEven(Int64 numerator, Int64 denominator)
+{
+    Int64 quotient = numerator / denominator;
+    const Int64 twiceRemainder = 2 * (numerator % denominator);
+    if (twiceRemainder > denominator || (twiceRemainder == denominator && (quotient & 1) != 0))
+        ++quotient;
+    return quotient;
+}
+
+// One axis of a stretch: which target positions are written, and for each
+// the source positions it reads with their weights.
+struct AxisTaps {
+    int First = 0; // first target position written
+    int Count = 0; // number of target positions written
+    bool SingleTap = true;
+    std::vector<int> Offsets; // Count + 1 offsets into Indices and Weights
+    std::vector<int> Indices; // source positions
+    std::vector<std::uint32_t> Weights;
+};
+
+struct AxisMapping {
+    Int64 ToStart;
+    Int64 ToSize;
+    Int64 FromStart;
+    Int64 FromSize;
+    Int64 VisibleLow; // target positions that may be written
+    Int64 VisibleHigh;
+    Int64 SourceLow; // source positions that may be read
+    Int64 SourceHigh;
+};
+
+void AddTap(AxisTaps& taps, Int64 index, std::uint32_t weight)
+{
+    if (weight == 0)
+        return;
+    taps.Indices.push_back(int(index));
+    taps.Weights.push_back(weight);
+}
+
+// Area averaging: the target pixel covers source positions [a, b) measured in
+// units of 1 / ToSize source pixels, cut to the readable source.
+void AddBoxTaps(AxisTaps& taps, const AxisMapping& m, Int64 relative, Int64 low, Int64 high)
+{
+    const Int64 a = std::max(relative * m.FromSize, low * m.ToSize);
+    const Int64 b = std::min((relative + 1) * m.FromSize, high * m.ToSize);
+    const Int64 total = b - a;
+    Int64 covered = 0;
+    Int64 given = 0;
+    for (Int64 i = a / m.ToSize; i * m.ToSize < b; ++i) {
+        covered += std::min(b, (i + 1) * m.ToSize) - std::max(a, i * m.ToSize);
+        const Int64 upTo = RoundHalfEven(covered * kWeightOne, total);
+        AddTap(taps, m.FromStart + i, std::uint32_t(upTo - given));
+        given = upTo;
+    }
+}
+
+// Bilinear filtering with pixel centres aligned: the target pixel's centre
+// lies at source position u = (relative + 1/2) * FromSize / ToSize - 1/2,
+// here counted in units of 1 / (2 * ToSize).
+void AddBilinearTaps(AxisTaps& taps, const AxisMapping& m, Int64 relative, Int64 low, Int64 high)
+{
+    const Int64 unit = 2 * m.ToSize;
+    const Int64 u = (2 * relative + 1) * m.FromSize - m.ToSize;
+    const Int64 left = FloorDivide(u, unit);
+    const Int64 fraction = u - left * unit;
+    const auto upper = std::uint32_t(RoundHalfEven(fraction * kWeightOne, unit));
+    const Int64 first = std::clamp(left, low, high - 1);
+    const Int64 second = std::clamp(left + 1, low, high - 1);
+    if (first == second) {
+        AddTap(taps, m.FromStart + first, kWeightOne);
+        return;
+    }
+    AddTap(taps, m.FromStart + first, kWeightOne - upper);
+    AddTap(taps, m.FromStart + second, upper);
+}
+
+AxisTaps BuildTaps(const AxisMapping& m, StretchFilter filter)
+{
+    AxisTaps taps;
+    // Source positions that may be read, relative to FromStart.
+    const Int64 low = std::max<Int64>(m.SourceLow - m.FromStart, 0);
+    const Int64 high = std::min<Int64>(m.SourceHigh - m.FromStart, m.FromSize);
+    if (high <= low)
+        return taps;
+    const Int64 begin = std::max(m.VisibleLow, m.ToStart);
+    const Int64 end = std::min(m.VisibleHigh, m.ToStart + m.ToSize);
+    taps.Offsets.push_back(0);
+    for (Int64 position = begin; position < end; ++position) {
+        const Int64 relative = position - m.ToStart;
+        // The target pixel's centre, in units of 1 / (2 * ToSize) source pixels.
+        const Int64 centre = (2 * relative + 1) * m.FromSize;
+        if (centre < 2 * m.ToSize * low)
+            continue;
+        if (centre >= 2 * m.ToSize * high)
+            break;
+        if (taps.Count == 0)
+            taps.First = int(position);
+        ++taps.Count;
+        if (filter == StretchFilter::Nearest || m.FromSize == m.ToSize)
+            AddTap(taps, m.FromStart + centre / (2 * m.ToSize), kWeightOne);
+        else if (m.FromSize > m.ToSize)
+            AddBoxTaps(taps, m, relative, low, high);
+        else
+            AddBilinearTaps(taps, m, relative, low, high);
+        taps.Offsets.push_back(int(taps.Indices.size()));
+        if (taps.Offsets.back() - taps.Offsets[taps.Offsets.size() - 2] != 1)
+            taps.SingleTap = false;
+    }
+    return taps;
+}
+
+Rect ResampleInto(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip, StretchFilter filter)
+{
+    const Rect visible = VisiblePart(target, to, clip);
+    if (visible.IsEmpty())
+        return {};
+    const AxisTaps columns = BuildTaps({ to.X, to.Width, from.X, from.Width, visible.Left(), visible.Right(), 0,
+                                           source.Width() },
+        filter);
+    const AxisTaps rows = BuildTaps({ to.Y, to.Height, from.Y, from.Height, visible.Top(), visible.Bottom(), 0,
+                                        source.Height() },
+        filter);
+    if (columns.Count == 0 || rows.Count == 0)
+        return {};
+    const Rect written { columns.First, rows.First, columns.Count, rows.Count };
+
+    if (columns.SingleTap && rows.SingleTap) {
+        const bool sameWidth = to.Width == from.Width;
+        for (int y = 0; y < rows.Count; ++y) {
+            const std::span<const Color> sourceRow = source.Row(rows.Indices[std::size_t(y)]);
+            Color* out = target.Row(written.Y + y).data() + written.X;
+            if (sameWidth) {
+                std::memcpy(out, sourceRow.data() + columns.Indices[0], std::size_t(columns.Count) * sizeof(Color));
+                continue;
+            }
+            for (int x = 0; x < columns.Count; ++x)
+                out[x] = sourceRow[std::size_t(columns.Indices[std::size_t(x)])];
+        }
+        return written;
+    }
+
+    constexpr std::uint64_t kHalf = std::uint64_t(1) << (2 * kWeightBits - 1);
+    for (int y = 0; y < rows.Count; ++y) {
+        Color* out = target.Row(written.Y + y).data() + written.X;
+        for (int x = 0; x < columns.Count; ++x) {
+            std::uint64_t sum[4] = { 0, 0, 0, 0 };
+            for (int j = rows.Offsets[std::size_t(y)]; j < rows.Offsets[std::size_t(y) + 1]; ++j) {
+                const Color* sourceRow = source.Row(rows.Indices[std::size_t(j)]).data();
+                std::uint32_t line[4] = { 0, 0, 0, 0 };
+                for (int i = columns.Offsets[std::size_t(x)]; i < columns.Offsets[std::size_t(x) + 1]; ++i) {
+                    const Color pixel = sourceRow[columns.Indices[std::size_t(i)]];
+                    const std::uint32_t weight = columns.Weights[std::size_t(i)];
+                    line[0] += weight * (pixel & 0xFF);
+                    line[1] += weight * ((pixel >> 8) & 0xFF);
+                    line[2] += weight * ((pixel >> 16) & 0xFF);
+                    line[3] += weight * (pixel >> 24);
+                }
+                const std::uint64_t weight = rows.Weights[std::size_t(j)];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += weight * line[c];
+            }
+            Color result = 0;
+            for (int c = 0; c < 4; ++c)
+                result |= Color((sum[c] + kHalf) >> (2 * kWeightBits)) << (8 * c);
+            out[x] = result;
+        }
+    }
+    return written;
+}
+
+void BlendRow(Color* target, const Color* source, int count, std::uint8_t constantAlpha, SourceAlpha format)
+{
+    if (format == SourceAlpha::Ignored) {
+        if (constantAlpha == 255) {
+            std::memcpy(target, source, std::size_t(count) * sizeof(Color));
+            return;
+        }
+        for (int x = 0; x < count; ++x)
+            target[x] = BlendConstant(target[x], source[x], constantAlpha);
+        return;
+    }
+    if (constantAlpha == 255) {
+        // With full constant alpha a transparent source pixel keeps the
+        // target and an opaque one replaces it: the common case of a mark
+        // with soft edges, worth skipping the arithmetic for.
+        for (int x = 0; x < count; ++x) {
+            const Color pixel = source[x];
+            const std::uint32_t alpha = pixel >> 24;
+            if (alpha == 255)
+                target[x] = pixel;
+            else if (pixel != 0)
+                target[x] = BlendPremultiplied(target[x], pixel, 255);
+        }
+        return;
+    }
+    for (int x = 0; x < count; ++x)
+        target[x] = BlendPremultiplied(target[x], source[x], constantAlpha);
+}
+
+} // namespace
+
+Rect FillRect(Bitmap& target, Rect rect, Color color)
+{
+    return FillRect(target, rect, color, target.Bounds());
+}
+
+Rect FillRect(Bitmap& target, Rect rect, Color color, Rect clip)
+{
+    const Rect visible = VisiblePart(target, rect, clip);
+    for (int y = visible.Top(); y < visible.Bottom(); ++y)
+        std::fill_n(target.Row(y).data() + visible.X, visible.Width, color);
+    return visible;
+}
+
+Rect Stretch(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip, StretchFilter filter)
+{
+    if (!IsSane(to) || !IsSane(from) || to.IsEmpty() || from.IsEmpty() || source.IsEmpty())
+        return {};
+    if (&target == &source) {
+        const Bitmap copy = source;
+        return ResampleInto(target, to, copy, from, clip, filter);
+    }
+    return ResampleInto(target, to, source, from, clip, filter);
+}
+
+Rect StretchHalftone(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip)
+{
+    return Stretch(target, to, source, from, clip, StretchFilter::Halftone);
+}
+
+Rect StretchNearest(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip)
+{
+    return Stretch(target, to, source, from, clip, StretchFilter::Nearest);
+}
+
+Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha, SourceAlpha format)
+{
+    return AlphaBlend(target, to, source, from, constantAlpha, format, target.Bounds());
+}
+
+Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
+    SourceAlpha format, Rect clip, StretchFilter filter)
+{
+    if (constantAlpha == 0 || !IsSane(to) || !IsSane(from) || to.IsEmpty() || from.IsEmpty() || source.IsEmpty())
+        return {};
+    const Rect visible = VisiblePart(target, to, clip);
+    if (visible.IsEmpty())
+        return {};
+
+    if (to.Width == from.Width && to.Height == from.Height && &target != &source) {
+        const int dx = to.X - from.X;
+        const int dy = to.Y - from.Y;
+        const Rect readable = VisiblePart(source, from, source.Bounds());
+        const Rect area = Intersect(visible, readable.Translated(dx, dy));
+        for (int y = area.Top(); y < area.Bottom(); ++y) {
+            BlendRow(target.Row(y).data() + area.X, source.Row(y - dy).data() + (area.X - dx), area.Width,
+                constantAlpha, format);
+        }
+        return area;
+    }
+
+    // Bring the source to the target's size and place first (this also
+    // applies the source clipping rule and separates a source that is the
+    // target itself), then blend pixel for pixel.
+    Bitmap resampled(visible.Width, visible.Height);
+    const Rect local = ResampleInto(resampled, to.Translated(-visible.X, -visible.Y), source, from,
+        resampled.Bounds(), filter);
+    if (local.IsEmpty())
+        return {};
+    for (int y = local.Top(); y < local.Bottom(); ++y) {
+        BlendRow(target.Row(visible.Y + y).data() + visible.X + local.X, resampled.Row(y).data() + local.X,
+            local.Width, constantAlpha, format);
+    }
+    return local.Translated(visible.X, visible.Y);
+}
+
+} // namespace gfx

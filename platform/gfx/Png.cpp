@@ -1,0 +1,67 @@
+#include "platform/gfx/Png.h"
+
+#include "platform/gfx/Error.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace gfx {
+
+std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap, PngAlpha alpha)
+{
+    if (bitmap.IsEmpty()) {
+        throw Error("PNG: cannot write an image of " + std::to_string(bitmap.Width()) + " x "
+            + std::to_string(bitmap.Height()) + " pixels");
+    }
+
+    // The simplified interface of libpng reports failures in the image record
+    // instead of jumping out of our frames, so no setjmp is needed here.
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(bitmap.Width());
+    image.height = png_uint_32(bitmap.Height());
+
+    std::vector<std::uint8_t> pixels;
+    png_int_32 rowStride = 0;
+    if (alpha == PngAlpha::Keep) {
+        image.format = PNG_FORMAT_BGRA;
+        pixels.resize(bitmap.ByteSize());
+        std::memcpy(pixels.data(), bitmap.Data(), bitmap.ByteSize());
+        rowStride = png_int_32(bitmap.Stride()) * 4;
+    } else {
+        image.format = PNG_FORMAT_BGR;
+        pixels.reserve(std::size_t(bitmap.Width()) * std::size_t(bitmap.Height()) * 3);
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            for (const Color pixel : bitmap.Row(y)) {
+                pixels.push_back(BlueOf(pixel));
+                pixels.push_back(GreenOf(pixel));
+                pixels.push_back(RedOf(pixel));
+            }
+        }
+        rowStride = png_int_32(bitmap.Width()) * 3;
+    }
+
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, pixels.data(), rowStride, nullptr))
+        throw Error(std::string("PNG: ") + image.message);
+    std::vector<std::uint8_t> out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), rowStride, nullptr))
+        throw Error(std::string("PNG: ") + image.message);
+    out.resize(size);
+    return out;
+}
+
+void WritePng(const Bitmap& bitmap, const std::string& path, PngAlpha alpha)
+{
+    const std::vector<std::uint8_t> bytes = EncodePng(bitmap, alpha);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    if (!file)
+        throw Error("PNG: cannot write \"" + path + "\"");
+}
+
+} // namespace gfx

@@ -1,0 +1,26 @@
+#pragma once
+
+// Writing PNG files, for screenshots and for the pictures a failing test
+// leaves behind.
+
+#include "platform/gfx/Bitmap.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gfx {
+
+enum class PngAlpha {
+    Keep,   // an RGBA file with the bitmap's alpha bytes as they are
+    Opaque, // an RGB file: for back buffers, whose alpha bytes mean nothing
+};
+
+// An 8-bit PNG of the bitmap. An empty bitmap, which PNG cannot hold, throws
+// gfx::Error, as does any failure of the encoder.
+std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap, PngAlpha alpha = PngAlpha::Keep);
+
+// EncodePng written to a file; an unwritable path throws gfx::Error.
+void WritePng(const Bitmap& bitmap, const std::string& path, PngAlpha alpha = PngAlpha::Keep);
+
+} // namespace gfx
