@@ -1,0 +1,172 @@
+#include "tools/skingen/Icon.h"
+
+#include "tools/skingen/Canvas.h"
+
+#include <limits>
+
+namespace skingen {
+
+namespace {
+
+using gfx::MakeColor;
+
+constexpr std::size_t kDirectorySize = 6;
+constexpr std::size_t kEntrySize = 16;
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::size_t kPaletteSize = kIconColours * 4;
+constexpr std::size_t kColourRowBytes = kIconSize / 2; // two pixels a byte, already a multiple of 4
+constexpr std::size_t kMaskRowBytes = 4; // 32 bits, already a multiple of 4
+constexpr std::size_t kColourBytes = kColourRowBytes * kIconSize;
+constexpr std::size_t kMaskBytes = kMaskRowBytes * kIconSize;
+constexpr std::size_t kImageBytes = kInfoHeaderSize + kPaletteSize + kColourBytes + kMaskBytes;
+
+// Below this coverage a pixel is left transparent; a 16-colour icon has no
+// partial transparency, so the anti-aliased edge is cut half way.
+constexpr double kOpaqueThreshold = 0.5;
+
+void PutU16(std::vector<std::uint8_t>& out, unsigned value)
+{
+    out.push_back(std::uint8_t(value));
+    out.push_back(std::uint8_t(value >> 8));
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(std::uint8_t(value >> shift));
+}
+
+std::uint8_t NearestIndex(double red, double green, double blue)
+{
+    const auto& palette = StandardPalette();
+    std::uint8_t best = 0;
+    double bestDistance = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const double dr = red - gfx::RedOf(palette[i]);
+        const double dg = green - gfx::GreenOf(palette[i]);
+        const double db = blue - gfx::BlueOf(palette[i]);
+        // Weighted as the eye weighs the channels, so greys stay grey.
+        const double distance = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = std::uint8_t(i);
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+const std::array<gfx::Color, kIconColours>& StandardPalette()
+{
+    static const std::array<gfx::Color, kIconColours> palette {
+        MakeColor(0, 0, 0),
+        MakeColor(128, 0, 0),
+        MakeColor(0, 128, 0),
+        MakeColor(128, 128, 0),
+        MakeColor(0, 0, 128),
+        MakeColor(128, 0, 128),
+        MakeColor(0, 128, 128),
+        MakeColor(192, 192, 192),
+        MakeColor(128, 128, 128),
+        MakeColor(255, 0, 0),
+        MakeColor(0, 255, 0),
+        MakeColor(255, 255, 0),
+        MakeColor(0, 0, 255),
+        MakeColor(255, 0, 255),
+        MakeColor(0, 255, 255),
+        MakeColor(255, 255, 255),
+    };
+    return palette;
+}
+
+IconImage DrawIcon()
+{
+    Canvas canvas(kIconSize, kIconSize);
+    // Shadow, frame and face of the box.
+    canvas.Fill(RectRegion(5, 11, 25, 31), Solid(MakeColor(128, 128, 128)));
+    canvas.Fill(RectRegion(3, 9, 23, 29), Solid(MakeColor(0, 0, 128)));
+    canvas.Fill(RectRegion(4, 10, 22, 28), Solid(MakeColor(255, 255, 255)));
+    canvas.Fill(RectRegion(4, 10, 22, 11), Solid(MakeColor(192, 192, 192)));
+    canvas.Fill(RectRegion(4, 10, 5, 28), Solid(MakeColor(192, 192, 192)));
+    // The tick: a dark outline around a bright core, readable on any background.
+    const std::vector<Vertex> tick { { 8.5, 17.5 }, { 13.5, 23.0 }, { 27.5, 5.0 } };
+    canvas.Fill(StrokeRegion(tick, 3.3), Solid(MakeColor(0, 128, 0)));
+    canvas.Fill(StrokeRegion(tick, 1.9), Solid(MakeColor(0, 255, 0)));
+
+    IconImage image;
+    for (int y = 0; y < kIconSize; ++y) {
+        for (int x = 0; x < kIconSize; ++x) {
+            const Rgba c = canvas.At(x, y);
+            const std::size_t at = std::size_t(y * kIconSize + x);
+            if (c.Alpha < kOpaqueThreshold) {
+                image.Transparent[at] = true;
+                continue;
+            }
+            image.Indices[at] = NearestIndex(c.Red / c.Alpha * 255, c.Green / c.Alpha * 255, c.Blue / c.Alpha * 255);
+        }
+    }
+    return image;
+}
+
+std::vector<std::uint8_t> EncodeIcon(const IconImage& image)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(kDirectorySize + kEntrySize + kImageBytes);
+
+    // Directory: reserved, type 1 (icon), one image.
+    PutU16(out, 0);
+    PutU16(out, 1);
+    PutU16(out, 1);
+    // Its entry: size, colour count, reserved, planes, bits, bytes, offset.
+    out.push_back(std::uint8_t(kIconSize));
+    out.push_back(std::uint8_t(kIconSize));
+    out.push_back(std::uint8_t(kIconColours));
+    out.push_back(0);
+    PutU16(out, 1);
+    PutU16(out, 4);
+    PutU32(out, std::uint32_t(kImageBytes));
+    PutU32(out, std::uint32_t(kDirectorySize + kEntrySize));
+
+    // Information header: the height counts the colour rows and the mask rows.
+    PutU32(out, std::uint32_t(kInfoHeaderSize));
+    PutU32(out, std::uint32_t(kIconSize));
+    PutU32(out, std::uint32_t(2 * kIconSize));
+    PutU16(out, 1);
+    PutU16(out, 4);
+    PutU32(out, 0); // no compression
+    PutU32(out, std::uint32_t(kColourBytes + kMaskBytes));
+    PutU32(out, 0);
+    PutU32(out, 0);
+    PutU32(out, 0); // all 16 colours used
+    PutU32(out, 0);
+
+    for (const gfx::Color colour : StandardPalette()) {
+        out.push_back(gfx::BlueOf(colour));
+        out.push_back(gfx::GreenOf(colour));
+        out.push_back(gfx::RedOf(colour));
+        out.push_back(0);
+    }
+
+    const auto at = [](int x, int y) { return std::size_t(y * kIconSize + x); };
+    for (int y = kIconSize - 1; y >= 0; --y) {
+        for (int x = 0; x < kIconSize; x += 2) {
+            const std::uint8_t left = image.Transparent[at(x, y)] ? 0 : (image.Indices[at(x, y)] & 0x0F);
+            const std::uint8_t right = image.Transparent[at(x + 1, y)] ? 0 : (image.Indices[at(x + 1, y)] & 0x0F);
+            out.push_back(std::uint8_t(left << 4 | right));
+        }
+    }
+    for (int y = kIconSize - 1; y >= 0; --y) {
+        for (int x = 0; x < kIconSize; x += 8) {
+            std::uint8_t bits = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                if (image.Transparent[at(x + bit, y)])
+                    bits |= std::uint8_t(0x80 >> bit);
+            }
+            out.push_back(bits);
+        }
+    }
+    return out;
+}
+
+} // namespace skingen

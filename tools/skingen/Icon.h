@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/gfx/Color.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace skingen {
+
+constexpr int kIconSize = 32;
+constexpr int kIconColours = 16;
+
+// The 16 standard system colours in palette order: black, dark red, dark
+// green, dark yellow, dark blue, dark magenta, dark cyan, light grey, dark
+// grey, red, green, yellow, blue, magenta, cyan, white.
+const std::array<gfx::Color, kIconColours>& StandardPalette();
+
+// A 32 x 32 picture in the standard palette, rows top-down, with a mask of
+// the pixels where whatever lies behind the icon shows through.
+struct IconImage {
+    std::array<std::uint8_t, kIconSize * kIconSize> Indices {};
+    std::array<bool, kIconSize * kIconSize> Transparent {};
+};
+
+// The program icon: a small check box with a tick that reaches out of it.
+IconImage DrawIcon();
+
+// An .ico file holding one 32 x 32 image of 4 bits per pixel: the directory,
+// then a 40-byte information header of double height (colours and mask), the
+// palette, the colour rows and the mask rows, both bottom-up. Transparent
+// pixels get colour index 0 so that the screen behind them stays as it is.
+std::vector<std::uint8_t> EncodeIcon(const IconImage& image);
+
+} // namespace skingen
