@@ -78,6 +78,24 @@ std::string StripName(Skin skin)
     return skingen::StripFileName(skin);
 }
 
+// The generator's files, drawn once for the whole test program.
+const std::vector<skingen::OutputFile>& Generated()
+{
+    static const std::vector<skingen::OutputFile> files = skingen::GenerateFiles();
+    return files;
+}
+
+const std::vector<std::uint8_t>& GeneratedFile(const std::string& path)
+{
+    for (const skingen::OutputFile& file : Generated()) {
+        if (file.Path == path)
+            return file.Bytes;
+    }
+    static const std::vector<std::uint8_t> none;
+    ADD_FAILURE() << "the generator writes no " << path;
+    return none;
+}
+
 // ---- The files as stored ----
 
 TEST(SkinStripFile, HeaderBytesDescribeA13By78BottomUp32BitImage)
@@ -106,7 +124,7 @@ TEST(SkinStripFile, HeaderBytesDescribeA13By78BottomUp32BitImage)
     };
     for (const Skin skin : skingen::kAllSkins) {
         SCOPED_TRACE(StripName(skin));
-        const std::vector<std::uint8_t> file = skingen::EncodeBmpFile(skingen::DrawStrip(skin));
+        const std::vector<std::uint8_t>& file = GeneratedFile("skins/" + StripName(skin));
         ASSERT_EQ(file.size(), kStripFileSize);
         EXPECT_EQ(file[0], 'B');
         EXPECT_EQ(file[1], 'M');
@@ -123,7 +141,8 @@ TEST(SkinStripFile, StoresTheBottomRowFirstAndEveryPixelAsDrawn)
         SCOPED_TRACE(StripName(skin));
         const gfx::Bitmap strip = skingen::DrawStrip(skin);
         ASSERT_EQ(strip.Dimensions(), (gfx::Size { kFrameSize, kStripHeight }));
-        const std::vector<std::uint8_t> file = skingen::EncodeBmpFile(strip);
+        const std::vector<std::uint8_t>& file = GeneratedFile("skins/" + StripName(skin));
+        ASSERT_EQ(file.size(), kStripFileSize);
         for (int y = 0; y < kStripHeight; ++y) {
             for (int x = 0; x < kFrameSize; ++x)
                 ASSERT_EQ(FilePixel(file, x, y), strip.Pixel(x, y)) << "at " << x << ", " << y;
@@ -134,9 +153,8 @@ TEST(SkinStripFile, StoresTheBottomRowFirstAndEveryPixelAsDrawn)
 TEST(SkinStripFile, CheckedInFilesEqualWhatTheGeneratorDrawsNow)
 {
     const std::filesystem::path demo = std::filesystem::path(NIMBO_SOURCE_DIR) / "demo";
-    const std::vector<skingen::OutputFile> files = skingen::GenerateFiles();
     std::vector<std::string> paths;
-    for (const skingen::OutputFile& file : files) {
+    for (const skingen::OutputFile& file : Generated()) {
         SCOPED_TRACE(file.Path);
         paths.push_back(file.Path);
         const std::vector<std::uint8_t> stored = ReadFile(demo / file.Path);
@@ -362,7 +380,7 @@ TEST(SkinMark, SoftTickPeaksAt243AndTheMacTickSharesItsCoverage)
 class IconFile : public ::testing::Test {
 protected:
     const skingen::IconImage image = skingen::DrawIcon();
-    const std::vector<std::uint8_t> file = skingen::EncodeIcon(image);
+    const std::vector<std::uint8_t>& file = GeneratedFile("MainIcon.ico");
     static constexpr std::size_t kImage = 22;
     static constexpr std::size_t kColours = kImage + 40 + 64;
     static constexpr std::size_t kMask = kColours + 512;

@@ -1,16 +1,16 @@
+#include "platform/gfx/Png.h"
 #include "tools/skingen/Output.h"
 #include "tools/skingen/Preview.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 
 namespace {
 
 void PrintUsage()
 {
-    std::fputs("usage: skingen OUTDIR [--preview FILE.bmp]\n"
+    std::fputs("usage: skingen OUTDIR [--preview FILE.png]\n"
                "Writes OUTDIR/skins/NimboCheck{1,4,5,6,8}.bmp and OUTDIR/MainIcon.ico;\n"
                "with --preview also a sheet that shows them enlarged.\n",
         stderr);
@@ -26,11 +26,8 @@ int main(int argc, char** argv)
     }
     try {
         skingen::WriteFiles(argv[1], skingen::GenerateFiles());
-        if (argc == 4) {
-            const std::filesystem::path preview(argv[3]);
-            skingen::WriteFiles(preview.parent_path().empty() ? "." : preview.parent_path(),
-                { { preview.filename().string(), skingen::EncodeBmpFile(skingen::DrawPreview()) } });
-        }
+        if (argc == 4)
+            gfx::WritePng(skingen::DrawPreview(), argv[3], gfx::PngAlpha::Opaque);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "skingen: %s\n", error.what());
         return 1;

@@ -1,5 +1,6 @@
 #include "tools/skingen/Output.h"
 
+#include "platform/gfx/Bmp.h"
 #include "platform/gfx/Error.h"
 #include "tools/skingen/Icon.h"
 #include "tools/skingen/Skins.h"
@@ -8,61 +9,13 @@
 
 namespace skingen {
 
-namespace {
-
-constexpr std::uint32_t kFileHeaderSize = 14;
-constexpr std::uint32_t kInfoHeaderSize = 40;
-
-void PutU16(std::vector<std::uint8_t>& out, unsigned value)
-{
-    out.push_back(std::uint8_t(value));
-    out.push_back(std::uint8_t(value >> 8));
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(std::uint8_t(value >> shift));
-}
-
-} // namespace
-
 std::vector<OutputFile> GenerateFiles()
 {
     std::vector<OutputFile> files;
     for (const Skin skin : kAllSkins)
-        files.push_back({ std::string("skins/") + StripFileName(skin), EncodeBmpFile(DrawStrip(skin)) });
+        files.push_back({ std::string("skins/") + StripFileName(skin), gfx::EncodeBmp(DrawStrip(skin)) });
     files.push_back({ "MainIcon.ico", EncodeIcon(DrawIcon()) });
     return files;
-}
-
-std::vector<std::uint8_t> EncodeBmpFile(const gfx::Bitmap& strip)
-{
-    const auto pixelBytes = std::uint32_t(strip.Width()) * std::uint32_t(strip.Height()) * 4;
-    const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
-    std::vector<std::uint8_t> out;
-    out.reserve(offset + pixelBytes);
-    out.push_back('B');
-    out.push_back('M');
-    PutU32(out, offset + pixelBytes);
-    PutU32(out, 0);
-    PutU32(out, offset);
-    PutU32(out, kInfoHeaderSize);
-    PutU32(out, std::uint32_t(strip.Width()));
-    PutU32(out, std::uint32_t(strip.Height()));
-    PutU16(out, 1);
-    PutU16(out, 32);
-    PutU32(out, 0);
-    PutU32(out, pixelBytes);
-    PutU32(out, 0);
-    PutU32(out, 0);
-    PutU32(out, 0);
-    PutU32(out, 0);
-    for (int y = strip.Height() - 1; y >= 0; --y) {
-        for (const gfx::Color pixel : strip.Row(y))
-            PutU32(out, pixel);
-    }
-    return out;
 }
 
 void WriteFiles(const std::filesystem::path& folder, const std::vector<OutputFile>& files)

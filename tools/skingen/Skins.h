@@ -30,11 +30,11 @@ inline constexpr std::array kAllSkins { Skin::Check, Skin::Radio, Skin::Xp, Skin
 const char* StripFileName(Skin skin);
 
 // Where the anti-aliased edges of the opaque state frames are blended to.
-// The frames are drawn opaque over the control's button-face background,
+// The frames are copied opaque onto the control's button-face background,
 // which is RGB(240, 240, 240) on current systems and RGB(212, 208, 200) on
-// classic ones; a light neutral grey near the first and not far from the
-// second keeps the rounded corners clean on both.
-constexpr gfx::Color kCornerMatte = gfx::MakeColor(234, 232, 228);
+// classic ones. A light, faintly warm grey a few steps below the first keeps
+// the rounded corners invisible there and still clean on the second.
+constexpr gfx::Color kCornerMatte = gfx::MakeColor(237, 236, 233);
 
 // The whole strip, 13 x 78, rows top-down: frame k is rows 13k to 13k + 12.
 // State frames carry alpha 255 in the strips of Check, Radio and Xp and 0 in
