@@ -1,0 +1,122 @@
+#pragma once
+
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Geometry.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Pure conversions between the library's values and the X server's: key
+// symbols, text, icons, window-manager hints, crossing filters, pixel formats
+// and blending. Nothing here talks to a server, so all of it is tested
+// without a display. Numbers that come from the X protocol are passed as
+// plain integers, which keeps X headers out of this header.
+namespace backend::x11 {
+
+// ---- Keyboard -------------------------------------------------------------
+
+struct KeyTranslation {
+    std::uint16_t VirtualKey = 0; // 0: the key has no virtual-key code and is dropped
+    unsigned Modifiers = 0;       // backend::modifier bits
+};
+
+// Translates an unshifted key symbol and the X modifier state of a key event.
+// Shift+Tab may arrive as ISO_Left_Tab; it becomes Tab with Shift held.
+KeyTranslation TranslateKey(std::uint32_t keysym, unsigned state);
+
+// backend::modifier bits from the X state field (Shift, Control, Mod1 = Alt).
+unsigned ModifiersFromState(unsigned state);
+
+// Whether a keypad key symbol stands for a digit, so NumLock decides between
+// the number and the navigation meaning.
+bool IsKeypadKeysym(std::uint32_t keysym);
+
+// ---- Crossing and focus filters -------------------------------------------
+
+// Whether an EnterNotify or LeaveNotify with this detail means the pointer
+// came onto or went off the window itself: a move into or out of a child
+// window does not. Every mode counts: a leave caused by somebody grabbing
+// the pointer still means our window no longer gets its motion, and the
+// enter that ends the grab brings the pointer back.
+bool IsPointerCrossing(int detail);
+// FocusIn/FocusOut that change which top-level window is active; keyboard
+// grabs (menus, Alt+Tab) and moves inside the window are not.
+bool IsFocusChange(int mode, int detail);
+
+// ---- Text -----------------------------------------------------------------
+
+// The library's 8-bit text (Windows code page 1252) for the ISO 8859-1
+// properties: bytes 0x80-0x9F have no Latin-1 meaning and become '?'. The
+// text ends at the first NUL, as a C string would.
+std::string Latin1FromCp1252(std::string_view text);
+// The same text as UTF-8, every byte with its real character.
+std::string Utf8FromCp1252(std::string_view text);
+
+// ---- Window-manager hints -------------------------------------------------
+
+// The five longs of _MOTIF_WM_HINTS: flags, functions, decorations,
+// input mode, status. Moving and closing are always allowed.
+std::array<long, 5> MotifHints(bool resizable, bool minimizable, bool maximizable);
+
+// _NET_WM_ICON data: width, height, then one 0xAARRGGBB value per pixel in
+// the low 32 bits of a long, rows top-down. Empty for an empty or absurdly
+// large image.
+std::vector<long> IconProperty(const gfx::Bitmap& icon);
+inline constexpr int kMaxIconSide = 256;
+
+// The room a window manager's frame takes around the client area.
+struct FrameExtents {
+    int Left = 0;
+    int Right = 0;
+    int Top = 0;
+    int Bottom = 0;
+
+    friend bool operator==(FrameExtents, FrameExtents) = default;
+};
+
+// The top-left corner of a frame holding a client area of the given size,
+// centred on the screen; a frame larger than the screen keeps its title bar
+// on the screen.
+gfx::Point CenteredFrameOrigin(gfx::Size screen, gfx::Size client, FrameExtents extents);
+
+// ---- Pixels ---------------------------------------------------------------
+
+// How an X image stores one pixel.
+struct PixelFormat {
+    int BitsPerPixel = 32;
+    std::uint32_t RedMask = 0xFF0000;
+    std::uint32_t GreenMask = 0x00FF00;
+    std::uint32_t BlueMask = 0x0000FF;
+    bool MostSignificantByteFirst = false;
+
+    // True when the bytes are B, G, R, X: the library's own layout, copied as is.
+    bool IsBgrx() const;
+    bool IsSupported() const;
+    int BytesPerPixel() const { return BitsPerPixel / 8; }
+};
+
+// Writes pixels into one image row in the given format. The target must hold
+// source.size() pixels; the alpha byte is kept only in the BGRX layout.
+void WriteRow(std::span<const gfx::Color> source, std::span<std::uint8_t> target, const PixelFormat& format);
+// Reads one image row back into opaque colours.
+void ReadRow(std::span<const std::uint8_t> source, std::span<gfx::Color> target, const PixelFormat& format);
+
+// Constant-alpha blending of one channel: bg + (src - bg) * alpha / 255,
+// rounded to the nearest integer.
+constexpr std::uint8_t BlendChannel(std::uint8_t background, std::uint8_t source, std::uint8_t alpha)
+{
+    return std::uint8_t((unsigned(background) * (255u - alpha) + unsigned(source) * alpha + 127u) / 255u);
+}
+
+// One opaque pixel of source laid over background with a constant alpha.
+gfx::Color BlendPixel(gfx::Color background, gfx::Color source, std::uint8_t alpha);
+// One pixel of an ARGB window whose whole content has the same alpha:
+// every colour channel multiplied by alpha / 255 (rounded), alpha in the top byte.
+gfx::Color PremultiplyPixel(gfx::Color source, std::uint8_t alpha);
+
+} // namespace backend::x11

@@ -1,0 +1,39 @@
+#pragma once
+
+// Private to the X11 backend: includes Xlib.
+#include <X11/Xlib.h>
+
+namespace backend::x11 {
+
+// Installs the process-wide Xlib handlers, once. A protocol error is logged
+// to stderr and the program goes on (Xlib's default would end it, and an
+// error can always arrive late for a window someone else destroyed). A lost
+// connection cannot be survived: the program ends with a message and exit
+// code 1.
+void InstallErrorHandlers();
+
+// Records the protocol errors of the requests made while it lives, instead
+// of logging them, so a block of calls that may fail can be checked once.
+// Errors of earlier requests are not counted.
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display* display);
+    ~XErrorTrap();
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+    // Syncs with the server first, so the answer is final.
+    [[nodiscard]] bool Failed();
+    unsigned char ErrorCode() const { return FErrorCode; }
+
+private:
+    friend int HandleError(Display*, XErrorEvent*);
+
+    Display* FDisplay;
+    unsigned long FFirstSerial;
+    XErrorTrap* FOuter;
+    bool FFailed = false;
+    unsigned char FErrorCode = 0;
+};
+
+} // namespace backend::x11

@@ -1,0 +1,158 @@
+// Before any X header: Xlib's macros (Expose, FocusIn) would break it.
+#include "platform/backend/Backend.h"
+
+#include "platform/backend/x11/XErrorTrap.h"
+#include "platform/backend/x11/XImageBuffer.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace backend::x11 {
+
+namespace {
+
+constexpr int kScanlinePad = 32;
+
+PixelFormat FormatOf(const XImage& image)
+{
+    PixelFormat format;
+    format.BitsPerPixel = image.bits_per_pixel;
+    format.RedMask = std::uint32_t(image.red_mask);
+    format.GreenMask = std::uint32_t(image.green_mask);
+    format.BlueMask = std::uint32_t(image.blue_mask);
+    format.MostSignificantByteFirst = image.byte_order == MSBFirst;
+    return format;
+}
+
+// Creates the image in a shared segment, or returns null when the server
+// cannot use one: a remote display, a separate IPC namespace, no extension.
+XImage* CreateSharedImage(Display* display, Visual* visual, int depth, int width, int height, XShmSegmentInfo& segment)
+{
+    if (!XShmQueryExtension(display))
+        return nullptr;
+    XImage* image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &segment, unsigned(width),
+        unsigned(height));
+    if (!image)
+        return nullptr;
+    const std::size_t bytes = std::size_t(image->bytes_per_line) * std::size_t(height);
+    segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment.shmid < 0) {
+        XDestroyImage(image);
+        return nullptr;
+    }
+    void* address = shmat(segment.shmid, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+        XDestroyImage(image);
+        return nullptr;
+    }
+    segment.shmaddr = static_cast<char*>(address);
+    segment.readOnly = False;
+    image->data = segment.shmaddr;
+
+    XErrorTrap trap(display);
+    XShmAttach(display, &segment);
+    const bool failed = trap.Failed();
+    // Marked for removal at once: the segment then disappears when both sides
+    // have detached, even if this process dies.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (failed) {
+        shmdt(segment.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        return nullptr;
+    }
+    return image;
+}
+
+} // namespace
+
+XImageBuffer::XImageBuffer(Display* display, Visual* visual, int depth, int width, int height, SharedMemory sharedMemory)
+    : FDisplay(display)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (sharedMemory == SharedMemory::Try) {
+        FImage = CreateSharedImage(display, visual, depth, width, height, FSegment);
+        FAttached = FImage != nullptr;
+    }
+    if (!FImage) {
+        FImage = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height),
+            kScanlinePad, 0);
+        if (!FImage)
+            throw BackendError("cannot create an X image of " + std::to_string(width) + " x " + std::to_string(height));
+        FMemory.assign(std::size_t(FImage->bytes_per_line) * std::size_t(height), 0);
+        FImage->data = reinterpret_cast<char*>(FMemory.data());
+    }
+    FFormat = FormatOf(*FImage);
+}
+
+XImageBuffer::~XImageBuffer()
+{
+    if (FAttached) {
+        XShmDetach(FDisplay, &FSegment);
+        XSync(FDisplay, False);
+        shmdt(FSegment.shmaddr);
+    }
+    // The pixels belong to the segment or to FMemory, never to Xlib.
+    FImage->data = nullptr;
+    XDestroyImage(FImage);
+}
+
+void XImageBuffer::WaitForServer()
+{
+    if (!FPutInFlight)
+        return;
+    // The server reads a shared image after the request has gone out; once a
+    // round trip has come back, it is done with it.
+    XSync(FDisplay, False);
+    FPutInFlight = false;
+}
+
+std::span<std::uint8_t> XImageBuffer::WritableRow(int y)
+{
+    WaitForServer();
+    const std::size_t stride = std::size_t(FImage->bytes_per_line);
+    return { reinterpret_cast<std::uint8_t*>(FImage->data) + stride * std::size_t(y), stride };
+}
+
+std::span<const std::uint8_t> XImageBuffer::Row(int y) const
+{
+    const std::size_t stride = std::size_t(FImage->bytes_per_line);
+    return { reinterpret_cast<const std::uint8_t*>(FImage->data) + stride * std::size_t(y), stride };
+}
+
+void XImageBuffer::Put(Drawable drawable, GC gc, gfx::Rect area)
+{
+    const gfx::Rect visible = gfx::Intersect(area, { 0, 0, Width(), Height() });
+    if (visible.IsEmpty())
+        return;
+    if (FAttached) {
+        XShmPutImage(FDisplay, drawable, gc, FImage, visible.X, visible.Y, visible.X, visible.Y,
+            unsigned(visible.Width), unsigned(visible.Height), False);
+        FPutInFlight = true;
+    } else {
+        XPutImage(FDisplay, drawable, gc, FImage, visible.X, visible.Y, visible.X, visible.Y, unsigned(visible.Width),
+            unsigned(visible.Height));
+    }
+}
+
+bool XImageBuffer::Get(Drawable drawable, gfx::Point origin)
+{
+    WaitForServer();
+    XErrorTrap trap(FDisplay);
+    if (FAttached) {
+        if (!XShmGetImage(FDisplay, drawable, FImage, origin.X, origin.Y, AllPlanes))
+            return false;
+        return !trap.Failed();
+    }
+    XImage* copy = XGetSubImage(FDisplay, drawable, origin.X, origin.Y, unsigned(Width()), unsigned(Height()),
+        AllPlanes, ZPixmap, FImage, 0, 0);
+    return copy != nullptr && !trap.Failed();
+}
+
+} // namespace backend::x11

@@ -1,0 +1,61 @@
+#pragma once
+
+// Private to the X11 backend: includes Xlib and MIT-SHM.
+#include "platform/backend/x11/Conversion.h"
+#include "platform/gfx/Geometry.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace backend::x11 {
+
+enum class SharedMemory {
+    Try,   // use a shared segment when the server can attach it
+    Avoid, // always send the pixels in the request
+};
+
+// One image of a fixed size in the server's pixel format, from which a window
+// is presented or into which the screen is read: in a shared-memory segment
+// when the server allows it (it then reads the pixels straight from our
+// memory), else in memory of our own that Xlib sends with each request.
+class XImageBuffer {
+public:
+    XImageBuffer(Display* display, Visual* visual, int depth, int width, int height, SharedMemory sharedMemory);
+    ~XImageBuffer();
+    XImageBuffer(const XImageBuffer&) = delete;
+    XImageBuffer& operator=(const XImageBuffer&) = delete;
+
+    int Width() const { return FImage->width; }
+    int Height() const { return FImage->height; }
+    bool UsesSharedMemory() const { return FAttached; }
+    const PixelFormat& Format() const { return FFormat; }
+
+    // The bytes of one row. Waits first until the server has read the
+    // previous contents, so a present in flight is never torn.
+    [[nodiscard]] std::span<std::uint8_t> WritableRow(int y);
+    [[nodiscard]] std::span<const std::uint8_t> Row(int y) const;
+
+    // Copies area (image coordinates = drawable coordinates) to the drawable.
+    void Put(Drawable drawable, GC gc, gfx::Rect area);
+    // Fills the whole image from the drawable, its top-left at origin; false
+    // when the server refused (the area must lie inside the drawable).
+    [[nodiscard]] bool Get(Drawable drawable, gfx::Point origin);
+
+private:
+    void WaitForServer();
+
+    Display* FDisplay;
+    XImage* FImage = nullptr;
+    XShmSegmentInfo FSegment {};
+    bool FAttached = false;
+    bool FPutInFlight = false;
+    std::vector<std::uint8_t> FMemory;
+    PixelFormat FFormat;
+};
+
+} // namespace backend::x11
