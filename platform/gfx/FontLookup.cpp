@@ -1,0 +1,192 @@
+#include "platform/gfx/FontLookup.h"
+
+#include "platform/gfx/Error.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <tuple>
+
+namespace gfx {
+
+namespace {
+
+// Families tried, in order, for a face name that is not installed. The first
+// of each list is metric-compatible with the Windows font of its group, which
+// keeps text heights and widths close to what the stored forms were laid out
+// with: Liberation Sans at character height 11 has the text height 13 of the
+// dialog font. The generic name at the end takes whatever fontconfig has.
+constexpr std::array kSansFamilies { "Liberation Sans", "Arimo", "DejaVu Sans", "sans-serif" };
+constexpr std::array kSerifFamilies { "Liberation Serif", "Tinos", "DejaVu Serif", "serif" };
+constexpr std::array kMonoFamilies { "Liberation Mono", "Cousine", "DejaVu Sans Mono", "monospace" };
+
+// Windows face names that are not sans-serif. Every other name, the dialog
+// fonts ("MS Sans Serif", "MS Shell Dlg", "Tahoma", "Segoe UI", "Arial") among
+// them, falls back to the sans-serif families.
+constexpr std::array kSerifNames { "times new roman", "times", "ms serif", "georgia", "book antiqua", "garamond",
+    "cambria", "serif" };
+constexpr std::array kMonoNames { "courier new", "courier", "consolas", "lucida console", "fixedsys", "terminal",
+    "system fixed", "monospace" };
+
+struct PatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+// Lower case with blanks removed: fontconfig compares family names the same way.
+std::string Folded(std::string_view name)
+{
+    std::string folded;
+    for (const char c : name) {
+        if (c != ' ')
+            folded.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return folded;
+}
+
+bool HasFamily(FcPattern* pattern, std::string_view family)
+{
+    const std::string wanted = Folded(family);
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+        if (Folded(reinterpret_cast<const char*>(value)) == wanted)
+            return true;
+    }
+    return false;
+}
+
+// Asks fontconfig for family in the given weight and slant. With exactFamily
+// the answer counts only when it is that family, not a substitute of
+// fontconfig's choosing.
+std::optional<FaceChoice> Match(const std::string& family, bool bold, bool italic, bool exactFamily)
+{
+    PatternPtr pattern(FcPatternCreate());
+    if (!pattern)
+        return std::nullopt;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+        return std::nullopt;
+    FcDefaultSubstitute(pattern.get());
+
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+    if (!match || result != FcResultMatch)
+        return std::nullopt;
+
+    FcBool scalable = FcFalse;
+    FcChar8* file = nullptr;
+    if (FcPatternGetBool(match.get(), FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
+        return std::nullopt;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
+        return std::nullopt;
+    if (exactFamily && !HasFamily(match.get(), family))
+        return std::nullopt;
+
+    FaceChoice choice;
+    choice.Path = reinterpret_cast<const char*>(file);
+    int index = 0;
+    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch)
+        choice.Index = index;
+    FcChar8* familyName = nullptr;
+    if (FcPatternGetString(match.get(), FC_FAMILY, 0, &familyName) == FcResultMatch && familyName)
+        choice.Family = reinterpret_cast<const char*>(familyName);
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match.get(), FC_SLANT, 0, &slant);
+    choice.IsBold = weight >= FC_WEIGHT_DEMIBOLD;
+    choice.IsItalic = slant != FC_SLANT_ROMAN;
+    return choice;
+}
+
+template <std::size_t N>
+bool Contains(const std::array<const char*, N>& names, std::string_view name)
+{
+    return std::ranges::any_of(names, [&](const char* candidate) { return Folded(candidate) == Folded(name); });
+}
+
+FaceChoice Find(std::string_view name, bool bold, bool italic)
+{
+    if (!name.empty()) {
+        if (auto installed = Match(std::string(name), bold, italic, true))
+            return *installed;
+    }
+
+    const auto tryAll = [&](const auto& families) -> std::optional<FaceChoice> {
+        for (std::size_t i = 0; i < families.size(); ++i) {
+            const bool generic = i + 1 == families.size();
+            if (auto choice = Match(families[i], bold, italic, !generic))
+                return choice;
+        }
+        return std::nullopt;
+    };
+    std::optional<FaceChoice> choice;
+    switch (FallbackGroupOf(name)) {
+    case FamilyGroup::Serif:
+        choice = tryAll(kSerifFamilies);
+        break;
+    case FamilyGroup::Mono:
+        choice = tryAll(kMonoFamilies);
+        break;
+    case FamilyGroup::Sans:
+        break;
+    }
+    // Any group ends with the sans-serif families: a serif or fixed-pitch
+    // text in a sans face is still better than no text.
+    if (!choice)
+        choice = tryAll(kSansFamilies);
+    if (!choice)
+        throw Error("no scalable font found for face \"" + std::string(name) + "\" (is fontconfig set up?)");
+    return *choice;
+}
+
+} // namespace
+
+FamilyGroup FallbackGroupOf(std::string_view name)
+{
+    if (Contains(kSerifNames, name))
+        return FamilyGroup::Serif;
+    if (Contains(kMonoNames, name))
+        return FamilyGroup::Mono;
+    return FamilyGroup::Sans;
+}
+
+FaceChoice FindFace(std::string_view name, bool bold, bool italic)
+{
+    // fontconfig's default configuration is shared process state; one lock
+    // keeps its initialisation and look-ups in order.
+    static std::mutex mutex;
+    static std::map<std::tuple<std::string, bool, bool>, FaceChoice> cache;
+
+    const std::lock_guard lock(mutex);
+    if (!FcInit())
+        throw Error("fontconfig could not be initialised");
+    auto key = std::make_tuple(std::string(name), bold, italic);
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second;
+    FaceChoice choice = Find(name, bold, italic);
+    cache.emplace(std::move(key), choice);
+    return choice;
+}
+
+} // namespace gfx
+
+#if defined(__SANITIZE_ADDRESS__)
+// NOTE: fontconfig loses a few bytes while it parses its configuration files,
+// once per process. The leak checker of sanitizer builds would fail every
+// program that draws text on that, so it is told to ignore leaks that arise
+// inside fontconfig; leaks in our own code are still reported.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
