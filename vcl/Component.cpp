@@ -155,6 +155,11 @@ bool TComponent::SetFieldReference(std::string_view, TComponent*)
     return false;
 }
 
+TNotifyEvent TComponent::MethodAddress(std::string_view)
+{
+    return {};
+}
+
 void TComponent::Notification(TComponent* component, TOperation operation)
 {
     if (operation == TOperation::opRemove && component)

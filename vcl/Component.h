@@ -67,6 +67,9 @@ public:
     // fields do: set when a component of that name joins, cleared when it goes.
     // Returns false when the class has no such member.
     virtual bool SetFieldReference(std::string_view name, TComponent* component);
+    // The event handler of that name that the class offers to stored
+    // descriptions (a form's methods), or an empty one.
+    virtual TNotifyEvent MethodAddress(std::string_view name);
 
 protected:
     friend class TReader;

@@ -1,0 +1,75 @@
+#include "platform/win32/BitmapFile.h"
+
+#include "platform/gfx/Bmp.h"
+#include "platform/gfx/Error.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/GdiInternal.h"
+
+#include <algorithm>
+
+namespace win32 {
+
+HBITMAP CreateBitmap32(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > gfx::Bitmap::kMaxDimension || height > gfx::Bitmap::kMaxDimension)
+        return nullptr;
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+bool CopyBitmapPixels(HBITMAP target, HBITMAP source)
+{
+    gfx::Bitmap* to = LookupBitmap(target);
+    const gfx::Bitmap* from = LookupBitmap(source);
+    if (!to || !from)
+        return false;
+    const int width = std::min(to->Width(), from->Width());
+    const int height = std::min(to->Height(), from->Height());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(from->Row(y).begin(), width, to->Row(y).begin());
+    return true;
+}
+
+HBITMAP CreateBitmapFromBmpFile(std::span<const std::uint8_t> file, std::string& reason)
+{
+    gfx::Bitmap image;
+    try {
+        image = gfx::DecodeBmp(file);
+    } catch (const gfx::Error& error) {
+        reason = error.what();
+        return nullptr;
+    }
+    if (image.IsEmpty()) {
+        reason = "the image is empty";
+        return nullptr;
+    }
+    HBITMAP bitmap = CreateBitmap32(image.Width(), image.Height());
+    gfx::Bitmap* pixels = LookupBitmap(bitmap);
+    if (!pixels) {
+        reason = "out of resources";
+        return nullptr;
+    }
+    for (int y = 0; y < image.Height(); ++y)
+        std::copy_n(image.Row(y).begin(), image.Width(), pixels->Row(y).begin());
+    return bitmap;
+}
+
+std::vector<std::uint8_t> SaveBitmapAsBmpFile(HBITMAP bitmap)
+{
+    const gfx::Bitmap* pixels = LookupBitmap(bitmap);
+    if (!pixels)
+        return {};
+    gfx::BmpFormat format;
+    format.BitsPerPixel = 32;
+    format.BottomUp = true;
+    return gfx::EncodeBmp(*pixels, format);
+}
+
+} // namespace win32

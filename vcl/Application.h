@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/win32/Platform.h"
+#include "platform/win32/User.h"
+#include "vcl/Component.h"
+#include "vcl/Exceptions.h"
+
+#include <exception>
+#include <string>
+
+namespace vcl {
+
+class TControl;
+class TForm;
+
+// The program's application object: creates forms, runs the message loop,
+// shows exceptions, and sends the pointer-entered and pointer-left
+// notifications from its idle-time check of the control under the pointer.
+class TApplication : public TComponent {
+public:
+    explicit TApplication(TComponent* owner);
+    ~TApplication() override;
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    void Initialize();
+
+    // Creates a form of class T owned by the application and stores it in
+    // reference. The first form created becomes the main form and gets its
+    // window at once. When reading the form's stored description fails, the
+    // form is destroyed, reference is reset to null and the error passes on.
+    template <class T>
+    void CreateForm(T*& reference)
+    {
+        reference = nullptr;
+        T* form = new T(this);
+        reference = form;
+        try {
+            if (form->ReadsDescription())
+                form->ReadFromResource();
+        } catch (...) {
+            reference = nullptr;
+            delete form;
+            throw;
+        }
+        FormCreated(form);
+    }
+
+    // Shows the main form and handles messages until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    // Handles every message that is waiting, then returns.
+    void ProcessMessages();
+    // Handles one message, or runs the idle-time work and waits for one.
+    void HandleMessage();
+
+    // Shows an exception in a message box, drops EAbort, and goes on.
+    void HandleException(std::exception_ptr error);
+    void ShowException(const std::exception& error);
+    void ShowMessageText(const std::string& text);
+
+    TForm* MainForm() const { return FMainForm; }
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(const std::string& title) { FTitle = title; }
+    HICON IconHandle() const { return FIcon; }
+    // How the main form is first shown: SW_SHOWNORMAL, SW_SHOWMAXIMIZED or SW_SHOWMINNOACTIVE.
+    void SetShowCommand(int command) { FShowCommand = command; }
+
+    // The control the pointer was last over, as the idle-time check saw it.
+    TControl* MouseControl() const { return FMouseControl; }
+    // The idle-time check itself; tests call it after moving the pointer.
+    void DoMouseIdle();
+
+    TNotifyEvent OnIdle;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void FormCreated(TForm* form);
+    bool ProcessMessage(MSG& message);
+    bool IsKeyMessage(const MSG& message);
+    void Idle();
+    void SetMouseControl(TControl* control);
+
+    TForm* FMainForm = nullptr;
+    bool FTerminated = false;
+    std::string FTitle;
+    HICON FIcon = nullptr;
+    int FShowCommand = SW_SHOWNORMAL;
+    TControl* FMouseControl = nullptr;
+};
+
+// The one application object of the program, set while it exists.
+extern TApplication* Application;
+
+// Sets up the window system the library runs on; done once, before the
+// application object is made. A test installs the headless backend instead.
+void InstallBackend(std::unique_ptr<backend::Backend> backend);
+void UninstallBackend();
+
+} // namespace vcl

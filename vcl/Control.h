@@ -1,0 +1,225 @@
+#pragma once
+
+#include "platform/win32/Types.h"
+#include "vcl/Colors.h"
+#include "vcl/Component.h"
+#include "vcl/Font.h"
+#include "vcl/Set.h"
+#include "vcl/SizeConstraints.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vcl {
+
+class TWinControl;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+enum class TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateFlag>;
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+enum class TDragKind { dkDrag, dkDock };
+enum class TDragMode { dmManual, dmAutomatic };
+enum class THelpType { htKeyword, htContext };
+using TCursor = int;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crDrag = -12;
+
+enum class TControlStyleFlag { csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csSetCaption, csDoubleClicks };
+using TControlStyle = TSet<TControlStyleFlag>;
+
+using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
+
+// A visual element inside a parent: position and size in the parent's client
+// area, visibility, colour, font, and the mouse handling every control shares.
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    TWinControl* Parent() const { return FParent; }
+    virtual void SetParent(TWinControl* parent);
+
+    int Left() const { return FLeft; }
+    int Top() const { return FTop; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    void SetLeft(int value) { SetBounds(value, FTop, FWidth, FHeight); }
+    void SetTop(int value) { SetBounds(FLeft, value, FWidth, FHeight); }
+    void SetWidth(int value) { SetBounds(FLeft, FTop, value, FHeight); }
+    void SetHeight(int value) { SetBounds(FLeft, FTop, FWidth, value); }
+    virtual void SetBounds(int left, int top, int width, int height);
+    RECT BoundsRect() const { return { FLeft, FTop, FLeft + FWidth, FTop + FHeight }; }
+    virtual RECT ClientRect() const { return { 0, 0, FWidth, FHeight }; }
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetClientWidth(int value);
+    void SetClientHeight(int value);
+
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool Enabled() const { return FEnabled; }
+    virtual void SetEnabled(bool value);
+
+    TColor Color() const { return FColor; }
+    void SetColor(TColor value);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool value);
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(const TFont* value) { FFont->Assign(value); }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool value);
+
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign value) { FAlign = value; }
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors value) { FAnchors = value; }
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value) { FAutoSize = value; }
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode value) { FBiDiMode = value; }
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool value) { FParentBiDiMode = value; }
+    TSizeConstraints* Constraints() const { return FConstraints.get(); }
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value) { FCursor = value; }
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor value) { FDragCursor = value; }
+    TDragKind DragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind value) { FDragKind = value; }
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode value) { FDragMode = value; }
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& value) { FHint = value; }
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool value);
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool value);
+    THelpType HelpType() const { return FHelpType; }
+    void SetHelpType(THelpType value) { FHelpType = value; }
+    const std::string& HelpKeyword() const { return FHelpKeyword; }
+    void SetHelpKeyword(const std::string& value) { FHelpKeyword = value; }
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int value) { FHelpContext = value; }
+    TComponent* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TComponent* value);
+
+    TControlStyle ControlStyle() const { return FControlStyle; }
+    void SetControlStyle(TControlStyle value) { FControlStyle = value; }
+
+    POINT ClientToScreen(POINT point) const;
+    POINT ScreenToClient(POINT point) const;
+    // Is the control shown, with every parent up to its form?
+    virtual bool IsShowing() const;
+
+    // Sends a message straight to the control's WndProc and gives the result.
+    LRESULT Perform(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // The message entry point; WndProc and then Dispatch by default.
+    std::function<void(TMessage&)> WindowProc;
+
+    virtual void Invalidate();
+    virtual void Update();
+    void Repaint();
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TNotifyEvent OnResize;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    // Stored but never fired: this library does not implement drag and drop,
+    // docking, pop-up menus or resize negotiation.
+    TNotifyEvent OnCanResize, OnConstrainedResize, OnContextPopup, OnDragDrop, OnDragOver, OnEndDock, OnEndDrag,
+        OnStartDock, OnStartDrag;
+
+    void Dispatch(TMessage& message) override;
+
+    // Property descriptions for subclasses that publish these.
+    static TPropInfo AlignProperty();
+    static TPropInfo AnchorsProperty();
+    static TPropInfo AutoSizeProperty();
+    static TPropInfo BiDiModeProperty();
+    static TPropInfo ColorProperty();
+    static TPropInfo ConstraintsProperty();
+    static TPropInfo DragCursorProperty();
+    static TPropInfo DragKindProperty();
+    static TPropInfo DragModeProperty();
+    static TPropInfo FontProperty();
+    static TPropInfo ParentBiDiModeProperty();
+    static TPropInfo ParentColorProperty();
+    static TPropInfo ParentFontProperty();
+    static TPropInfo ParentShowHintProperty();
+    static TPropInfo PopupMenuProperty();
+    static TPropInfo ShowHintProperty();
+    static TPropInfo VisibleProperty();
+    static TPropInfo EnabledProperty();
+
+protected:
+    virtual void WndProc(TMessage& message);
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void Click();
+    virtual void VisibleChanging() { }
+    virtual void ColorChanged() { Invalidate(); }
+    virtual void FontChanged() { Invalidate(); }
+    virtual void BoundsChanged() { }
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void HandleMouseButton(TMessage& message, TMouseButton button, bool down);
+    void ParentColorChanged();
+    void ParentFontChanged();
+    void FontChangedInternal();
+
+    TWinControl* FParent = nullptr;
+    int FLeft = 0;
+    int FTop = 0;
+    int FWidth = 0;
+    int FHeight = 0;
+    bool FVisible = true;
+    bool FEnabled = true;
+    TColor FColor = clWindow;
+    bool FParentColor = true;
+    std::unique_ptr<TFont> FFont;
+    bool FParentFont = true;
+    bool FUpdatingFont = false;
+    TAlign FAlign = TAlign::alNone;
+    TAnchors FAnchors { TAnchorKind::akLeft, TAnchorKind::akTop };
+    bool FAutoSize = false;
+    TBiDiMode FBiDiMode = TBiDiMode::bdLeftToRight;
+    bool FParentBiDiMode = true;
+    std::unique_ptr<TSizeConstraints> FConstraints;
+    TCursor FCursor = crDefault;
+    TCursor FDragCursor = crDrag;
+    TDragKind FDragKind = TDragKind::dkDrag;
+    TDragMode FDragMode = TDragMode::dmManual;
+    std::string FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    THelpType FHelpType = THelpType::htContext;
+    std::string FHelpKeyword;
+    int FHelpContext = 0;
+    TComponent* FPopupMenu = nullptr;
+    TControlStyle FControlStyle { TControlStyleFlag::csCaptureMouse, TControlStyleFlag::csClickEvents,
+        TControlStyleFlag::csSetCaption, TControlStyleFlag::csDoubleClicks };
+    bool FClicked = false;
+
+    friend class TWinControl;
+};
+
+TShiftState KeysToShiftState(WPARAM keys);
+TShiftState KeyboardShiftState();
+
+} // namespace vcl

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "vcl/CustomControl.h"
+
+#include <string>
+
+namespace vcl {
+
+// A captioned, etched frame around a group of controls, in the classic look.
+class TGroupBox : public TCustomControl {
+public:
+    explicit TGroupBox(TComponent* owner);
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& value);
+
+protected:
+    void Paint() override;
+
+private:
+    std::string FCaption;
+};
+
+} // namespace vcl
