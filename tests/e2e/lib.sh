@@ -12,7 +12,7 @@
 #   e2e_wait_line app '^READY$'         # wait for a line of its output
 #   e2e_expect_line app '^key-down 32 ' "Space arrives"   # the same as a check
 #   e2e_expect_exit app 0 "it ends with 0"
-#   wid=$(e2e_find_window '^Title')     # wait until it is mapped
+#   e2e_find_window '^Title' || e2e_finish; wid=$E2E_WID   # wait until it is mapped
 #   e2e_expect_eq "its width" "$(e2e_geometry "$wid" width)" 305
 #   e2e_screenshot shot.png; e2e_expect_pixel shot.png 10 10 255 255 255 0 "corner"
 #   e2e_expect_pixels shot.png 1 "left:5:5:32:64:128" "right:300:5:200:40:40"
@@ -32,6 +32,7 @@ E2E_PIDS=()
 E2E_NAMES=()
 declare -A E2E_INPUT=()
 declare -A E2E_PID_OF=()
+declare -A E2E_MARK=()
 E2E_DIR=""
 E2E_POLL=0.05
 
@@ -66,8 +67,11 @@ e2e_expect_near() {
     fi
 }
 
-# Prints the summary line and ends the script: 0 when nothing failed.
+# Prints the summary line and ends the script: 0 when nothing failed and
+# something passed. Functions that change the counters or start processes
+# must run in this shell, never inside $(...).
 e2e_finish() {
+    [ $((E2E_PASSED + E2E_FAILED)) -gt 0 ] || e2e_fail "the script checked nothing"
     echo "$E2E_PASSED passed, $E2E_FAILED failed"
     [ "$E2E_FAILED" -eq 0 ]
     exit $?
@@ -147,9 +151,19 @@ e2e_spawn_app() {
     E2E_INPUT[$name]=$fd
 }
 
+# e2e_send NAME LINE: one line to NAME's stdin. It also marks NAME's output
+# (see e2e_mark), so the answer is looked for only after the command.
 e2e_send() {
     local fd=${E2E_INPUT[$1]}
+    e2e_mark "$1"
     printf '%s\n' "$2" >&"$fd"
+}
+
+# e2e_mark NAME: from now on e2e_wait_line, e2e_expect_line and e2e_has_line
+# look only at lines NAME prints after this point. e2e_count_lines always
+# counts the whole output.
+e2e_mark() {
+    E2E_MARK[$1]=$(wc -l <"$E2E_DIR/$1.out")
 }
 
 # e2e_wait_for DESCRIPTION TIMEOUT COMMAND...: polls until the command succeeds.
@@ -167,7 +181,7 @@ e2e_wait_for() {
     return 0
 }
 
-e2e_has_line() { grep -Eq -- "$2" "$E2E_DIR/$1.out"; }
+e2e_has_line() { tail -n +"$((${E2E_MARK[$1]:-0} + 1))" "$E2E_DIR/$1.out" | grep -Eq -- "$2"; }
 
 # e2e_wait_line NAME REGEX [TIMEOUT]: waits for a line of NAME's stdout.
 e2e_wait_line() {
@@ -253,16 +267,15 @@ e2e_start_compositor() {
 
 # ---- Windows -----------------------------------------------------------------
 
-# e2e_find_window NAME_REGEX [TIMEOUT]: the id of the first viewable window
-# whose title matches; empty (and a failure) after the timeout.
+# e2e_find_window NAME_REGEX [TIMEOUT]: sets E2E_WID to the first viewable
+# window whose title matches; a failure after the timeout. Call it directly,
+# not in $(...), so a failure is counted.
 e2e_find_window() {
-    local wid
-    wid=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1)
-    if [ -z "$wid" ]; then
+    E2E_WID=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1)
+    if [ -z "$E2E_WID" ]; then
         e2e_fail "no window named '$1' appeared"
         return 1
     fi
-    echo "$wid"
 }
 
 # e2e_geometry WID FIELD: x, y (client origin on the screen), width, height,
@@ -321,20 +334,26 @@ e2e_pixels() {
 }
 
 # e2e_expect_pixels FILE TOLERANCE "DESCRIPTION:X:Y:R:G:B" ...: one check per
-# point, all read from the file in one go.
+# point, all read from the file in one go. The description may hold colons.
 e2e_expect_pixels() {
     local file=$1 tolerance=$2
     shift 2
-    local points=() specs=("$@") spec
+    local pattern='^(.*):(-?[0-9]+):(-?[0-9]+):([0-9]+):([0-9]+):([0-9]+)$'
+    local specs=("$@") points=() spec
     for spec in "${specs[@]}"; do
-        IFS=: read -r _ px py _ _ _ <<<"$spec"
-        points+=("$px" "$py")
+        if ! [[ "$spec" =~ $pattern ]]; then
+            e2e_fail "malformed pixel check '$spec'"
+            return 1
+        fi
+        points+=("${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}")
     done
     local got=()
     mapfile -t got < <(e2e_pixels "$file" "${points[@]}")
-    local i desc r g b er eg eb
+    local i r g b
     for i in "${!specs[@]}"; do
-        IFS=: read -r desc px py er eg eb <<<"${specs[i]}"
+        [[ "${specs[i]}" =~ $pattern ]]
+        local desc=${BASH_REMATCH[1]} px=${BASH_REMATCH[2]} py=${BASH_REMATCH[3]}
+        local er=${BASH_REMATCH[4]} eg=${BASH_REMATCH[5]} eb=${BASH_REMATCH[6]}
         read -r r g b <<<"${got[i]:-}"
         if [ -z "${b:-}" ]; then
             e2e_fail "$desc: no pixel read at ($px,$py)"

@@ -15,7 +15,8 @@ e2e_start_openbox || e2e_finish
 e2e_spawn_app probe "$probe"
 e2e_wait_line probe '^READY$' || e2e_finish
 e2e_wait_line probe '^focus-in'
-wid=$(e2e_find_window '^Probe') || e2e_finish
+e2e_find_window '^Probe' || e2e_finish
+wid=$E2E_WID
 pid=${E2E_PID_OF[probe]}
 
 # ---- Properties -----------------------------------------------------------
@@ -110,7 +111,8 @@ e2e_expect_exit probe 0 "the probe quits with 0" 5
 # ---- Without shared memory -----------------------------------------------------
 e2e_spawn_app plain "$probe" --plain
 e2e_wait_line plain '^READY$' || e2e_finish
-pwid=$(e2e_find_window '^Probe') || e2e_finish
+e2e_find_window '^Probe' || e2e_finish
+pwid=$E2E_WID
 check_image plain.png "$(e2e_geometry "$pwid" x)" "$(e2e_geometry "$pwid" y)" 0 "plain requests"
 e2e_send plain quit
 e2e_wait_exit plain 5
@@ -119,7 +121,8 @@ e2e_wait_exit plain 5
 e2e_start_xvfb 1024x768x16 || e2e_finish
 e2e_spawn_app deep16 "$probe"
 e2e_wait_line deep16 '^READY$' || e2e_finish
-dwid=$(e2e_find_window '^Probe') || e2e_finish
+e2e_find_window '^Probe' || e2e_finish
+dwid=$E2E_WID
 check_image depth16.png "$(e2e_geometry "$dwid" x)" "$(e2e_geometry "$dwid" y)" 8 "16-bit screen"
 e2e_send deep16 quit
 e2e_wait_exit deep16 5
