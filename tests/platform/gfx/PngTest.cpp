@@ -1,0 +1,83 @@
+#include "platform/gfx/Png.h"
+
+#include "platform/gfx/Error.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using gfx::Bitmap;
+using gfx::Color;
+
+namespace {
+
+// Reads a PNG back with libpng, as B G R A pixels.
+Bitmap ReadPng(const std::vector<std::uint8_t>& bytes)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        throw gfx::Error(image.message);
+    image.format = PNG_FORMAT_BGRA;
+    Bitmap bitmap(int(image.width), int(image.height));
+    if (!png_image_finish_read(&image, nullptr, bitmap.Data(), 0, nullptr))
+        throw gfx::Error(image.message);
+    return bitmap;
+}
+
+Bitmap Sample()
+{
+    Bitmap bitmap(3, 2);
+    const Color pixels[] = { 0xFF102030, 0x80FFFFFF, 0x00000000, 0xFF0000FF, 0x40404040, 0xFFFFFFFF };
+    for (int i = 0; i < 6; ++i)
+        bitmap.SetPixel(i % 3, i / 3, pixels[i]);
+    return bitmap;
+}
+
+TEST(EncodePng, KeepsEveryChannel)
+{
+    const std::vector<std::uint8_t> bytes = gfx::EncodePng(Sample());
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+    EXPECT_EQ(ReadPng(bytes), Sample());
+}
+
+TEST(EncodePng, OpaqueDropsAlpha)
+{
+    Bitmap expected = Sample();
+    for (int y = 0; y < expected.Height(); ++y) {
+        for (Color& pixel : expected.Row(y))
+            pixel |= 0xFF000000;
+    }
+    EXPECT_EQ(ReadPng(gfx::EncodePng(Sample(), gfx::PngAlpha::Opaque)), expected);
+}
+
+TEST(EncodePng, EmptyBitmapIsRefused)
+{
+    EXPECT_THROW(gfx::EncodePng(Bitmap()), gfx::Error);
+    EXPECT_THROW(gfx::EncodePng(Bitmap(3, 0)), gfx::Error);
+}
+
+TEST(WritePng, WritesTheEncodedBytes)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "nimbo-png-test.png";
+    gfx::WritePng(Sample(), path.string());
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> written { std::istreambuf_iterator<char>(file), {} };
+    std::filesystem::remove(path);
+    EXPECT_EQ(written, gfx::EncodePng(Sample()));
+}
+
+TEST(WritePng, UnwritablePathThrows)
+{
+    EXPECT_THROW(gfx::WritePng(Sample(), "/nonexistent-folder/picture.png"), gfx::Error);
+}
+
+} // namespace
