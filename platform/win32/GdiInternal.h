@@ -53,6 +53,10 @@ struct DeviceContext {
     HBITMAP Bitmap = nullptr; // selected into a memory DC
     HFONT Font = nullptr;     // null: the default GUI font
     HBRUSH Brush = nullptr;
+
+    // A memory DC draws into the bitmap selected into it; only such a DC
+    // takes bitmaps and can be deleted with DeleteDC.
+    bool Memory = false;
 };
 
 // The DC behind a handle, or null for a handle that is not (or no longer) one.
@@ -62,8 +66,42 @@ HDC RegisterDC(DeviceContext dc);
 // Removes a DC; later look-ups of the handle give null.
 bool UnregisterDC(HDC dc);
 
+// A DC that draws onto target (a window's back buffer): logical (0, 0) lies
+// at origin, nothing outside clip is written, and drawn hears of every area
+// written. The white stock brush is selected. Give it back with UnregisterDC.
+HDC CreateTargetDC(gfx::Bitmap* target, gfx::Point origin, gfx::Rect clip, std::function<void(gfx::Rect)> drawn,
+    HWND window);
+
 // The pixels of a bitmap object, or null for a handle that is not one.
 gfx::Bitmap* LookupBitmap(HBITMAP bitmap);
+
+struct BitmapObject {
+    gfx::Bitmap Pixels;
+    bool DibSection = false;  // its caller holds a pointer to the pixels
+    bool Stock = false;       // never deleted; may sit in many DCs at once
+    HDC SelectedInto = nullptr;
+};
+
+BitmapObject* LookupBitmapObject(HBITMAP bitmap);
+HBITMAP RegisterBitmap(gfx::Bitmap pixels, bool dibSection);
+bool UnregisterBitmap(HBITMAP bitmap);
+// The 1 x 1 stock bitmap that a new memory DC holds.
+HBITMAP DefaultBitmap();
+
+struct BrushObject {
+    COLORREF Color = 0;
+    bool Hollow = false; // paints nothing
+    bool Stock = false;
+};
+
+BrushObject* LookupBrush(HBRUSH brush);
+HBRUSH RegisterBrush(BrushObject brush);
+bool UnregisterBrush(HBRUSH brush);
+// The stock brush of a GetStockObject index, or null for another index.
+HBRUSH StockBrush(int index);
+
+// Whether a bitmap, brush or font is selected into any live DC.
+bool IsSelectedIntoAnyDC(HGDIOBJ object);
 
 // Font objects live in the text part of the GDI; DeleteObject passes them on.
 bool DeleteFontObject(HFONT font);
