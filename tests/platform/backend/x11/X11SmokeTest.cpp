@@ -1,0 +1,199 @@
+#include "platform/backend/x11/X11Backend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace backend {
+namespace {
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value)
+        : FName(name)
+    {
+        if (const char* old = std::getenv(name))
+            FOld = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (FOld)
+            setenv(FName, FOld->c_str(), 1);
+        else
+            unsetenv(FName);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
+
+std::string OpeningError()
+{
+    try {
+        (void)CreateX11Backend();
+    } catch (const BackendError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+// These need no display: they are about not having one.
+TEST(X11Backend, WithoutDisplayVariableSaysSo)
+{
+    const ScopedEnvironment display("DISPLAY", nullptr);
+    EXPECT_EQ(OpeningError(), "cannot open an X display: DISPLAY is not set");
+}
+
+TEST(X11Backend, UnreachableDisplayIsNamed)
+{
+    const ScopedEnvironment display("DISPLAY", ":987");
+    EXPECT_EQ(OpeningError(), "cannot open the X display ':987'");
+}
+
+TEST(X11Backend, NoCompositorWithoutDisplay)
+{
+    const ScopedEnvironment display("DISPLAY", ":987");
+    EXPECT_FALSE(X11CompositorRunning());
+}
+
+// One frame on a real display, shown and waited for: the smallest setting in
+// which presenting, overlays and the event loop meet the server.
+class X11Smoke : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        backend = CreateX11Backend();
+        WindowSpec spec;
+        spec.Title = "x11-tests";
+        spec.ClassName = "TSmoke";
+        spec.Bounds = { 40, 30, 64, 48 };
+        spec.Resizable = false;
+        frame = backend->OpenWindow(spec);
+        backend->Show(frame, false);
+    }
+
+    // The first event of the kind for the frame, within a generous limit.
+    std::optional<NativeEvent> WaitFor(NativeEvent::Kind kind)
+    {
+        const Milliseconds deadline = backend->Now() + kPatience;
+        while (backend->Now() < deadline) {
+            const auto event = backend->WaitEvent(deadline - backend->Now());
+            if (event && event->Type == kind && event->Window == frame)
+                return event;
+        }
+        return std::nullopt;
+    }
+
+    static constexpr Milliseconds kPatience { 5000 };
+    std::unique_ptr<Backend> backend;
+    NativeId frame = kNoWindow;
+};
+
+TEST_F(X11Smoke, ShownFrameIsExposedAndTakesPixels)
+{
+    const auto expose = WaitFor(NativeEvent::Kind::Expose);
+    ASSERT_TRUE(expose);
+    EXPECT_FALSE(expose->Area.IsEmpty());
+    EXPECT_EQ(backend->Bounds(frame).Width, 64);
+    EXPECT_EQ(backend->Bounds(frame).Height, 48);
+    const gfx::Bitmap image(64, 48, gfx::MakeColor(10, 20, 30));
+    backend->Present(frame, image, image.Bounds());
+    // Dirty parts outside the image and images of another size are clipped.
+    backend->Present(frame, image, { -10, -10, 500, 500 });
+    backend->Present(frame, gfx::Bitmap(200, 3, 0), { 0, 0, 200, 3 });
+    backend->Present(frame, image, {});
+    const gfx::Size screen = backend->ScreenSize();
+    EXPECT_GT(screen.Width, 0);
+    EXPECT_GT(screen.Height, 0);
+    const gfx::Point pointer = backend->PointerPosition(); // a round trip: everything above was accepted
+    EXPECT_TRUE((gfx::Rect { 0, 0, screen.Width, screen.Height }.Contains(pointer)));
+}
+
+TEST_F(X11Smoke, OverlaysTakeAnyAreaAndContent)
+{
+    ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose));
+    WindowSpec spec;
+    spec.Kind = WindowKind::Overlay;
+    spec.Title = "Shadow";
+    spec.Bounds = { 0, 0, 10, 10 };
+    spec.Owner = frame;
+    const NativeId overlay = backend->OpenWindow(spec);
+    backend->Show(overlay, false);
+    const gfx::Bitmap content(29, 29, gfx::MakeColor(48, 96, 192));
+    struct Case {
+        const char* name;
+        gfx::Rect area;
+        std::uint8_t alpha;
+    };
+    const Case cases[] = {
+        { "OverTheFrame", { 45, 35, 15, 15 }, 190 },
+        { "GrowingBeyondTheFirstGrab", { 20, 10, 60, 60 }, 100 },
+        { "ContentSmallerThanTheArea", { 40, 30, 40, 40 }, 50 },
+        { "PartlyOffTheScreen", { -20, -20, 29, 29 }, 10 },
+        { "EntirelyOffTheScreen", { -100, -100, 29, 29 }, 0 },
+        { "Empty", { 5, 5, 0, 0 }, 255 },
+        { "BackAfterEmpty", { 45, 35, 29, 29 }, 255 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->PresentOverlay(overlay, c.area, content, c.alpha);
+        if (!c.area.IsEmpty()) {
+            EXPECT_EQ(backend->Bounds(overlay), c.area);
+        }
+        (void)backend->PointerPosition();
+    }
+    backend->Hide(overlay);
+    backend->CloseWindow(overlay);
+    EXPECT_EQ(backend->Bounds(overlay), gfx::Rect {});
+    // A closed window is forgotten: using its id does nothing.
+    backend->PresentOverlay(overlay, { 0, 0, 5, 5 }, content, 100);
+    backend->Present(overlay, content, content.Bounds());
+    (void)backend->PointerPosition();
+}
+
+TEST_F(X11Smoke, WakeEndsAWaitWithoutEvent)
+{
+    ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose));
+    while (backend->PollEvent()) {
+    }
+    backend->Wake();
+    EXPECT_FALSE(backend->WaitEvent(std::nullopt));
+    EXPECT_FALSE(backend->PollEvent());
+}
+
+TEST_F(X11Smoke, ClosedFrameSendsNothingMore)
+{
+    backend->SetTitle(frame, "renamed \x80");
+    backend->SetBounds(frame, { 50, 40, 80, 60 });
+    EXPECT_EQ(backend->Bounds(frame), (gfx::Rect { 50, 40, 80, 60 }));
+    backend->CloseWindow(frame);
+    EXPECT_EQ(backend->Bounds(frame), gfx::Rect {});
+    while (const auto event = backend->WaitEvent(Milliseconds(50))) {
+        EXPECT_NE(event->Window, frame);
+    }
+}
+
+TEST_F(X11Smoke, ClockNeverGoesBack)
+{
+    Milliseconds last = backend->Now();
+    for (int i = 0; i < 100; ++i) {
+        const Milliseconds now = backend->Now();
+        EXPECT_GE(now, last);
+        last = now;
+    }
+}
+
+} // namespace
+} // namespace backend
