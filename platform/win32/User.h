@@ -161,6 +161,9 @@ inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
 inline constexpr UINT SWP_NOCOPYBITS = 0x0100;
 inline constexpr UINT SWP_NOOWNERZORDER = 0x0200;
 inline constexpr UINT SWP_NOSENDCHANGING = 0x0400;
+// CreateWindowExA position: a top-level window at CW_USEDEFAULT is centred
+// on the screen, its frame included (the backend knows the frame's size).
+inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
 inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
@@ -459,7 +462,11 @@ int GetClassNameA(HWND window, LPSTR buffer, int bufferSize);
 ULONG_PTR GetClassLongPtrA(HWND window, int index);
 ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value);
 
-// Windows.
+// Windows. Our top-level windows have no non-client area of their own (the
+// window manager draws the frame), so a window's rectangle is its client area
+// in screen coordinates. Moving or sizing sends WM_MOVE and WM_SIZE directly,
+// without WM_WINDOWPOSCHANGING/WM_WINDOWPOSCHANGED. Only HWND_TOP is accepted
+// as a z-order position.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 BOOL DestroyWindow(HWND window);

@@ -141,6 +141,15 @@ const WindowClass* Desktop::FindClass(std::string_view name) const
     return nullptr;
 }
 
+const WindowClass* Desktop::FindClassByAtom(std::uint16_t atom) const
+{
+    for (const auto& entry : FClasses) {
+        if (entry->Atom == atom)
+            return entry.get();
+    }
+    return nullptr;
+}
+
 WindowClass* Desktop::MutableClassOf(Handle window)
 {
     const Window* record = Require(window);
@@ -303,6 +312,10 @@ Handle Desktop::CreateWindow(const CreateSpec& spec)
         }
         if (!(spec.ExStyle & ex_style::Layered))
             record->Top->BackBuffer.Reset(record->Bounds.Width, record->Bounds.Height, kUnpaintedPixel);
+        if (spec.Icon) {
+            record->Top->Icon = *spec.Icon;
+            record->Top->HasIcon = true;
+        }
     }
 
     const Handle handle = AllocateSlot(std::move(record));
@@ -937,6 +950,25 @@ Handle Desktop::HitTestScreen(gfx::Point screen) const
 }
 
 // ---------------------------------------------------------------- z-order
+
+bool Desktop::BringToTop(Handle window)
+{
+    Window* record = Require(window);
+    if (!record)
+        return false;
+    if (record->IsTopLevel()) {
+        RaiseTopLevel(window);
+        return true;
+    }
+    Window* parent = Find(record->Parent);
+    if (!parent || parent->Children.back() == window)
+        return true;
+    std::erase(parent->Children, window);
+    parent->Children.push_back(window);
+    if ((record->Style & style::Visible) && AncestorsVisible(*record))
+        Invalidate(window, std::nullopt, true);
+    return true;
+}
 
 void Desktop::RaiseTopLevel(Handle window)
 {

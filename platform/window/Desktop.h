@@ -52,6 +52,7 @@ struct CreateSpec {
     std::uint32_t ExStyle = 0;
     gfx::Rect Bounds;             // screen for a top-level, parent's client area for a child
     bool DefaultPosition = false; // a top-level: centred by the backend, frame included
+    const gfx::Bitmap* Icon = nullptr; // a top-level's icon, copied
     Handle Parent = Handle::None; // parent of a child, owner of a top-level
     std::uintptr_t Id = 0;
     std::uintptr_t Instance = 0;
@@ -100,6 +101,7 @@ public:
     std::uint16_t RegisterClass(const WindowClass& windowClass);
     bool UnregisterClass(std::string_view name);
     const WindowClass* FindClass(std::string_view name) const;
+    const WindowClass* FindClassByAtom(std::uint16_t atom) const;
     WindowClass* MutableClassOf(Handle window);
 
     // Windows.
@@ -128,6 +130,8 @@ public:
     bool IsChild(Handle parent, Handle window) const;
     Handle Related(Handle window, Relation relation) const;
     bool SetParent(Handle child, Handle parent);
+    // Puts a window above its siblings (a top-level: above the others of its band).
+    bool BringToTop(Handle window);
     bool SetIcon(Handle window, const gfx::Bitmap* icon);
     Handle WindowFromPoint(gfx::Point screen) const;
 

@@ -1,0 +1,359 @@
+// MessageBoxA: a modal box of our own window class, drawn by us, run by its
+// own message loop while every other top-level window is disabled.
+
+#include "platform/win32/User.h"
+
+#include "platform/win32/Gdi.h"
+#include "platform/win32/GdiInternal.h"
+#include "platform/win32/Text.h"
+#include "platform/win32/UserInternal.h"
+#include "platform/window/Error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kClassName[] = "NimboMessageBox";
+constexpr char kDefaultCaption[] = "Error";
+constexpr char kButtonText[] = "OK";
+
+constexpr int kMargin = 12;
+constexpr int kIconSize = 32;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kMinimumWidth = 180;
+
+constexpr COLORREF kTextColor = RGB(0, 0, 0);
+constexpr COLORREF kIconRed = RGB(232, 17, 35);
+constexpr COLORREF kIconCross = RGB(255, 255, 255);
+constexpr COLORREF kButtonBorder = RGB(0, 120, 215); // the default button's border
+constexpr COLORREF kButtonFace = RGB(225, 225, 225);
+constexpr COLORREF kButtonPressed = RGB(204, 228, 247);
+
+// What one box shows and how far it has got.
+struct BoxState {
+    std::vector<std::string> Lines;
+    bool ErrorIcon = false;
+    int LineHeight = 0;
+    RECT Text {};
+    RECT Button {};
+    bool Pressed = false;
+    bool Done = false;
+};
+
+BoxState* StateOf(HWND window)
+{
+    return reinterpret_cast<BoxState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+std::vector<std::string> SplitLines(const char* text)
+{
+    std::vector<std::string> lines(1);
+    for (const char* c = text ? text : ""; *c; ++c) {
+        if (*c == '\n')
+            lines.emplace_back();
+        else if (*c != '\r')
+            lines.back() += *c;
+    }
+    return lines;
+}
+
+bool Inside(const RECT& rect, LPARAM point)
+{
+    const int x = GET_X_LPARAM(point);
+    const int y = GET_Y_LPARAM(point);
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+void Fill(HDC dc, const RECT& rect, COLORREF color)
+{
+    const HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &rect, brush);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+}
+
+gfx::Color ToPixel(COLORREF color)
+{
+    return gfx::MakeColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+// The error icon: a red disc with a white cross, antialiased by sampling
+// each pixel on a 4 x 4 grid, over whatever the DC already shows.
+void DrawErrorIcon(HDC dc, int left, int top)
+{
+    win32::DeviceContext* context = win32::LookupDC(dc);
+    if (!context || !context->Target)
+        return;
+    constexpr int kSamples = 4;
+    constexpr double kCentre = kIconSize / 2.0;
+    constexpr double kRadius = kIconSize / 2.0 - 0.5;
+    constexpr double kArm = 6.5;        // half the cross's extent
+    constexpr double kHalfStroke = 1.6; // half the cross's stroke width
+    const int iconX = left + context->Origin.X; // target coordinates
+    const int iconY = top + context->Origin.Y;
+    const gfx::Rect area = gfx::Intersect(gfx::Rect { iconX, iconY, kIconSize, kIconSize },
+        gfx::Intersect(context->Clip, context->Target->Bounds()));
+    if (area.IsEmpty())
+        return;
+    gfx::Bitmap& target = *context->Target;
+    for (int y = area.Top(); y < area.Bottom(); ++y) {
+        for (int x = area.Left(); x < area.Right(); ++x) {
+            int red = 0;
+            int cross = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const double px = (x - iconX) + (sx + 0.5) / kSamples - kCentre;
+                    const double py = (y - iconY) + (sy + 0.5) / kSamples - kCentre;
+                    if (px * px + py * py > kRadius * kRadius)
+                        continue;
+                    const bool onCross = std::abs(px) <= kArm && std::abs(py) <= kArm
+                        && (std::abs(px - py) <= kHalfStroke * 1.4142 || std::abs(px + py) <= kHalfStroke * 1.4142);
+                    (onCross ? cross : red)++;
+                }
+            }
+            const int total = kSamples * kSamples;
+            const gfx::Color under = target.Pixel(x, y);
+            const auto mix = [&](int shift) {
+                const int background = int((under >> shift) & 0xFF);
+                const int r = int((ToPixel(kIconRed) >> shift) & 0xFF);
+                const int w = int((ToPixel(kIconCross) >> shift) & 0xFF);
+                const int none = total - red - cross;
+                return gfx::Color((background * none + r * red + w * cross + total / 2) / total) << shift;
+            };
+            target.SetPixel(x, y, 0xFF000000 | mix(16) | mix(8) | mix(0));
+        }
+    }
+    if (context->Drawn)
+        context->Drawn(area);
+}
+
+void Paint(HWND window, const BoxState& state)
+{
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    if (!dc)
+        return;
+    RECT client {};
+    GetClientRect(window, &client);
+    const int footerTop = state.Button.top - kMargin;
+    Fill(dc, RECT { 0, 0, client.right, footerTop }, GetSysColor(COLOR_WINDOW));
+    Fill(dc, RECT { 0, footerTop, client.right, client.bottom }, GetSysColor(COLOR_BTNFACE));
+    if (state.ErrorIcon)
+        DrawErrorIcon(dc, kMargin, kMargin);
+
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kTextColor);
+    for (std::size_t i = 0; i < state.Lines.size(); ++i) {
+        RECT line { state.Text.left, state.Text.top + int(i) * state.LineHeight, state.Text.right,
+            state.Text.top + int(i + 1) * state.LineHeight };
+        DrawTextA(dc, state.Lines[i].c_str(), -1, &line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    }
+
+    Fill(dc, state.Button, kButtonBorder);
+    const RECT face { state.Button.left + 1, state.Button.top + 1, state.Button.right - 1, state.Button.bottom - 1 };
+    Fill(dc, face, state.Pressed ? kButtonPressed : kButtonFace);
+    RECT label = state.Button;
+    DrawTextA(dc, kButtonText, -1, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    EndPaint(window, &paint);
+}
+
+void Finish(HWND window, BoxState& state)
+{
+    state.Done = true;
+    DestroyWindow(window);
+}
+
+LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    BoxState* state = StateOf(window);
+    if (!state)
+        return DefWindowProcA(window, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        Paint(window, *state);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the paint covers everything
+    case WM_KEYDOWN:
+        // Enter and Escape act at once, as a dialog does; Space pushes the
+        // button, which then acts when the key comes up.
+        if (wParam == WPARAM(VK_RETURN) || wParam == WPARAM(VK_ESCAPE)) {
+            Finish(window, *state);
+        } else if (wParam == WPARAM(VK_SPACE) && !state->Pressed) {
+            state->Pressed = true;
+            InvalidateRect(window, &state->Button, FALSE);
+        }
+        return 0;
+    case WM_KEYUP:
+        if (wParam == WPARAM(VK_SPACE) && state->Pressed)
+            Finish(window, *state);
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (Inside(state->Button, lParam)) {
+            state->Pressed = true;
+            SetCapture(window);
+            InvalidateRect(window, &state->Button, FALSE);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (state->Pressed) {
+            state->Pressed = false;
+            ReleaseCapture();
+            InvalidateRect(window, &state->Button, FALSE);
+            if (Inside(state->Button, lParam))
+                Finish(window, *state);
+        }
+        return 0;
+    case WM_CLOSE:
+        Finish(window, *state);
+        return 0;
+    case WM_DESTROY:
+        state->Done = true;
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+bool EnsureClass()
+{
+    WNDCLASSEXA existing {};
+    if (GetClassInfoExA(nullptr, kClassName, &existing))
+        return true;
+    WNDCLASSEXA windowClass {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &MessageBoxProc;
+    windowClass.lpszMenuName = "";
+    windowClass.lpszClassName = kClassName;
+    return RegisterClassExA(&windowClass) != 0;
+}
+
+// Measures the text and places text and button; returns the client size.
+SIZE Layout(BoxState& state)
+{
+    const HDC screen = GetDC(nullptr);
+    int textWidth = 0;
+    SIZE probe {};
+    GetTextExtentPoint32A(screen, "Ay", 2, &probe);
+    state.LineHeight = std::max<int>(probe.cy, 1);
+    for (const std::string& line : state.Lines) {
+        SIZE extent {};
+        if (!line.empty() && GetTextExtentPoint32A(screen, line.c_str(), int(line.size()), &extent))
+            textWidth = std::max<int>(textWidth, extent.cx);
+    }
+    ReleaseDC(nullptr, screen);
+
+    const int textLeft = state.ErrorIcon ? kMargin + kIconSize + kMargin : kMargin;
+    const int textHeight = state.LineHeight * int(state.Lines.size());
+    const int contentHeight = std::max(state.ErrorIcon ? kIconSize : 0, textHeight);
+    const int width = std::max({ textLeft + textWidth + kMargin, kButtonWidth + 2 * kMargin, kMinimumWidth });
+    const int textTop = kMargin + (contentHeight - textHeight) / 2;
+    state.Text = RECT { textLeft, textTop, textLeft + textWidth, textTop + textHeight };
+    const int buttonTop = kMargin + contentHeight + 2 * kMargin;
+    const int buttonLeft = (width - kButtonWidth) / 2;
+    state.Button = RECT { buttonLeft, buttonTop, buttonLeft + kButtonWidth, buttonTop + kButtonHeight };
+    return SIZE { width, buttonTop + kButtonHeight + kMargin };
+}
+
+// Keeps the other windows disabled while the box runs, and gives them back
+// whatever happens in the loop, an exception included.
+class ModalScope {
+public:
+    explicit ModalScope(HWND box)
+        : FBox(box)
+    {
+        wnd::Desktop* desktop = win32::CurrentDesktop();
+        for (const wnd::Handle top : desktop->TopLevels()) {
+            const HWND window = win32::ToHwnd(top);
+            if (window != box && IsWindowEnabled(window) && IsWindowVisible(window)) {
+                EnableWindow(window, FALSE);
+                FDisabled.push_back(window);
+            }
+        }
+    }
+    ~ModalScope()
+    {
+        // Enabled again before the box goes, so the activation returns to them.
+        for (const HWND window : FDisabled) {
+            if (IsWindow(window))
+                EnableWindow(window, TRUE);
+        }
+        if (IsWindow(FBox))
+            DestroyWindow(FBox);
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    HWND FBox;
+    std::vector<HWND> FDisabled;
+};
+
+} // namespace
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    if (!win32::RequireDesktop())
+        return 0;
+    if ((type & 0xF) != MB_OK) {
+        wnd::Fail(ERROR_NOT_SUPPORTED, "only MB_OK message boxes are supported");
+        return 0;
+    }
+    if (owner && !IsWindow(owner)) {
+        wnd::Fail(ERROR_INVALID_WINDOW_HANDLE, "invalid owner window");
+        return 0;
+    }
+    if (!EnsureClass())
+        return 0;
+
+    BoxState state;
+    state.Lines = SplitLines(text);
+    state.ErrorIcon = (type & 0xF0) == MB_ICONERROR;
+    const SIZE size = Layout(state);
+
+    int x = CW_USEDEFAULT;
+    int y = 0;
+    const HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    RECT ownerRect {};
+    if (root && IsWindowVisible(root) && GetWindowRect(root, &ownerRect)) {
+        x = (ownerRect.left + ownerRect.right - size.cx) / 2;
+        y = (ownerRect.top + ownerRect.bottom - size.cy) / 2;
+    }
+    const DWORD exStyle = WS_EX_DLGMODALFRAME | ((type & MB_SYSTEMMODAL) ? WS_EX_TOPMOST : 0);
+    const HWND box = CreateWindowExA(exStyle, kClassName, caption ? caption : kDefaultCaption,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, size.cx, size.cy, root, nullptr, nullptr, &state);
+    if (!box)
+        return 0;
+
+    bool quit = false;
+    WPARAM quitCode = 0;
+    {
+        ModalScope modal(box);
+        ShowWindow(box, SW_SHOW);
+        MSG message {};
+        while (!state.Done) {
+            const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+            if (got == -1)
+                break;
+            if (got == 0) {
+                quit = true;
+                quitCode = message.wParam;
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    // A quit that arrived during the box belongs to the outer loop.
+    if (quit)
+        PostQuitMessage(int(quitCode));
+    return IDOK;
+}
