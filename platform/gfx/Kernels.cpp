@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gfx {
 
 namespace {
@@ -37,6 +41,22 @@ Rect VisiblePart(const Bitmap& target, Rect rect, Rect clip)
     if (right <= left || bottom <= top)
         return {};
     return Rect::FromEdges(int(left), int(top), int(right), int(bottom));
+}
+
+// For a copy or blend without stretching: the target area whose source
+// pixels lie inside the source bitmap, and the offset from source to target.
+struct SameSizeArea {
+    Rect Area; // target coordinates
+    int DeltaX = 0;
+    int DeltaY = 0;
+};
+
+SameSizeArea MatchSameSize(const Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip)
+{
+    const int dx = to.X - from.X;
+    const int dy = to.Y - from.Y;
+    const Rect readable = VisiblePart(source, from, source.Bounds());
+    return { Intersect(VisiblePart(target, to, clip), readable.Translated(dx, dy)), dx, dy };
 }
 
 Int64 FloorDivide(Int64 numerator, Int64 denominator)
@@ -217,6 +237,77 @@ Rect ResampleInto(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect
     return written;
 }
 
+#if defined(__SSE2__)
+
+// Eight 16-bit values of at most 255 * 255, divided by 255 and rounded to
+// nearest; exact over that whole range.
+__m128i DivideBy255(__m128i value)
+{
+    const __m128i biased = _mm_add_epi16(value, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(biased, _mm_srli_epi16(biased, 8)), 8);
+}
+
+// The alpha of each of two pixels held as 16-bit channels, spread over its
+// four channels.
+__m128i SpreadAlpha(__m128i pixels)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Four pixels at a time: src + dst * (255 - srcAlpha) / 255 with a saturating
+// add, which is the premultiplied formula at constant alpha 255, clamp included.
+int BlendPremultipliedOpaqueSimd(Color* target, const Color* source, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + x));
+        const __m128i keepLow = _mm_sub_epi16(full, SpreadAlpha(_mm_unpacklo_epi8(s, zero)));
+        const __m128i keepHigh = _mm_sub_epi16(full, SpreadAlpha(_mm_unpackhi_epi8(s, zero)));
+        const __m128i low = DivideBy255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keepLow));
+        const __m128i high = DivideBy255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keepHigh));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), _mm_adds_epu8(s, _mm_packus_epi16(low, high)));
+    }
+    return x;
+}
+
+// Four pixels at a time: (src * a + dst * (255 - a)) / 255 on every channel.
+int BlendConstantSimd(Color* target, const Color* source, int count, std::uint8_t alpha)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i take = _mm_set1_epi16(alpha);
+    const __m128i keep = _mm_set1_epi16(std::int16_t(255 - alpha));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + x));
+        const __m128i low = DivideBy255(_mm_add_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), take), _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep)));
+        const __m128i high = DivideBy255(_mm_add_epi16(
+            _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), take), _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), _mm_packus_epi16(low, high));
+    }
+    return x;
+}
+
+#else
+
+int BlendPremultipliedOpaqueSimd(Color*, const Color*, int)
+{
+    return 0;
+}
+
+int BlendConstantSimd(Color*, const Color*, int, std::uint8_t)
+{
+    return 0;
+}
+
+#endif
+
+// One row of a blend. The vector paths give exactly the values of the
+// per-pixel formulas; the scalar loops finish what they leave.
 void BlendRow(Color* target, const Color* source, int count, std::uint8_t constantAlpha, SourceAlpha format)
 {
     if (format == SourceAlpha::Ignored) {
@@ -224,22 +315,13 @@ void BlendRow(Color* target, const Color* source, int count, std::uint8_t consta
             std::memcpy(target, source, std::size_t(count) * sizeof(Color));
             return;
         }
-        for (int x = 0; x < count; ++x)
+        for (int x = BlendConstantSimd(target, source, count, constantAlpha); x < count; ++x)
             target[x] = BlendConstant(target[x], source[x], constantAlpha);
         return;
     }
     if (constantAlpha == 255) {
-        // With full constant alpha a transparent source pixel keeps the
-        // target and an opaque one replaces it: the common case of a mark
-        // with soft edges, worth skipping the arithmetic for.
-        for (int x = 0; x < count; ++x) {
-            const Color pixel = source[x];
-            const std::uint32_t alpha = pixel >> 24;
-            if (alpha == 255)
-                target[x] = pixel;
-            else if (pixel != 0)
-                target[x] = BlendPremultiplied(target[x], pixel, 255);
-        }
+        for (int x = BlendPremultipliedOpaqueSimd(target, source, count); x < count; ++x)
+            target[x] = BlendPremultiplied(target[x], source[x], 255);
         return;
     }
     for (int x = 0; x < count; ++x)
@@ -269,6 +351,16 @@ Rect Stretch(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip
         const Bitmap copy = source;
         return ResampleInto(target, to, copy, from, clip, filter);
     }
+    if (to.Width == from.Width && to.Height == from.Height) {
+        // Both filters copy exactly at 1:1; skip building their taps.
+        const SameSizeArea match = MatchSameSize(target, to, source, from, clip);
+        const Rect area = match.Area;
+        for (int y = area.Top(); y < area.Bottom(); ++y) {
+            std::memcpy(target.Row(y).data() + area.X, source.Row(y - match.DeltaY).data() + (area.X - match.DeltaX),
+                std::size_t(area.Width) * sizeof(Color));
+        }
+        return area;
+    }
     return ResampleInto(target, to, source, from, clip, filter);
 }
 
@@ -297,13 +389,11 @@ Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::u
         return {};
 
     if (to.Width == from.Width && to.Height == from.Height && &target != &source) {
-        const int dx = to.X - from.X;
-        const int dy = to.Y - from.Y;
-        const Rect readable = VisiblePart(source, from, source.Bounds());
-        const Rect area = Intersect(visible, readable.Translated(dx, dy));
+        const SameSizeArea match = MatchSameSize(target, to, source, from, clip);
+        const Rect area = match.Area;
         for (int y = area.Top(); y < area.Bottom(); ++y) {
-            BlendRow(target.Row(y).data() + area.X, source.Row(y - dy).data() + (area.X - dx), area.Width,
-                constantAlpha, format);
+            BlendRow(target.Row(y).data() + area.X, source.Row(y - match.DeltaY).data() + (area.X - match.DeltaX),
+                area.Width, constantAlpha, format);
         }
         return area;
     }

@@ -508,6 +508,49 @@ INSTANTIATE_TEST_SUITE_P(Pixels, PremultipliedBlend,
         BlendCase { "UnpremultipliedSourceSaturates", 0xFF800000, 0x00FF0000, 255, 0xFFFF0000 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AlphaBlend, EveryRowLengthGivesThePerPixelFormula)
+{
+    // Rows are blended several pixels at a time with a per-pixel tail; every
+    // length from 1 to 11 must agree with the one-pixel formulas, for
+    // sources premultiplied or not (which saturate).
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return Color(seed ^ (seed >> 15));
+    };
+    const struct {
+        std::uint8_t constantAlpha;
+        gfx::SourceAlpha format;
+    } modes[] = { { 5, gfx::SourceAlpha::Ignored }, { 90, gfx::SourceAlpha::Ignored },
+        { 254, gfx::SourceAlpha::Ignored }, { 255, gfx::SourceAlpha::Premultiplied },
+        { 128, gfx::SourceAlpha::Premultiplied } };
+    for (const auto& mode : modes) {
+        for (int width = 1; width <= 11; ++width) {
+            SCOPED_TRACE(testing::Message() << "alpha " << int(mode.constantAlpha) << " width " << width);
+            Bitmap target(width, 2);
+            Bitmap source(width, 2);
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    target.SetPixel(x, y, next());
+                    source.SetPixel(x, y, next());
+                }
+            }
+            Bitmap expected = target;
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const Color t = target.Pixel(x, y);
+                    const Color s = source.Pixel(x, y);
+                    expected.SetPixel(x, y,
+                        mode.format == gfx::SourceAlpha::Ignored ? gfx::BlendConstant(t, s, mode.constantAlpha)
+                                                                 : gfx::BlendPremultiplied(t, s, mode.constantAlpha));
+                }
+            }
+            gfx::AlphaBlend(target, target.Bounds(), source, source.Bounds(), mode.constantAlpha, mode.format);
+            EXPECT_EQ(target, expected);
+        }
+    }
+}
+
 TEST(AlphaBlend, SoftEdgedMarkOverOpaqueFrame)
 {
     Bitmap frame(4, 1, 0xFF2040C0);
