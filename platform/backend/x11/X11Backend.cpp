@@ -278,7 +278,13 @@ private:
     void RenderOverlay(WindowRecord& overlay);
     void GrabBackground(const WindowRecord& overlay, gfx::Rect area, gfx::Bitmap& pixels, std::vector<NativeId>& live);
     void EnsureBackground(WindowRecord& overlay);
+    // The frame last looked up while blending, as most pixels in a row share it.
+    struct FrameCache {
+        NativeId Id = kNoWindow;
+        const WindowRecord* Frame = nullptr;
+    };
     gfx::Color BackgroundAt(const WindowRecord& overlay, int x, int y) const;
+    gfx::Color BackgroundAt(const WindowRecord& overlay, int x, int y, FrameCache& cache) const;
     NativeId LiveFrameAt(const WindowRecord& overlay, int x, int y) const;
     XImageBuffer& ImageOf(WindowRecord& record, int width, int height);
     SharedMemory SharedMemoryChoice() const;
@@ -937,9 +943,20 @@ NativeId X11Backend::LiveFrameAt(const WindowRecord& overlay, int x, int y) cons
 
 gfx::Color X11Backend::BackgroundAt(const WindowRecord& overlay, int x, int y) const
 {
+    FrameCache cache;
+    return BackgroundAt(overlay, x, y, cache);
+}
+
+gfx::Color X11Backend::BackgroundAt(const WindowRecord& overlay, int x, int y, FrameCache& cache) const
+{
     if (!overlay.Captured.Contains({ x, y }))
         return gfx::MakeColor(0, 0, 0);
-    if (const WindowRecord* frame = Find(LiveFrameAt(overlay, x, y));
+    const NativeId live = LiveFrameAt(overlay, x, y);
+    if (live != cache.Id) {
+        cache.Id = live;
+        cache.Frame = Find(live);
+    }
+    if (const WindowRecord* frame = cache.Frame;
         frame && frame->Alive && frame->Mapped && !frame->Minimized && frame->Bounds.Contains({ x, y })) {
         const gfx::Point local { x - frame->Bounds.X, y - frame->Bounds.Y };
         if (frame->Presented.Bounds().Contains(local))
@@ -1036,13 +1053,14 @@ void X11Backend::RenderOverlay(WindowRecord& overlay)
     XImageBuffer& buffer = ImageOf(overlay, area.Width, area.Height);
     std::vector<gfx::Color> row(std::size_t(area.Width));
     const bool software = overlay.Mode == OverlayMode::Software;
+    FrameCache cache;
     for (int y = 0; y < area.Height; ++y) {
         for (int x = 0; x < area.Width; ++x) {
             // Content smaller than the area leaves the rest see-through.
             const bool covered = x < overlay.Content.Width() && y < overlay.Content.Height();
             gfx::Color& out = row[std::size_t(x)];
             if (software) {
-                const gfx::Color background = BackgroundAt(overlay, area.X + x, area.Y + y);
+                const gfx::Color background = BackgroundAt(overlay, area.X + x, area.Y + y, cache);
                 out = covered ? x11::BlendPixel(background, overlay.Content.Pixel(x, y), overlay.Alpha) : background;
             } else {
                 out = covered ? x11::PremultiplyPixel(overlay.Content.Pixel(x, y), overlay.Alpha) : 0;

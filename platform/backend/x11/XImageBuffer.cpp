@@ -107,9 +107,11 @@ void XImageBuffer::WaitForServer()
 {
     if (!FPutInFlight)
         return;
-    // The server reads a shared image after the request has gone out; once a
-    // round trip has come back, it is done with it.
-    XSync(FDisplay, False);
+    // The server reads a shared image after the request has gone out. Once
+    // any later reply or event has come back it is done with it; only when
+    // none has does a round trip have to prove it.
+    if (LastKnownRequestProcessed(FDisplay) < FPutSerial)
+        XSync(FDisplay, False);
     FPutInFlight = false;
 }
 
@@ -132,6 +134,7 @@ void XImageBuffer::Put(Drawable drawable, GC gc, gfx::Rect area)
     if (visible.IsEmpty())
         return;
     if (FAttached) {
+        FPutSerial = NextRequest(FDisplay);
         XShmPutImage(FDisplay, drawable, gc, FImage, visible.X, visible.Y, visible.X, visible.Y,
             unsigned(visible.Width), unsigned(visible.Height), False);
         FPutInFlight = true;

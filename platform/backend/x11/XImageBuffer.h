@@ -54,6 +54,7 @@ private:
     XShmSegmentInfo FSegment {};
     bool FAttached = false;
     bool FPutInFlight = false;
+    unsigned long FPutSerial = 0;
     std::vector<std::uint8_t> FMemory;
     PixelFormat FFormat;
 };
