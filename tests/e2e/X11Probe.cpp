@@ -10,7 +10,7 @@
 //
 // Commands: overlay X Y W H ALPHA RRGGBB   (frame coordinates)
 //           fill X Y W H RRGGBB            (change the frame's pixels)
-//           close-overlay | pulse X Y | sync | quit
+//           close-overlay | pulse X Y | activate | sync | quit
 
 #include "platform/backend/x11/X11Backend.h"
 
@@ -236,6 +236,10 @@ public:
             in >> centre.X >> centre.Y;
             Pulse(centre);
             Say("pulse-done");
+        } else if (verb == "activate") {
+            FBackend.Activate(FFrame);
+            (void)FBackend.PointerPosition();
+            Say("activated");
         } else if (verb == "sync") {
             (void)FBackend.PointerPosition();
             Say("synced");

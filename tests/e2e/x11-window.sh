@@ -103,6 +103,13 @@ e2e_wait_line probe '^synced$'
 e2e_expect_eq "a window shown without activation leaves the active one active" \
     "$(e2e_root_prop _NET_ACTIVE_WINDOW)" "window id # $(e2e_hex_id "$wid")"
 e2e_check "it gets no focus" bash -c '! grep -q "^focus-in" "$1"' _ "$E2E_DIR/quiet.out"
+for candidate in $(xdotool search --onlyvisible --name '^Probe'); do
+    [ "$candidate" != "$wid" ] && qwid=$candidate
+done
+e2e_send quiet activate
+e2e_expect_line quiet '^focus-in' "activating it gives it the focus" 5
+e2e_expect_eq "and makes it the active window" "$(e2e_root_prop _NET_ACTIVE_WINDOW)" "window id # $(e2e_hex_id "${qwid:-0}")"
+e2e_expect_line probe '^focus-out' "the other window loses the focus" 5
 e2e_send quiet quit
 e2e_expect_exit quiet 0 "it quits with 0" 5
 e2e_send probe quit
