@@ -1,0 +1,381 @@
+#include "platform/win32/Text.h"
+
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Error.h"
+#include "platform/gfx/Text.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/GdiInternal.h"
+#include "platform/win32/TextInternal.h"
+
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace win32 {
+
+namespace {
+
+// Text is laid out in pixels; logical units are pixels in every DC we make.
+constexpr int kPixelsPerInch = 96;
+// A weight from here up asks for the bold face.
+constexpr LONG kBoldFrom = FW_SEMIBOLD;
+constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
+
+// DrawTextA flags that reach the text layout as they are, and the one that
+// DrawTextA handles itself.
+constexpr UINT kLayoutFlags = DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX;
+constexpr UINT kDrawTextFlags = kLayoutFlags | DT_CALCRECT;
+static_assert(kLayoutFlags == gfx::text_format::Supported, "DrawTextA flags and the text layout's must agree");
+
+struct FontObject {
+    std::shared_ptr<const gfx::Font> Font;
+    LOGFONTA LogFont {};
+    bool Stock = false;
+};
+
+struct FontSlot {
+    std::optional<FontObject> Object;
+    std::uint32_t Generation = 1;
+};
+
+// Every font object, by slot; a freed slot gets a new generation, so the
+// handles that named its old object are recognised as stale.
+struct FontTable {
+    std::mutex Mutex;
+    std::vector<FontSlot> Slots;
+    std::vector<std::uint32_t> Free;
+    std::array<HFONT, DEFAULT_GUI_FONT + 1> Stock {};
+};
+
+FontTable& Fonts()
+{
+    static FontTable table;
+    return table;
+}
+
+// The slot a handle names, or null; the caller holds the table's lock.
+FontSlot* FindSlot(FontTable& table, HFONT font)
+{
+    if (GdiKindOf(font) != GdiKind::Font)
+        return nullptr;
+    const std::uint32_t index = GdiIndexOf(font);
+    if (index >= table.Slots.size())
+        return nullptr;
+    FontSlot& slot = table.Slots[index];
+    if (!slot.Object || slot.Generation != GdiGenerationOf(font))
+        return nullptr;
+    return &slot;
+}
+
+// Empties a slot and moves it to its next generation. Generation 0 is
+// skipped after a wrap, so a handle's generation bits are never all zero.
+void ReleaseSlot(FontTable& table, std::uint32_t index)
+{
+    FontSlot& slot = table.Slots[index];
+    slot.Object.reset();
+    slot.Generation = (slot.Generation + 1) & kGenerationMask;
+    if (slot.Generation == 0)
+        slot.Generation = 1;
+    table.Free.push_back(index);
+}
+
+HFONT AddFont(FontTable& table, FontObject object)
+{
+    std::uint32_t index = 0;
+    if (!table.Free.empty()) {
+        index = table.Free.back();
+        table.Free.pop_back();
+    } else {
+        index = std::uint32_t(table.Slots.size());
+        table.Slots.emplace_back();
+    }
+    FontSlot& slot = table.Slots[index];
+    slot.Object = std::move(object);
+    return reinterpret_cast<HFONT>(MakeGdiHandleValue(GdiKind::Font, index, slot.Generation));
+}
+
+// The font a LOGFONTA asks for, or nothing when we cannot honour it.
+std::optional<gfx::FontSpec> SpecOf(const LOGFONTA& logFont)
+{
+    const std::size_t nameLength = strnlen(logFont.lfFaceName, LF_FACESIZE);
+    if (nameLength == LF_FACESIZE)
+        return std::nullopt; // no terminating NUL: the name's end is unknown
+    // Stretched and rotated text are not supported; refusing them is better
+    // than drawing upright text of the wrong width.
+    if (logFont.lfWidth != 0 || logFont.lfEscapement != 0 || logFont.lfOrientation != 0)
+        return std::nullopt;
+    gfx::FontSpec spec;
+    spec.Name.assign(logFont.lfFaceName, nameLength);
+    spec.Height = logFont.lfHeight;
+    spec.Bold = logFont.lfWeight >= kBoldFrom;
+    spec.Italic = logFont.lfItalic != 0;
+    spec.Underline = logFont.lfUnderline != 0;
+    spec.StrikeOut = logFont.lfStrikeOut != 0;
+    spec.Charset = logFont.lfCharSet;
+    return spec;
+}
+
+HFONT CreateFont(const LOGFONTA& logFont, bool stock)
+{
+    const std::optional<gfx::FontSpec> spec = SpecOf(logFont);
+    if (!spec)
+        return nullptr;
+    std::shared_ptr<const gfx::Font> font;
+    try {
+        font = gfx::Font::Open(*spec, kPixelsPerInch);
+    } catch (const gfx::Error&) {
+        // The Windows API reports a font that cannot be made by a null
+        // handle, and callers check for it.
+        return nullptr;
+    }
+    FontTable& table = Fonts();
+    const std::lock_guard lock(table.Mutex);
+    return AddFont(table, FontObject { std::move(font), logFont, stock });
+}
+
+LOGFONTA StockLogFont(const char* name, LONG height, LONG weight)
+{
+    LOGFONTA logFont {};
+    logFont.lfHeight = height;
+    logFont.lfWeight = weight;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    std::strncpy(logFont.lfFaceName, name, LF_FACESIZE - 1);
+    return logFont;
+}
+
+// What the stock fonts stand for: the dialog font at 8 points, and the
+// classic system and fixed-pitch fonts by their cell heights.
+std::optional<LOGFONTA> StockDefinition(int index)
+{
+    switch (index) {
+    case DEFAULT_GUI_FONT:
+    case ANSI_VAR_FONT:
+    case DEVICE_DEFAULT_FONT:
+        return StockLogFont("MS Sans Serif", -11, FW_NORMAL);
+    case SYSTEM_FONT:
+        return StockLogFont("System", 16, FW_BOLD);
+    case ANSI_FIXED_FONT:
+        return StockLogFont("Courier", 13, FW_NORMAL);
+    case OEM_FIXED_FONT:
+        return StockLogFont("Terminal", 12, FW_NORMAL);
+    case SYSTEM_FIXED_FONT:
+        return StockLogFont("Fixedsys", 15, FW_NORMAL);
+    default:
+        return std::nullopt;
+    }
+}
+
+gfx::Color ColorOf(COLORREF color)
+{
+    return gfx::MakeColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+// The characters of an "A" text call: count -1 means up to the NUL; any other
+// negative count, or a null text with characters, is refused.
+std::optional<std::string_view> TextOf(LPCSTR text, int count, bool allowNulTerminated)
+{
+    if (count == -1 && allowNulTerminated)
+        return text ? std::optional(std::string_view(text)) : std::nullopt;
+    if (count < 0 || (count > 0 && !text))
+        return std::nullopt;
+    return std::string_view(text ? text : "", std::size_t(count));
+}
+
+gfx::Rect ToRect(const RECT& rect, gfx::Point origin)
+{
+    return gfx::Rect::FromEdges(rect.left, rect.top, rect.right, rect.bottom).Translated(origin.X, origin.Y);
+}
+
+// Draws through a DC as the DC's state says: origin, clip, text colour, and
+// the background colour in opaque mode. Tells the DC what was written.
+int DrawThroughDC(DeviceContext& dc, const gfx::Font& font, std::string_view text, gfx::Rect layout,
+    std::uint32_t format)
+{
+    std::optional<gfx::Color> background;
+    if (dc.BackgroundMode == OPAQUE)
+        background = ColorOf(dc.BackgroundColor);
+    gfx::Bitmap nothing;
+    gfx::Bitmap& target = dc.Target ? *dc.Target : nothing;
+    gfx::Rect written;
+    const int height = gfx::DrawText(target, dc.Clip, font, text, layout, format, ColorOf(dc.TextColor),
+        background, &written);
+    if (!written.IsEmpty() && dc.Drawn)
+        dc.Drawn(written);
+    return height;
+}
+
+} // namespace
+
+std::shared_ptr<const gfx::Font> LookupFont(HFONT font)
+{
+    FontTable& table = Fonts();
+    const std::lock_guard lock(table.Mutex);
+    const FontSlot* slot = FindSlot(table, font);
+    return slot ? slot->Object->Font : nullptr;
+}
+
+std::shared_ptr<const gfx::Font> FontOfDC(const DeviceContext& dc)
+{
+    return LookupFont(dc.Font ? dc.Font : StockFont(DEFAULT_GUI_FONT));
+}
+
+int GetFontObject(HFONT font, int size, void* buffer)
+{
+    FontTable& table = Fonts();
+    const std::lock_guard lock(table.Mutex);
+    const FontSlot* slot = FindSlot(table, font);
+    if (!slot)
+        return 0;
+    if (!buffer)
+        return int(sizeof(LOGFONTA));
+    if (size < int(sizeof(LOGFONTA)))
+        return 0;
+    std::memcpy(buffer, &slot->Object->LogFont, sizeof(LOGFONTA));
+    return int(sizeof(LOGFONTA));
+}
+
+HFONT StockFont(int index)
+{
+    const std::optional<LOGFONTA> definition = StockDefinition(index);
+    if (!definition)
+        return nullptr;
+    FontTable& table = Fonts();
+    {
+        const std::lock_guard lock(table.Mutex);
+        if (HFONT made = table.Stock[std::size_t(index)])
+            return made;
+    }
+    HFONT made = CreateFont(*definition, true);
+    const std::lock_guard lock(table.Mutex);
+    // Two threads may both have made it; the first one stored wins and the
+    // other's object goes back.
+    if (HFONT earlier = table.Stock[std::size_t(index)]) {
+        if (FindSlot(table, made))
+            ReleaseSlot(table, GdiIndexOf(made));
+        return earlier;
+    }
+    table.Stock[std::size_t(index)] = made;
+    return made;
+}
+
+bool DeleteFontObject(HFONT font)
+{
+    FontTable& table = Fonts();
+    const std::lock_guard lock(table.Mutex);
+    FontSlot* slot = FindSlot(table, font);
+    if (!slot)
+        return false;
+    if (slot->Object->Stock)
+        return true; // stock objects outlive every attempt to delete them
+    ReleaseSlot(table, GdiIndexOf(font));
+    return true;
+}
+
+bool IsFontObject(HFONT font)
+{
+    return LookupFont(font) != nullptr;
+}
+
+} // namespace win32
+
+HFONT CreateFontIndirectA(const LOGFONTA* font)
+{
+    if (!font)
+        return nullptr;
+    return win32::CreateFont(*font, false);
+}
+
+int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
+{
+    win32::DeviceContext* context = win32::LookupDC(dc);
+    const std::optional<std::string_view> characters = win32::TextOf(text, count, true);
+    if (!context || !characters || !rect || (format & ~win32::kDrawTextFlags))
+        return 0;
+    const std::shared_ptr<const gfx::Font> font = win32::FontOfDC(*context);
+    if (!font || characters->empty())
+        return 0;
+
+    const std::uint32_t layoutFormat = format & win32::kLayoutFlags;
+    if (format & DT_CALCRECT) {
+        const gfx::Size size = gfx::MeasureText(*font, *characters, layoutFormat);
+        rect->right = rect->left + size.Width;
+        rect->bottom = rect->top + size.Height;
+        return size.Height;
+    }
+    return win32::DrawThroughDC(*context, *font, *characters, win32::ToRect(*rect, context->Origin), layoutFormat);
+}
+
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
+{
+    win32::DeviceContext* context = win32::LookupDC(dc);
+    const std::optional<std::string_view> characters = win32::TextOf(text, count, false);
+    if (!context || !characters)
+        return FALSE;
+    const std::shared_ptr<const gfx::Font> font = win32::FontOfDC(*context);
+    if (!font)
+        return FALSE;
+    if (characters->empty())
+        return TRUE;
+    constexpr std::uint32_t format = gfx::text_format::SingleLine | gfx::text_format::NoPrefix
+        | gfx::text_format::NoClip;
+    const gfx::Size size = gfx::MeasureText(*font, *characters, format);
+    const gfx::Rect layout { x + context->Origin.X, y + context->Origin.Y, size.Width, size.Height };
+    win32::DrawThroughDC(*context, *font, *characters, layout, format);
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size)
+{
+    const win32::DeviceContext* context = win32::LookupDC(dc);
+    const std::optional<std::string_view> characters = win32::TextOf(text, count, false);
+    if (!context || !characters || !size)
+        return FALSE;
+    const std::shared_ptr<const gfx::Font> font = win32::FontOfDC(*context);
+    if (!font)
+        return FALSE;
+    const gfx::Size measured
+        = gfx::MeasureText(*font, *characters, gfx::text_format::SingleLine | gfx::text_format::NoPrefix);
+    size->cx = measured.Width;
+    size->cy = measured.Height;
+    return TRUE;
+}
+
+BOOL GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics)
+{
+    const win32::DeviceContext* context = win32::LookupDC(dc);
+    if (!context || !metrics)
+        return FALSE;
+    const std::shared_ptr<const gfx::Font> font = win32::FontOfDC(*context);
+    if (!font)
+        return FALSE;
+    const gfx::FontMetrics& m = font->Metrics();
+    const gfx::FontSpec& spec = font->Spec();
+    const bool fixedPitch = font->Advance('i') == font->Advance('W');
+    *metrics = {};
+    metrics->tmHeight = m.Height;
+    metrics->tmAscent = m.Ascent;
+    metrics->tmDescent = m.Descent;
+    metrics->tmInternalLeading = m.InternalLeading;
+    metrics->tmExternalLeading = m.ExternalLeading;
+    metrics->tmAveCharWidth = m.AverageCharWidth;
+    metrics->tmMaxCharWidth = m.MaxCharWidth;
+    metrics->tmWeight = spec.Bold ? FW_BOLD : FW_NORMAL;
+    metrics->tmOverhang = 0;
+    metrics->tmDigitizedAspectX = win32::kPixelsPerInch;
+    metrics->tmDigitizedAspectY = win32::kPixelsPerInch;
+    metrics->tmFirstChar = 0x20;
+    metrics->tmLastChar = 0xFF;
+    metrics->tmDefaultChar = 0x1F;
+    metrics->tmBreakChar = 0x20;
+    metrics->tmItalic = spec.Italic ? 1 : 0;
+    metrics->tmUnderlined = spec.Underline ? 1 : 0;
+    metrics->tmStruckOut = spec.StrikeOut ? 1 : 0;
+    // The bit named fixed pitch is set for variable-pitch fonts.
+    metrics->tmPitchAndFamily
+        = BYTE(TMPF_VECTOR | TMPF_TRUETYPE | (fixedPitch ? FF_MODERN : (TMPF_FIXED_PITCH | FF_DONTCARE)));
+    metrics->tmCharSet = ANSI_CHARSET;
+    return TRUE;
+}
