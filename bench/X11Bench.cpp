@@ -61,8 +61,7 @@ std::optional<Session> OpenSession(benchmark::State& state, const backend::X11Op
 // Events pile up in the server's queue otherwise; reading them is not measured.
 void Drain(backend::Backend& backend)
 {
-    while (backend.PollEvent()) {
-    }
+    while (backend.PollEvent()) { }
 }
 
 void RoundTrip(benchmark::State& state)
@@ -128,13 +127,11 @@ void PresentOverlay(benchmark::State& state, backend::X11Options::OverlayBlend b
 }
 
 BENCHMARK(RoundTrip)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PresentFrame, shared_memory, backend::X11Options::Transfer::Automatic)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PresentFrame, shared_memory, backend::X11Options::Transfer::Automatic)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PresentFrame, plain_requests, backend::X11Options::Transfer::PlainRequests)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PresentOverlay, compositor, backend::X11Options::OverlayBlend::Compositor)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PresentOverlay, software, backend::X11Options::OverlayBlend::Software)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PresentOverlay, software, backend::X11Options::OverlayBlend::Software)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -15,11 +15,11 @@
 #include "platform/backend/x11/X11Backend.h"
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>

@@ -22,7 +22,7 @@ namespace backend::x11 {
 
 struct KeyTranslation {
     std::uint16_t VirtualKey = 0; // 0: the key has no virtual-key code and is dropped
-    unsigned Modifiers = 0;       // backend::modifier bits
+    unsigned Modifiers = 0; // backend::modifier bits
 };
 
 // Translates an unshifted key symbol and the X modifier state of a key event.

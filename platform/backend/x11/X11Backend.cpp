@@ -176,8 +176,8 @@ std::vector<long> ReadLongs(Display* display, ::Window window, Atom property, At
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     XErrorTrap trap(display);
-    const int status = XGetWindowProperty(display, window, property, 0, maxItems, False, type, &actualType,
-        &actualFormat, &items, &remaining, &data);
+    const int status = XGetWindowProperty(
+        display, window, property, 0, maxItems, False, type, &actualType, &actualFormat, &items, &remaining, &data);
     std::vector<long> values;
     if (status == Success && data && actualType == type && actualFormat == 32) {
         const long* longs = reinterpret_cast<const long*>(data);
@@ -207,8 +207,8 @@ struct WindowRecord {
     Colormap OwnColormap = None;
     std::unique_ptr<XImageBuffer> Image;
 
-    gfx::Rect Bounds;          // frames: the client area on the screen
-    bool Alive = true;         // false once the server destroyed the window
+    gfx::Rect Bounds; // frames: the client area on the screen
+    bool Alive = true; // false once the server destroyed the window
     bool Mapped = false;
     bool Resizable = true;
     bool ActivateOnMap = false;
@@ -216,18 +216,18 @@ struct WindowRecord {
     bool PointerInside = false;
     bool Focused = false;
     x11::FrameExtents Extents;
-    gfx::Rect PendingExpose;   // frames: exposed parts collected until the last of a series
-    gfx::Bitmap Presented;     // frames: what was last presented, the background of overlays above
+    gfx::Rect PendingExpose; // frames: exposed parts collected until the last of a series
+    gfx::Bitmap Presented; // frames: what was last presented, the background of overlays above
 
     // Overlays.
     OverlayMode Mode = OverlayMode::Software;
     bool WantVisible = false;
     bool HasContent = false;
-    gfx::Rect Area;            // on the screen
+    gfx::Rect Area; // on the screen
     gfx::Bitmap Content;
     std::uint8_t Alpha = 0;
-    gfx::Rect Captured;        // software blending: the part of the screen grabbed before mapping
-    gfx::Bitmap Background;    // ... its pixels
+    gfx::Rect Captured; // software blending: the part of the screen grabbed before mapping
+    gfx::Bitmap Background; // ... its pixels
     std::vector<NativeId> Live; // ... per pixel, the frame of ours that showed there (its pixels stay live)
 };
 
@@ -314,7 +314,7 @@ private:
     std::unordered_map<NativeId, std::unique_ptr<WindowRecord>> FWindows;
     std::unordered_map<::Window, NativeId> FByHandle;
     std::deque<NativeEvent> FQueue;
-    std::unordered_set<unsigned> FKeysDown;     // keycodes pressed, to mark auto-repeats
+    std::unordered_set<unsigned> FKeysDown; // keycodes pressed, to mark auto-repeats
     std::unordered_set<unsigned> FSwallowedKeys; // keycodes whose press became a close request
 };
 
@@ -422,10 +422,6 @@ NativeId X11Backend::OpenFrame(const WindowSpec& spec)
     record->Handle = XCreateWindow(FDisplay, FRoot, spec.Bounds.X, spec.Bounds.Y, unsigned(width), unsigned(height), 0,
         CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
 
-    const std::string latin1 = x11::Latin1FromCp1252(spec.Title);
-    char* names[] = { const_cast<char*>(latin1.c_str()) };
-    XTextProperty name {};
-    XStringListToTextProperty(names, 1, &name);
     XWMHints* wmHints = XAllocWMHints();
     wmHints->flags = InputHint | StateHint;
     wmHints->input = True;
@@ -435,8 +431,8 @@ NativeId X11Backend::OpenFrame(const WindowSpec& spec)
     std::string className = spec.ClassName.empty() ? FInstanceName : spec.ClassName;
     classHint->res_name = instance.data();
     classHint->res_class = className.data();
-    XSetWMProperties(FDisplay, record->Handle, &name, &name, nullptr, 0, nullptr, wmHints, classHint);
-    XFree(name.value);
+    // Also names the machine and the locale; the titles follow in both encodings.
+    XSetWMProperties(FDisplay, record->Handle, nullptr, nullptr, nullptr, 0, nullptr, wmHints, classHint);
     XFree(wmHints);
     XFree(classHint);
     SetTitleProperties(record->Handle, spec.Title);
@@ -502,9 +498,9 @@ NativeId X11Backend::OpenOverlay(const WindowSpec& spec)
         attributes.background_pixmap = None;
         mask |= CWBackPixmap;
     }
-    record->Handle = XCreateWindow(FDisplay, FRoot, spec.Bounds.X, spec.Bounds.Y, unsigned(std::max(spec.Bounds.Width, 1)),
-        unsigned(std::max(spec.Bounds.Height, 1)), 0, record->Depth, InputOutput, record->WindowVisual, mask,
-        &attributes);
+    record->Handle = XCreateWindow(FDisplay, FRoot, spec.Bounds.X, spec.Bounds.Y,
+        unsigned(std::max(spec.Bounds.Width, 1)), unsigned(std::max(spec.Bounds.Height, 1)), 0, record->Depth,
+        InputOutput, record->WindowVisual, mask, &attributes);
 
     // An empty input shape lets every pointer event through to whatever lies
     // beneath, and mapping the window then causes no crossing events.
@@ -624,8 +620,7 @@ bool X11Backend::HasWindowManager() const
     const std::vector<long> check = ReadLongs(FDisplay, FRoot, FAtoms.NetSupportingWmCheck, XA_WINDOW, 1);
     if (check.empty())
         return false;
-    const std::vector<long> self
-        = ReadLongs(FDisplay, ::Window(check[0]), FAtoms.NetSupportingWmCheck, XA_WINDOW, 1);
+    const std::vector<long> self = ReadLongs(FDisplay, ::Window(check[0]), FAtoms.NetSupportingWmCheck, XA_WINDOW, 1);
     return !self.empty() && self[0] == check[0];
 }
 
@@ -861,7 +856,7 @@ gfx::Point X11Backend::PointerPosition() const
 SharedMemory X11Backend::SharedMemoryChoice() const
 {
     return FOptions.Pixels == X11Options::Transfer::Automatic && FSharedMemoryWorks ? SharedMemory::Try
-                                                                                   : SharedMemory::Avoid;
+                                                                                    : SharedMemory::Avoid;
 }
 
 XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height)
@@ -895,8 +890,8 @@ void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect di
         const auto source = image.Row(y).subspan(std::size_t(area.X), std::size_t(area.Width));
         std::copy(source.begin(), source.end(), record->Presented.Row(y).begin() + area.X);
         x11::WriteRow(source,
-            buffer.WritableRow(y).subspan(std::size_t(area.X) * std::size_t(bytes),
-                std::size_t(area.Width) * std::size_t(bytes)),
+            buffer.WritableRow(y).subspan(
+                std::size_t(area.X) * std::size_t(bytes), std::size_t(area.Width) * std::size_t(bytes)),
             buffer.Format());
     }
     buffer.Put(record->Handle, record->Gc, area);
@@ -1174,8 +1169,7 @@ std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> tim
             throw BackendError(std::string("waiting for X events failed: ") + std::strerror(errno));
         if (ready > 0 && (fds[1].revents & POLLIN)) {
             std::uint64_t count = 0;
-            while (read(FWakeFd, &count, sizeof count) > 0) {
-            }
+            while (read(FWakeFd, &count, sizeof count) > 0) { }
             if (DrainConnection())
                 return Pop();
             return std::nullopt;

@@ -10,13 +10,13 @@ namespace backend {
 // them to measure or check one path.
 struct X11Options {
     enum class Transfer {
-        Automatic,     // MIT-SHM when the server can attach our segments, else plain requests
+        Automatic, // MIT-SHM when the server can attach our segments, else plain requests
         PlainRequests, // always send the pixels inside the request
     };
     enum class OverlayBlend {
-        Automatic,  // the compositor when one runs, else software blending
+        Automatic, // the compositor when one runs, else software blending
         Compositor, // an ARGB window, even when nothing composites it
-        Software,   // blend over a captured background ourselves
+        Software, // blend over a captured background ourselves
     };
 
     Transfer Pixels = Transfer::Automatic;

@@ -34,8 +34,8 @@ XImage* CreateSharedImage(Display* display, Visual* visual, int depth, int width
 {
     if (!XShmQueryExtension(display))
         return nullptr;
-    XImage* image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &segment, unsigned(width),
-        unsigned(height));
+    XImage* image = XShmCreateImage(
+        display, visual, unsigned(depth), ZPixmap, nullptr, &segment, unsigned(width), unsigned(height));
     if (!image)
         return nullptr;
     const std::size_t bytes = std::size_t(image->bytes_per_line) * std::size_t(height);
@@ -71,7 +71,8 @@ XImage* CreateSharedImage(Display* display, Visual* visual, int depth, int width
 
 } // namespace
 
-XImageBuffer::XImageBuffer(Display* display, Visual* visual, int depth, int width, int height, SharedMemory sharedMemory)
+XImageBuffer::XImageBuffer(
+    Display* display, Visual* visual, int depth, int width, int height, SharedMemory sharedMemory)
     : FDisplay(display)
 {
     width = std::max(width, 1);
@@ -81,8 +82,8 @@ XImageBuffer::XImageBuffer(Display* display, Visual* visual, int depth, int widt
         FAttached = FImage != nullptr;
     }
     if (!FImage) {
-        FImage = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height),
-            kScanlinePad, 0);
+        FImage = XCreateImage(
+            display, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height), kScanlinePad, 0);
         if (!FImage)
             throw BackendError("cannot create an X image of " + std::to_string(width) + " x " + std::to_string(height));
         FMemory.assign(std::size_t(FImage->bytes_per_line) * std::size_t(height), 0);

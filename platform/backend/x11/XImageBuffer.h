@@ -15,7 +15,7 @@
 namespace backend::x11 {
 
 enum class SharedMemory {
-    Try,   // use a shared segment when the server can attach it
+    Try, // use a shared segment when the server can attach it
     Avoid, // always send the pixels in the request
 };
 

@@ -166,8 +166,7 @@ TEST_F(X11Smoke, OverlaysTakeAnyAreaAndContent)
 TEST_F(X11Smoke, WakeEndsAWaitWithoutEvent)
 {
     ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose));
-    while (backend->PollEvent()) {
-    }
+    while (backend->PollEvent()) { }
     backend->Wake();
     EXPECT_FALSE(backend->WaitEvent(std::nullopt));
     EXPECT_FALSE(backend->PollEvent());
