@@ -308,6 +308,16 @@ e2e_prop() {
 # e2e_root_prop PROPERTY: the same for the root window.
 e2e_root_prop() { xprop -root -notype "$1" 2>/dev/null | sed -e "s/^$1 *[=:] *//"; }
 
+# e2e_viewable_count: how many children of the root are viewable: frames,
+# menus, override-redirect windows. A menu popping up raises it by one.
+e2e_viewable_count() {
+    local w n=0
+    for w in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && n=$((n + 1))
+    done
+    echo "$n"
+}
+
 # The window id in the form xprop prints (0x plus lowercase hex, no zeros in front).
 e2e_hex_id() { printf '0x%x' "$1"; }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Ending a program on the X11 backend: Alt+F4 and the close button under
-# openbox, Alt+F4 without a window manager, the window destroyed or the
+# Ending a program on the X11 backend: Alt+F4, the close button and the
+# window menu under openbox, Alt+F4 without a window manager, the window destroyed or the
 # connection killed from outside, and no display at all.
 # Usage: x11-close.sh PATH/TO/e2e-x11-probe
 source "$(dirname "$0")/lib.sh"
@@ -36,6 +36,15 @@ width=$(e2e_geometry "$wid" width)
 xdotool mousemove $((x + width - 10)) $((y - 10)) click 1
 e2e_expect_line button '^close-request ' "openbox: the close button asks the program to close" 5
 e2e_expect_exit button 0 "openbox: the close button ends the program with 0" 5
+
+start_probe menu || e2e_finish
+before=$(e2e_viewable_count)
+xdotool key alt+space # openbox's window menu; "c" is its Close entry
+menu_shown() { [ "$(e2e_viewable_count)" -gt "$before" ]; }
+e2e_wait_for "the window menu" 5 menu_shown
+xdotool key c
+e2e_expect_line menu '^close-request ' "openbox: the window menu's Close asks the program to close" 5
+e2e_expect_exit menu 0 "openbox: the window menu's Close ends the program with 0" 5
 
 start_probe destroyed || e2e_finish
 xdotool windowclose "$wid" # XDestroyWindow, as a careless tool would
