@@ -43,6 +43,18 @@ Rect VisiblePart(const Bitmap& target, Rect rect, Rect clip)
     return Rect::FromEdges(int(left), int(top), int(right), int(bottom));
 }
 
+// The address of a pixel, for loops that walk rows by the stride; callers
+// have clipped, so (x, y) lies inside the bitmap.
+Color* PixelAddress(Bitmap& bitmap, int x, int y)
+{
+    return bitmap.Data() + std::size_t(y) * std::size_t(bitmap.Stride()) + std::size_t(x);
+}
+
+const Color* PixelAddress(const Bitmap& bitmap, int x, int y)
+{
+    return bitmap.Data() + std::size_t(y) * std::size_t(bitmap.Stride()) + std::size_t(x);
+}
+
 // For a copy or blend without stretching: the target area whose source
 // pixels lie inside the source bitmap, and the offset from source to target.
 struct SameSizeArea {
@@ -208,33 +220,59 @@ Rect ResampleInto(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect
         return written;
     }
 
-    constexpr std::uint64_t kHalf = std::uint64_t(1) << (2 * kWeightBits - 1);
+    // Separable filtering, one target row at a time: first the source rows
+    // under it are weighed into one line of per-channel sums, then each
+    // target pixel weighs the columns of that line. With weights summing to
+    // 2^12 on each axis every sum stays below 255 * 2^24 and fits 32 bits.
+    constexpr std::uint32_t kHalf = std::uint32_t(1) << (2 * kWeightBits - 1);
+    const int columnLow = columns.Indices.front();
+    const int columnHigh = columns.Indices.back() + 1;
+    std::vector<std::uint32_t> line(std::size_t(columnHigh - columnLow) * 4);
     for (int y = 0; y < rows.Count; ++y) {
-        Color* out = target.Row(written.Y + y).data() + written.X;
+        std::fill(line.begin(), line.end(), 0u);
+        for (int j = rows.Offsets[std::size_t(y)]; j < rows.Offsets[std::size_t(y) + 1]; ++j) {
+            const auto* bytes
+                = reinterpret_cast<const std::uint8_t*>(PixelAddress(source, columnLow, rows.Indices[std::size_t(j)]));
+            const std::uint32_t weight = rows.Weights[std::size_t(j)];
+            for (std::size_t b = 0; b < line.size(); ++b)
+                line[b] += weight * bytes[b];
+        }
+        Color* out = PixelAddress(target, written.X, written.Y + y);
         for (int x = 0; x < columns.Count; ++x) {
-            std::uint64_t sum[4] = { 0, 0, 0, 0 };
-            for (int j = rows.Offsets[std::size_t(y)]; j < rows.Offsets[std::size_t(y) + 1]; ++j) {
-                const Color* sourceRow = source.Row(rows.Indices[std::size_t(j)]).data();
-                std::uint32_t line[4] = { 0, 0, 0, 0 };
-                for (int i = columns.Offsets[std::size_t(x)]; i < columns.Offsets[std::size_t(x) + 1]; ++i) {
-                    const Color pixel = sourceRow[columns.Indices[std::size_t(i)]];
-                    const std::uint32_t weight = columns.Weights[std::size_t(i)];
-                    line[0] += weight * (pixel & 0xFF);
-                    line[1] += weight * ((pixel >> 8) & 0xFF);
-                    line[2] += weight * ((pixel >> 16) & 0xFF);
-                    line[3] += weight * (pixel >> 24);
-                }
-                const std::uint64_t weight = rows.Weights[std::size_t(j)];
+            std::uint32_t sum[4] = { kHalf, kHalf, kHalf, kHalf };
+            for (int i = columns.Offsets[std::size_t(x)]; i < columns.Offsets[std::size_t(x) + 1]; ++i) {
+                const std::uint32_t* sums = line.data() + std::size_t(columns.Indices[std::size_t(i)] - columnLow) * 4;
+                const std::uint32_t weight = columns.Weights[std::size_t(i)];
                 for (int c = 0; c < 4; ++c)
-                    sum[c] += weight * line[c];
+                    sum[c] += weight * sums[c];
             }
-            Color result = 0;
-            for (int c = 0; c < 4; ++c)
-                result |= Color((sum[c] + kHalf) >> (2 * kWeightBits)) << (8 * c);
-            out[x] = result;
+            constexpr int kShift = 2 * kWeightBits;
+            out[x] = (sum[0] >> kShift) | ((sum[1] >> kShift) << 8) | ((sum[2] >> kShift) << 16)
+                | ((sum[3] >> kShift) << 24);
         }
     }
     return written;
+}
+
+// Rows this short are copied in place: a library call per row would cost
+// more than the copy itself.
+constexpr int kShortRow = 32;
+
+void CopyPixels(Color* target, const Color* source, int count)
+{
+    if (count >= kShortRow) {
+        std::memcpy(target, source, std::size_t(count) * sizeof(Color));
+        return;
+    }
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= count; x += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x)));
+    }
+#endif
+    for (; x < count; ++x)
+        target[x] = source[x];
 }
 
 #if defined(__SSE2__)
@@ -254,42 +292,59 @@ __m128i SpreadAlpha(__m128i pixels)
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
-// Four pixels at a time: src + dst * (255 - srcAlpha) / 255 with a saturating
-// add, which is the premultiplied formula at constant alpha 255, clamp included.
-int BlendPremultipliedOpaqueSimd(Color* target, const Color* source, int count)
+// Four pixels: src + dst * (255 - srcAlpha) / 255 with a saturating add,
+// which is the premultiplied formula at constant alpha 255, clamp included.
+__m128i BlendPremultipliedOpaque4(__m128i s, __m128i d)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
-    int x = 0;
-    for (; x + 4 <= count; x += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + x));
-        const __m128i keepLow = _mm_sub_epi16(full, SpreadAlpha(_mm_unpacklo_epi8(s, zero)));
-        const __m128i keepHigh = _mm_sub_epi16(full, SpreadAlpha(_mm_unpackhi_epi8(s, zero)));
-        const __m128i low = DivideBy255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keepLow));
-        const __m128i high = DivideBy255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keepHigh));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), _mm_adds_epu8(s, _mm_packus_epi16(low, high)));
-    }
-    return x;
+    const __m128i keepLow = _mm_sub_epi16(full, SpreadAlpha(_mm_unpacklo_epi8(s, zero)));
+    const __m128i keepHigh = _mm_sub_epi16(full, SpreadAlpha(_mm_unpackhi_epi8(s, zero)));
+    const __m128i low = DivideBy255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keepLow));
+    const __m128i high = DivideBy255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keepHigh));
+    return _mm_adds_epu8(s, _mm_packus_epi16(low, high));
 }
 
-// Four pixels at a time: (src * a + dst * (255 - a)) / 255 on every channel.
-int BlendConstantSimd(Color* target, const Color* source, int count, std::uint8_t alpha)
+// Four pixels: (src * a + dst * (255 - a)) / 255 on every channel.
+__m128i BlendConstant4(__m128i s, __m128i d, __m128i take, __m128i keep)
 {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i low = DivideBy255(_mm_add_epi16(
+        _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), take), _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep)));
+    const __m128i high = DivideBy255(_mm_add_epi16(
+        _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), take), _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep)));
+    return _mm_packus_epi16(low, high);
+}
+
+// A row of at least four pixels, four at a time. The last four are blended
+// from the original pixels before the loop and stored after it, so a row of
+// any length needs no scalar tail: where they overlap the loop's last step,
+// both wrote the same values.
+template <typename Blend4>
+int BlendRowSimd(Color* target, const Color* source, int count, Blend4 blend)
+{
+    if (count < 4)
+        return 0;
+    const auto load = [](const Color* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto store = [](Color* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    const __m128i last = blend(load(source + count - 4), load(target + count - 4));
+    for (int x = 0; x + 4 <= count; x += 4)
+        store(target + x, blend(load(source + x), load(target + x)));
+    store(target + count - 4, last);
+    return count;
+}
+
+int BlendPremultipliedOpaqueSimd(Color* target, const Color* source, int count)
+{
+    return BlendRowSimd(target, source, count, BlendPremultipliedOpaque4);
+}
+
+int BlendConstantSimd(Color* target, const Color* source, int count, std::uint8_t alpha)
+{
     const __m128i take = _mm_set1_epi16(alpha);
     const __m128i keep = _mm_set1_epi16(std::int16_t(255 - alpha));
-    int x = 0;
-    for (; x + 4 <= count; x += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + x));
-        const __m128i low = DivideBy255(_mm_add_epi16(
-            _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), take), _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep)));
-        const __m128i high = DivideBy255(_mm_add_epi16(
-            _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), take), _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), _mm_packus_epi16(low, high));
-    }
-    return x;
+    return BlendRowSimd(
+        target, source, count, [take, keep](__m128i s, __m128i d) { return BlendConstant4(s, d, take, keep); });
 }
 
 #else
@@ -307,12 +362,13 @@ int BlendConstantSimd(Color*, const Color*, int, std::uint8_t)
 #endif
 
 // One row of a blend. The vector paths give exactly the values of the
-// per-pixel formulas; the scalar loops finish what they leave.
+// per-pixel formulas; the scalar loops serve rows they leave alone (short
+// ones, or all of them where there is no vector path).
 void BlendRow(Color* target, const Color* source, int count, std::uint8_t constantAlpha, SourceAlpha format)
 {
     if (format == SourceAlpha::Ignored) {
         if (constantAlpha == 255) {
-            std::memcpy(target, source, std::size_t(count) * sizeof(Color));
+            CopyPixels(target, source, count);
             return;
         }
         for (int x = BlendConstantSimd(target, source, count, constantAlpha); x < count; ++x)
@@ -338,8 +394,14 @@ Rect FillRect(Bitmap& target, Rect rect, Color color)
 Rect FillRect(Bitmap& target, Rect rect, Color color, Rect clip)
 {
     const Rect visible = VisiblePart(target, rect, clip);
-    for (int y = visible.Top(); y < visible.Bottom(); ++y)
-        std::fill_n(target.Row(y).data() + visible.X, visible.Width, color);
+    if (visible.IsEmpty())
+        return {};
+    Color* first = PixelAddress(target, visible.X, visible.Y);
+    std::fill_n(first, visible.Width, color);
+    // Later rows copy the first: the library's copy uses the widest stores
+    // the processor has, which a fill loop built for any x86-64 cannot.
+    for (int y = 1; y < visible.Height; ++y)
+        CopyPixels(first + std::size_t(y) * std::size_t(target.Stride()), first, visible.Width);
     return visible;
 }
 
@@ -355,10 +417,12 @@ Rect Stretch(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip
         // Both filters copy exactly at 1:1; skip building their taps.
         const SameSizeArea match = MatchSameSize(target, to, source, from, clip);
         const Rect area = match.Area;
-        for (int y = area.Top(); y < area.Bottom(); ++y) {
-            std::memcpy(target.Row(y).data() + area.X, source.Row(y - match.DeltaY).data() + (area.X - match.DeltaX),
-                std::size_t(area.Width) * sizeof(Color));
-        }
+        if (area.IsEmpty())
+            return {};
+        Color* out = PixelAddress(target, area.X, area.Y);
+        const Color* in = PixelAddress(source, area.X - match.DeltaX, area.Y - match.DeltaY);
+        for (int y = 0; y < area.Height; ++y)
+            CopyPixels(out + std::size_t(y) * std::size_t(target.Stride()), in + std::size_t(y) * std::size_t(source.Stride()), area.Width);
         return area;
     }
     return ResampleInto(target, to, source, from, clip, filter);
@@ -391,8 +455,12 @@ Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::u
     if (to.Width == from.Width && to.Height == from.Height && &target != &source) {
         const SameSizeArea match = MatchSameSize(target, to, source, from, clip);
         const Rect area = match.Area;
-        for (int y = area.Top(); y < area.Bottom(); ++y) {
-            BlendRow(target.Row(y).data() + area.X, source.Row(y - match.DeltaY).data() + (area.X - match.DeltaX),
+        if (area.IsEmpty())
+            return {};
+        Color* out = PixelAddress(target, area.X, area.Y);
+        const Color* in = PixelAddress(source, area.X - match.DeltaX, area.Y - match.DeltaY);
+        for (int y = 0; y < area.Height; ++y) {
+            BlendRow(out + std::size_t(y) * std::size_t(target.Stride()), in + std::size_t(y) * std::size_t(source.Stride()),
                 area.Width, constantAlpha, format);
         }
         return area;
