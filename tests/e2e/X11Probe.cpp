@@ -10,7 +10,7 @@
 //
 // Commands: overlay X Y W H ALPHA RRGGBB   (frame coordinates)
 //           fill X Y W H RRGGBB            (change the frame's pixels)
-//           close-overlay | pulse X Y | activate | sync | quit
+//           close-overlay | pulse X Y [STEPS] | activate | sync | quit
 
 #include "platform/backend/x11/X11Backend.h"
 
@@ -203,7 +203,13 @@ public:
             }
             return true;
         case Kind::CloseRequest:
+            return false;
         case Kind::Destroyed:
+            if (event.Window == FOverlay) {
+                FBackend.CloseWindow(FOverlay);
+                FOverlay = backend::kNoWindow;
+                return true;
+            }
             return false;
         default:
             return true;
@@ -233,8 +239,9 @@ public:
             Say("overlay-closed");
         } else if (verb == "pulse") {
             gfx::Point centre;
-            in >> centre.X >> centre.Y;
-            Pulse(centre);
+            int steps = kPulseSteps;
+            in >> centre.X >> centre.Y >> steps;
+            Pulse(centre, steps);
             Say("pulse-done");
         } else if (verb == "activate") {
             FBackend.Activate(FFrame);
@@ -299,10 +306,11 @@ private:
         (void)FBackend.PointerPosition();
     }
 
-    void Pulse(gfx::Point centre)
+    // Longer pulses repeat the course of a normal one.
+    void Pulse(gfx::Point centre, int steps)
     {
-        for (int step = 1; step <= kPulseSteps; ++step) {
-            const int counter = 255 - 10 * step;
+        for (int step = 1; step <= steps; ++step) {
+            const int counter = 255 - 10 * ((step - 1) % kPulseSteps + 1);
             const int margin = kPulseGlyph * 70 / (2 * counter);
             const int side = kPulseGlyph + 2 * margin;
             const gfx::Rect area { centre.X - side / 2, centre.Y - side / 2, side, side };

@@ -130,6 +130,17 @@ frame_repainted() {
 }
 e2e_wait_for "the frame beneath the pulse to be repainted" 5 frame_repainted && e2e_pass "software: the frame is whole again after the pulse"
 
+# An overlay destroyed from outside in the middle of a pulse: the program
+# hears of it, goes on, and every later update is dropped quietly.
+e2e_send probe "pulse 140 80 100"
+e2e_wait_for "a long pulse to show" 5 bash -c 'xwininfo -root -children | grep -q "\"Shadow\""'
+shadow=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Shadow".*/\1/p' | head -1)
+xdotool windowclose "$shadow"
+e2e_expect_line probe '^destroyed window=[0-9]+$' "an overlay destroyed from outside is reported" 5
+e2e_expect_line probe '^pulse-done$' "the pulse runs on to its end" 20
+e2e_send probe sync
+e2e_expect_line probe '^synced$' "and the program goes on" 5
+
 # ---- With a compositor: an ARGB window -----------------------------------------------
 e2e_start_compositor || e2e_finish
 overlay_checks compositor
