@@ -160,10 +160,11 @@ void Paint(HWND window, const BoxState& state)
     EndPaint(window, &paint);
 }
 
-void Finish(HWND window, BoxState& state)
+// The loop ends and then the box goes, after the other windows are enabled
+// again, so that the activation can return to them.
+void Finish(BoxState& state)
 {
     state.Done = true;
-    DestroyWindow(window);
 }
 
 LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -186,7 +187,7 @@ LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM
         // Enter and Escape act at once, as a dialog does; Space pushes the
         // button, which then acts when the key comes up.
         if (wParam == WPARAM(VK_RETURN) || wParam == WPARAM(VK_ESCAPE)) {
-            Finish(window, *state);
+            Finish(*state);
         } else if (wParam == WPARAM(VK_SPACE) && !state->Pressed) {
             state->Pressed = true;
             InvalidateRect(window, &state->Button, FALSE);
@@ -194,7 +195,7 @@ LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_KEYUP:
         if (wParam == WPARAM(VK_SPACE) && state->Pressed)
-            Finish(window, *state);
+            Finish(*state);
         return 0;
     case WM_LBUTTONDOWN:
         if (Inside(state->Button, lParam)) {
@@ -209,11 +210,11 @@ LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM
             ReleaseCapture();
             InvalidateRect(window, &state->Button, FALSE);
             if (Inside(state->Button, lParam))
-                Finish(window, *state);
+                Finish(*state);
         }
         return 0;
     case WM_CLOSE:
-        Finish(window, *state);
+        Finish(*state);
         return 0;
     case WM_DESTROY:
         state->Done = true;

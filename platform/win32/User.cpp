@@ -777,6 +777,14 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     const wnd::Handle handle = ToHandle(window);
     switch (message) {
+    case WM_PAINT: {
+        // As on Windows: the default paint validates through BeginPaint, so
+        // a pending erase still reaches WM_ERASEBKGND.
+        PAINTSTRUCT paint;
+        if (BeginPaint(window, &paint))
+            EndPaint(window, &paint);
+        return 0;
+    }
     case WM_ERASEBKGND: {
         const wnd::Window* record = desktop->Find(handle);
         if (!record || record->Class->Background == 0)

@@ -178,16 +178,20 @@ std::optional<NativeEvent> HeadlessBackend::WaitEvent(std::optional<Milliseconds
         FIdleHandler();
     if (auto event = PollEvent())
         return event;
-    if (!timeout)
+    // Without an idle handler nothing can ever arrive during an endless wait.
+    // With one, the handler may have changed the program's state directly
+    // (posted a message), so the caller gets another look, up to a limit.
+    if (!timeout && !FIdleHandler)
         throw BackendError("headless backend: the program waits for input without a time-out, and none is queued");
-    if (FAutoAdvance) {
+    if (timeout && FAutoAdvance) {
         FNow += *timeout;
         FEmptyWaits = 0;
         return std::nullopt;
     }
     if (++FEmptyWaits > kStuckWaitLimit) {
         FEmptyWaits = 0;
-        throw BackendError("headless backend: the program keeps waiting for time to pass; advance the clock");
+        throw BackendError(timeout ? "headless backend: the program keeps waiting for time to pass; advance the clock"
+                                   : "headless backend: the program keeps waiting for input that never comes");
     }
     return std::nullopt;
 }

@@ -28,7 +28,7 @@ public:
     static constexpr gfx::Color kDesktopColor = gfx::MakeColor(58, 110, 165);
     static constexpr gfx::Color kUnpresentedColor = gfx::MakeColor(0, 0, 0);
     // Empty timed waits in a row after which a waiting loop counts as stuck.
-    static constexpr int kStuckWaitLimit = 100000;
+    static constexpr int kStuckWaitLimit = 10000;
 
     explicit HeadlessBackend(gfx::Size screen = kDefaultScreenSize);
 
