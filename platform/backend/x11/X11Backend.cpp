@@ -74,6 +74,28 @@ int RoundUp(int value, int granule)
     return (value + granule - 1) / granule * granule;
 }
 
+// The X protocol carries positions as 16-bit signed and sizes as 16-bit
+// unsigned numbers, and a window is at least one pixel wide and high.
+constexpr int kMaxWindowSide = 32767;
+constexpr int kMinPosition = -32768;
+constexpr int kMaxPosition = 32767;
+
+gfx::Rect ProtocolGeometry(gfx::Rect r)
+{
+    return { std::clamp(r.X, kMinPosition, kMaxPosition), std::clamp(r.Y, kMinPosition, kMaxPosition),
+        std::clamp(r.Width, 1, kMaxWindowSide), std::clamp(r.Height, 1, kMaxWindowSide) };
+}
+
+// Rectangles from callers are brought into a range where no edge
+// computation can overflow; anything beyond it is far off every screen.
+constexpr int kFarAway = 1 << 24;
+
+gfx::Rect Sane(gfx::Rect r)
+{
+    return { std::clamp(r.X, -kFarAway, kFarAway), std::clamp(r.Y, -kFarAway, kFarAway),
+        std::clamp(r.Width, 0, kFarAway), std::clamp(r.Height, 0, kFarAway) };
+}
+
 gfx::Rect Inflated(gfx::Rect r, int margin)
 {
     return { r.X - margin, r.Y - margin, r.Width + 2 * margin, r.Height + 2 * margin };
@@ -223,7 +245,8 @@ struct WindowRecord {
     OverlayMode Mode = OverlayMode::Software;
     bool WantVisible = false;
     bool HasContent = false;
-    gfx::Rect Area; // on the screen
+    gfx::Rect Area; // on the screen, as asked for
+    gfx::Rect Shown; // the part of Area on the screen: the X window's geometry
     gfx::Bitmap Content;
     std::uint8_t Alpha = 0;
     gfx::Rect Captured; // software blending: the part of the screen grabbed before mapping
@@ -249,6 +272,7 @@ public:
     void Present(NativeId window, const gfx::Bitmap& image, gfx::Rect dirty) override;
     void PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx::Bitmap& content, std::uint8_t alpha) override;
     gfx::Size ScreenSize() const override;
+    gfx::Rect ScreenRect() const { return { 0, 0, ScreenSize().Width, ScreenSize().Height }; }
     gfx::Point PointerPosition() const override;
     std::optional<NativeEvent> WaitEvent(std::optional<Milliseconds> timeout) override;
     std::optional<NativeEvent> PollEvent() override;
@@ -410,8 +434,9 @@ NativeId X11Backend::OpenFrame(const WindowSpec& spec)
     record->Resizable = spec.Resizable;
     record->WindowVisual = FVisual;
     record->Depth = FDepth;
-    const int width = std::max(spec.Bounds.Width, 1);
-    const int height = std::max(spec.Bounds.Height, 1);
+    const gfx::Rect requested = ProtocolGeometry(spec.Bounds);
+    const int width = requested.Width;
+    const int height = requested.Height;
 
     // No background: the server then leaves exposed parts alone instead of
     // clearing them, and the next present covers them without a flash.
@@ -419,7 +444,7 @@ NativeId X11Backend::OpenFrame(const WindowSpec& spec)
     attributes.background_pixmap = None;
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = kFrameEventMask;
-    record->Handle = XCreateWindow(FDisplay, FRoot, spec.Bounds.X, spec.Bounds.Y, unsigned(width), unsigned(height), 0,
+    record->Handle = XCreateWindow(FDisplay, FRoot, requested.X, requested.Y, unsigned(width), unsigned(height), 0,
         CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
 
     XWMHints* wmHints = XAllocWMHints();
@@ -458,7 +483,7 @@ NativeId X11Backend::OpenFrame(const WindowSpec& spec)
     const gfx::Size clientSize { width, height };
     const gfx::Point frameOrigin = spec.CenterFrame
         ? x11::CenteredFrameOrigin(ScreenSize(), clientSize, record->Extents)
-        : gfx::Point { spec.Bounds.X - record->Extents.Left, spec.Bounds.Y - record->Extents.Top };
+        : gfx::Point { requested.X - record->Extents.Left, requested.Y - record->Extents.Top };
     record->Bounds = { frameOrigin.X + record->Extents.Left, frameOrigin.Y + record->Extents.Top, width, height };
     SetSizeHints(*record, frameOrigin);
     XMoveWindow(FDisplay, record->Handle, frameOrigin.X, frameOrigin.Y);
@@ -474,7 +499,7 @@ NativeId X11Backend::OpenOverlay(const WindowSpec& spec)
     auto record = std::make_unique<WindowRecord>();
     record->Kind = WindowKind::Overlay;
     record->Mode = ChooseOverlayMode();
-    record->Area = spec.Bounds;
+    record->Area = Sane(spec.Bounds);
     const bool argb = record->Mode == OverlayMode::Compositor;
     record->WindowVisual = argb ? FArgbVisual : FVisual;
     record->Depth = argb ? 32 : FDepth;
@@ -498,9 +523,9 @@ NativeId X11Backend::OpenOverlay(const WindowSpec& spec)
         attributes.background_pixmap = None;
         mask |= CWBackPixmap;
     }
-    record->Handle = XCreateWindow(FDisplay, FRoot, spec.Bounds.X, spec.Bounds.Y,
-        unsigned(std::max(spec.Bounds.Width, 1)), unsigned(std::max(spec.Bounds.Height, 1)), 0, record->Depth,
-        InputOutput, record->WindowVisual, mask, &attributes);
+    // Its place and size come with the first present.
+    record->Handle = XCreateWindow(
+        FDisplay, FRoot, 0, 0, 1, 1, 0, record->Depth, InputOutput, record->WindowVisual, mask, &attributes);
 
     // An empty input shape lets every pointer event through to whatever lies
     // beneath, and mapping the window then causes no crossing events.
@@ -724,15 +749,21 @@ void X11Backend::SetBounds(NativeId window, gfx::Rect clientArea)
     WindowRecord* record = Find(window);
     if (!record || !record->Alive)
         return;
-    const int width = std::max(clientArea.Width, 1);
-    const int height = std::max(clientArea.Height, 1);
     if (record->Kind == WindowKind::Overlay) {
-        record->Area = { clientArea.X, clientArea.Y, width, height };
-        XMoveResizeWindow(FDisplay, record->Handle, clientArea.X, clientArea.Y, unsigned(width), unsigned(height));
+        // An overlay shows its content wherever it is; moving one is presenting it anew.
+        if (record->HasContent) {
+            const gfx::Bitmap content = record->Content;
+            PresentOverlay(window, clientArea, content, record->Alpha);
+        } else {
+            record->Area = Sane(clientArea);
+        }
         return;
     }
-    record->Bounds = { clientArea.X, clientArea.Y, width, height };
-    const gfx::Point frameOrigin { clientArea.X - record->Extents.Left, clientArea.Y - record->Extents.Top };
+    const gfx::Rect bounds = ProtocolGeometry(clientArea);
+    const int width = bounds.Width;
+    const int height = bounds.Height;
+    record->Bounds = bounds;
+    const gfx::Point frameOrigin { bounds.X - record->Extents.Left, bounds.Y - record->Extents.Top };
     // A fixed-size window's hints must follow first, or the window manager
     // refuses the new size.
     SetSizeHints(*record, frameOrigin);
@@ -879,7 +910,7 @@ void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect di
     WindowRecord* record = Find(window);
     if (!record || !record->Alive || record->Kind != WindowKind::Frame)
         return;
-    const gfx::Rect area = gfx::Intersect(dirty, image.Bounds());
+    const gfx::Rect area = gfx::Intersect(Sane(dirty), image.Bounds());
     if (area.IsEmpty())
         return;
     if (record->Presented.Dimensions() != image.Dimensions())
@@ -998,7 +1029,7 @@ void X11Backend::GrabBackground(
         if (other.get() == &overlay || other->Kind != WindowKind::Overlay || !other->Mapped
             || other->Mode != OverlayMode::Software)
             continue;
-        const gfx::Rect covered = gfx::Intersect(area, other->Area);
+        const gfx::Rect covered = gfx::Intersect(area, other->Shown);
         for (int y = covered.Top(); y < covered.Bottom(); ++y) {
             for (int x = covered.Left(); x < covered.Right(); ++x) {
                 pixels.SetPixel(x - area.X, y - area.Y, BackgroundAt(*other, x, y));
@@ -1010,13 +1041,13 @@ void X11Backend::GrabBackground(
 
 void X11Backend::EnsureBackground(WindowRecord& overlay)
 {
-    const gfx::Rect screen { 0, 0, ScreenSize().Width, ScreenSize().Height };
-    const gfx::Rect needed = gfx::Intersect(overlay.Area, screen);
+    const gfx::Rect screen = ScreenRect();
+    const gfx::Rect needed = overlay.Shown;
     if (!overlay.Mapped) {
         // Before mapping, grab generously: a pulse grows from where it starts,
         // and grabbing again later is harder (see below).
-        const int margin = std::max(overlay.Area.Width, overlay.Area.Height);
-        overlay.Captured = gfx::Intersect(Inflated(overlay.Area, margin), screen);
+        const int margin = std::max(needed.Width, needed.Height);
+        overlay.Captured = gfx::Intersect(Inflated(needed, margin), screen);
         GrabBackground(overlay, overlay.Captured, overlay.Background, overlay.Live);
         return;
     }
@@ -1044,21 +1075,26 @@ void X11Backend::EnsureBackground(WindowRecord& overlay)
 
 void X11Backend::RenderOverlay(WindowRecord& overlay)
 {
-    const gfx::Rect area = overlay.Area;
-    XImageBuffer& buffer = ImageOf(overlay, area.Width, area.Height);
-    std::vector<gfx::Color> row(std::size_t(area.Width));
+    const gfx::Rect shown = overlay.Shown;
+    // Where the shown part starts in the content: more than 0 when the area
+    // begins off the screen.
+    const gfx::Point offset { shown.X - overlay.Area.X, shown.Y - overlay.Area.Y };
+    XImageBuffer& buffer = ImageOf(overlay, shown.Width, shown.Height);
+    std::vector<gfx::Color> row(std::size_t(shown.Width));
     const bool software = overlay.Mode == OverlayMode::Software;
     FrameCache cache;
-    for (int y = 0; y < area.Height; ++y) {
-        for (int x = 0; x < area.Width; ++x) {
+    for (int y = 0; y < shown.Height; ++y) {
+        for (int x = 0; x < shown.Width; ++x) {
             // Content smaller than the area leaves the rest see-through.
-            const bool covered = x < overlay.Content.Width() && y < overlay.Content.Height();
+            const int cx = x + offset.X;
+            const int cy = y + offset.Y;
+            const bool covered = cx < overlay.Content.Width() && cy < overlay.Content.Height();
             gfx::Color& out = row[std::size_t(x)];
             if (software) {
-                const gfx::Color background = BackgroundAt(overlay, area.X + x, area.Y + y, cache);
-                out = covered ? x11::BlendPixel(background, overlay.Content.Pixel(x, y), overlay.Alpha) : background;
+                const gfx::Color background = BackgroundAt(overlay, shown.X + x, shown.Y + y, cache);
+                out = covered ? x11::BlendPixel(background, overlay.Content.Pixel(cx, cy), overlay.Alpha) : background;
             } else {
-                out = covered ? x11::PremultiplyPixel(overlay.Content.Pixel(x, y), overlay.Alpha) : 0;
+                out = covered ? x11::PremultiplyPixel(overlay.Content.Pixel(cx, cy), overlay.Alpha) : 0;
             }
         }
         x11::WriteRow(row, buffer.WritableRow(y), buffer.Format());
@@ -1070,11 +1106,11 @@ void X11Backend::MapOverlay(WindowRecord& overlay)
     if (overlay.Mode == OverlayMode::Software)
         EnsureBackground(overlay);
     RenderOverlay(overlay);
-    const gfx::Rect area = overlay.Area;
-    XMoveResizeWindow(FDisplay, overlay.Handle, area.X, area.Y, unsigned(area.Width), unsigned(area.Height));
+    const gfx::Rect shown = overlay.Shown;
+    XMoveResizeWindow(FDisplay, overlay.Handle, shown.X, shown.Y, unsigned(shown.Width), unsigned(shown.Height));
     XMapRaised(FDisplay, overlay.Handle);
     overlay.Mapped = true;
-    overlay.Image->Put(overlay.Handle, overlay.Gc, { 0, 0, area.Width, area.Height });
+    overlay.Image->Put(overlay.Handle, overlay.Gc, { 0, 0, shown.Width, shown.Height });
     XFlush(FDisplay);
 }
 
@@ -1083,9 +1119,13 @@ void X11Backend::PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx
     WindowRecord* record = Find(window);
     if (!record || !record->Alive || record->Kind != WindowKind::Overlay)
         return;
-    if (screenArea.IsEmpty()) {
+    record->Area = Sane(screenArea);
+    // Only the part on the screen gets a window: the rest could never be
+    // seen, and the window's size stays within reason whatever is asked.
+    const gfx::Rect shown = gfx::Intersect(record->Area, ScreenRect());
+    if (shown.IsEmpty()) {
         // Nothing to show: an X window cannot be empty, so it goes away until
-        // the next present with an area.
+        // the next present that reaches the screen.
         if (record->Mapped)
             XUnmapWindow(FDisplay, record->Handle);
         record->Mapped = false;
@@ -1093,7 +1133,7 @@ void X11Backend::PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx
         record->Captured = {};
         return;
     }
-    record->Area = screenArea;
+    record->Shown = shown;
     record->Content = content;
     record->Alpha = alpha;
     record->HasContent = true;
@@ -1109,13 +1149,13 @@ void X11Backend::PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx
     // Move, resize and raise in one request: it stays above windows that
     // were raised since the last update.
     XWindowChanges changes {};
-    changes.x = screenArea.X;
-    changes.y = screenArea.Y;
-    changes.width = screenArea.Width;
-    changes.height = screenArea.Height;
+    changes.x = shown.X;
+    changes.y = shown.Y;
+    changes.width = shown.Width;
+    changes.height = shown.Height;
     changes.stack_mode = Above;
     XConfigureWindow(FDisplay, record->Handle, CWX | CWY | CWWidth | CWHeight | CWStackMode, &changes);
-    record->Image->Put(record->Handle, record->Gc, { 0, 0, screenArea.Width, screenArea.Height });
+    record->Image->Put(record->Handle, record->Gc, { 0, 0, shown.Width, shown.Height });
 }
 
 // ---- Events ----------------------------------------------------------------
@@ -1270,7 +1310,7 @@ void X11Backend::Translate(XEvent& event)
         switch (event.type) {
         case Expose:
             if (event.xexpose.count == 0 && record->Mapped && record->Image)
-                record->Image->Put(record->Handle, record->Gc, { 0, 0, record->Area.Width, record->Area.Height });
+                record->Image->Put(record->Handle, record->Gc, { 0, 0, record->Shown.Width, record->Shown.Height });
             return;
         case DestroyNotify:
             if (event.xdestroywindow.window != record->Handle)

@@ -118,6 +118,8 @@ TEST_F(X11Smoke, ShownFrameIsExposedAndTakesPixels)
     backend->Present(frame, image, { -10, -10, 500, 500 });
     backend->Present(frame, gfx::Bitmap(200, 3, 0), { 0, 0, 200, 3 });
     backend->Present(frame, image, {});
+    backend->Present(frame, image, { 2000000000, 2000000000, 2000000000, 2000000000 });
+    backend->Present(frame, image, { -2000000000, -2000000000, 2000000000, 2000000000 });
     const gfx::Size screen = backend->ScreenSize();
     EXPECT_GT(screen.Width, 0);
     EXPECT_GT(screen.Height, 0);
@@ -148,12 +150,18 @@ TEST_F(X11Smoke, OverlaysTakeAnyAreaAndContent)
         { "PartlyOffTheScreen", { -20, -20, 29, 29 }, 10 },
         { "EntirelyOffTheScreen", { -100, -100, 29, 29 }, 0 },
         { "Empty", { 5, 5, 0, 0 }, 255 },
+        { "CoveringEverything", { -1000000, -1000000, 2000000, 2000000 }, 120 },
+        { "EdgesBeyondInt", { 2000000000, 2000000000, 2000000000, 2000000000 }, 120 },
+        { "NegativeSize", { 10, 10, -5, -5 }, 120 },
         { "BackAfterEmpty", { 45, 35, 29, 29 }, 255 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend->PresentOverlay(overlay, c.area, content, c.alpha);
-        if (!c.area.IsEmpty()) {
+        // Absurd areas are brought into range; reasonable ones are kept as they are.
+        const auto reasonable = [](int v) { return v > -100000 && v < 100000; };
+        if (!c.area.IsEmpty() && reasonable(c.area.X) && reasonable(c.area.Y) && reasonable(c.area.Width)
+            && reasonable(c.area.Height)) {
             EXPECT_EQ(backend->Bounds(overlay), c.area);
         }
         (void)backend->PointerPosition();
