@@ -83,8 +83,11 @@ public:
     bool IsPresent() const { return FMask != 0; }
     std::uint32_t Mask() const { return FMask; }
 
+    // An absent channel (a zero mask) reads as 0.
     std::uint8_t Extract(std::uint32_t pixel) const
     {
+        if (FBits == 0)
+            return 0;
         const std::uint64_t value = (pixel & FMask) >> FShift;
         if (FBits >= 8)
             return std::uint8_t(value >> (FBits - 8));
