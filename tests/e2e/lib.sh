@@ -378,6 +378,24 @@ e2e_expect_pixels() {
     done
 }
 
+# e2e_pixel_is FILE X Y R G B TOLERANCE: whether a fresh screenshot (left in
+# FILE) shows that colour at (X,Y).
+e2e_pixel_is() {
+    e2e_screenshot "$1" || return 1
+    local r g b
+    read -r r g b <<<"$(e2e_pixels "$1" "$2" "$3")"
+    [ -n "${b:-}" ] || return 1
+    local dr=$((r - $4)) dg=$((g - $5)) db=$((b - $6))
+    [ "${dr#-}" -le "$7" ] && [ "${dg#-}" -le "$7" ] && [ "${db#-}" -le "$7" ]
+}
+
+# e2e_wait_pixel FILE X Y R G B TOLERANCE [TIMEOUT]: takes screenshots until
+# one shows the colour, for things that reach the screen late (a compositor
+# repaints when it gets to it). The last screenshot stays in FILE.
+e2e_wait_pixel() {
+    e2e_wait_for "($4,$5,$6) at ($2,$3)" "${8:-5}" e2e_pixel_is "$@"
+}
+
 # e2e_expect_pixel FILE X Y R G B TOLERANCE DESCRIPTION
 e2e_expect_pixel() {
     e2e_expect_pixels "$1" "$7" "$8:$2:$3:$4:$5:$6"

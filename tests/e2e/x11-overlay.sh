@@ -46,8 +46,8 @@ overlay_checks() {
     local mode=$1
     e2e_send probe "overlay 100 50 29 29 $alpha 3060c0"
     e2e_wait_line probe '^overlay-shown$' || return
-    e2e_screenshot "$mode-1.png"
     read -r r g b <<<"$(blend "${left[@]}")"
+    e2e_wait_pixel "$mode-1.png" $((x + 110)) $((y + 60)) "$r" "$g" "$b" 1
     e2e_expect_pixels "$mode-1.png" 1 \
         "$mode: blended over the left half, top-left:$((x + 100)):$((y + 50)):$r:$g:$b" \
         "$mode: blended over the left half, bottom-right:$((x + 128)):$((y + 78)):$r:$g:$b" \
@@ -59,14 +59,14 @@ overlay_checks() {
     # before the overlay moved there.
     e2e_send probe "close-overlay"
     e2e_wait_line probe '^overlay-closed$'
-    e2e_screenshot "$mode-before.png"
+    e2e_wait_pixel "$mode-before.png" $((x + 110)) $((y + 60)) "${left[@]}" 0
     local outside
     outside=$(e2e_pixels "$mode-before.png" $((x - 5)) $((y + 120)))
     e2e_send probe "overlay -20 110 200 29 $alpha 3060c0"
     e2e_wait_line probe '^overlay-shown$' || return
-    e2e_screenshot "$mode-2.png"
     local lr lg lb rr rg rb or og ob
     read -r lr lg lb <<<"$(blend "${left[@]}")"
+    e2e_wait_pixel "$mode-2.png" $((x + 151)) $((y + 120)) "$lr" "$lg" "$lb" 1
     read -r rr rg rb <<<"$(blend "${right[@]}")"
     # shellcheck disable=SC2086
     read -r or og ob <<<"$(blend $outside)"
