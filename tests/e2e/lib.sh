@@ -227,15 +227,21 @@ e2e_expect_exit() {
 
 e2e_display_ready() { xdpyinfo >/dev/null 2>&1; }
 
-# e2e_start_xvfb [WIDTHxHEIGHTxDEPTH]: a private server on a free display
-# (Xvfb picks the number itself), exported as DISPLAY.
+# e2e_start_xvfb [WIDTHxHEIGHTxDEPTH [XVFB_OPTION...]]: a private server on a
+# free display (Xvfb picks the number itself), exported as DISPLAY, listening
+# on its local socket only unless the options say otherwise (-listen tcp).
 e2e_start_xvfb() {
     local screen=${1:-1024x768x24}
+    shift $(($# > 0 ? 1 : 0))
     local displayfile="$E2E_DIR/display"
     : >"$displayfile"
-    e2e_spawn xvfb bash -c 'exec Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$1" 3>"$2"' _ "$screen" "$displayfile"
+    local listen=(-nolisten tcp)
+    [[ " $* " == *" -listen tcp "* ]] && listen=()
+    e2e_spawn xvfb bash -c 'exec Xvfb -displayfd 3 -noreset "${@:3}" -screen 0 "$1" 3>"$2"' _ \
+        "$screen" "$displayfile" "${listen[@]}" "$@"
     e2e_wait_for "Xvfb to choose a display" 10 test -s "$displayfile" || return 1
-    export DISPLAY=":$(head -1 "$displayfile")"
+    E2E_DISPLAY_NUMBER=$(head -1 "$displayfile")
+    export DISPLAY=":$E2E_DISPLAY_NUMBER"
     e2e_wait_for "Xvfb on $DISPLAY" 10 e2e_display_ready || return 1
 }
 

@@ -124,6 +124,19 @@ check_image plain.png "$(e2e_geometry "$pwid" x)" "$(e2e_geometry "$pwid" y)" 0 
 e2e_send plain quit
 e2e_wait_exit plain 5
 
+# ---- Over TCP the server cannot attach our shared memory: the refusal is
+# caught and the pixels go in plain requests, with no error shown ---------------
+e2e_start_xvfb 1024x768x24 -listen tcp || e2e_finish
+export DISPLAY="127.0.0.1:$E2E_DISPLAY_NUMBER"
+e2e_spawn_app remote "$probe"
+e2e_wait_line remote '^READY$' || e2e_finish
+e2e_find_window '^Probe' || e2e_finish
+rwid=$E2E_WID
+check_image tcp.png "$(e2e_geometry "$rwid" x)" "$(e2e_geometry "$rwid" y)" 0 "over TCP"
+e2e_send remote quit
+e2e_wait_exit remote 5
+e2e_check "the refused attach is not reported as an error" bash -c '! grep -q "X error" "$1"' _ "$E2E_DIR/remote.err"
+
 # ---- A 16-bit screen: pixels are converted (5/6/5 bits, so within one step) ------
 e2e_start_xvfb 1024x768x16 || e2e_finish
 e2e_spawn_app deep16 "$probe"
