@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -353,7 +354,7 @@ namespace {
 struct Line {
     std::string Characters;
     std::vector<std::size_t> Marked;
-    int Width = 0;
+    std::int64_t Width = 0;
 };
 
 void AppendLine(std::vector<Line>& lines, std::string_view text, bool prefixes, const FontAccess::Impl& font)
@@ -393,6 +394,24 @@ std::vector<Line> SplitLines(std::string_view text, std::uint32_t format, const 
     }
     AppendLine(lines, text.substr(start), prefixes, font);
     return lines;
+}
+
+int Saturated(std::int64_t value)
+{
+    return int(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// The part of a rectangle given by 64-bit position and size that lies inside
+// visible.
+Rect ClipWide(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height, Rect visible)
+{
+    const std::int64_t left = std::max<std::int64_t>(x, visible.Left());
+    const std::int64_t top = std::max<std::int64_t>(y, visible.Top());
+    const std::int64_t right = std::min<std::int64_t>(x + std::max<std::int64_t>(width, 0), visible.Right());
+    const std::int64_t bottom = std::min<std::int64_t>(y + std::max<std::int64_t>(height, 0), visible.Bottom());
+    if (right <= left || bottom <= top)
+        return {};
+    return Rect::FromEdges(int(left), int(top), int(right), int(bottom));
 }
 
 std::uint8_t Mix(std::uint8_t over, std::uint8_t under, unsigned coverage)
@@ -446,10 +465,10 @@ Size MeasureText(const Font& font, std::string_view text, std::uint32_t format)
         return {};
     const FontAccess::Impl& impl = FontAccess::Of(font);
     const std::vector<Line> lines = SplitLines(text, format, impl);
-    int width = 0;
+    std::int64_t width = 0;
     for (const Line& line : lines)
         width = std::max(width, line.Width);
-    return { width, int(lines.size()) * impl.Metrics.Height };
+    return { Saturated(width), Saturated(std::int64_t(lines.size()) * impl.Metrics.Height) };
 }
 
 int DrawText(Bitmap& target, Rect clip, const Font& font, std::string_view text, Rect layout, std::uint32_t format,
@@ -461,28 +480,29 @@ int DrawText(Bitmap& target, Rect clip, const Font& font, std::string_view text,
         return 0;
 
     const FontAccess::Impl& impl = FontAccess::Of(font);
-    const int lineHeight = impl.Metrics.Height;
+    const std::int64_t lineHeight = impl.Metrics.Height;
     const std::vector<Line> lines = SplitLines(text, format, impl);
     const bool singleLine = format & text_format::SingleLine;
 
     // Windows centres with integer division, which truncates toward zero, so
     // a text wider than its rectangle overhangs one pixel more on the right
-    // when the difference is odd.
-    int top = layout.Y;
-    int result = int(lines.size()) * lineHeight;
+    // when the difference is odd. Positions are 64-bit: a long text or a
+    // far-away rectangle must not overflow on its way to being clipped.
+    std::int64_t top = layout.Y;
+    std::int64_t result = std::int64_t(lines.size()) * lineHeight;
     if (singleLine && (format & text_format::VCenter)) {
         top = layout.Y + (layout.Height - lineHeight) / 2;
         result = top + lineHeight - layout.Y;
     } else if (singleLine && (format & text_format::Bottom)) {
-        top = layout.Bottom() - lineHeight;
+        top = std::int64_t(layout.Y) + layout.Height - lineHeight;
         result = layout.Height;
     }
 
     Rect visible = Intersect(clip, target.Bounds());
     if (!(format & text_format::NoClip))
-        visible = Intersect(visible, layout);
+        visible = ClipWide(layout.X, layout.Y, layout.Width, layout.Height, visible);
     if (visible.IsEmpty())
-        return result;
+        return Saturated(result);
 
     // Glyphs are looked up under the font's lock once per call; the pointers
     // stay valid afterwards because rendered glyphs are never replaced.
@@ -499,50 +519,48 @@ int DrawText(Bitmap& target, Rect clip, const Font& font, std::string_view text,
     }
 
     Rect changed;
-    const auto drawBar = [&](int x, int y, int width, int height) {
-        const Rect bar = Intersect({ x, y, width, height }, visible);
-        if (bar.IsEmpty())
+    const auto fill = [&](Rect area, Color colour) {
+        if (area.IsEmpty())
             return;
-        FillColour(target, bar, color);
-        changed = Union(changed, bar);
+        FillColour(target, area, colour);
+        changed = Union(changed, area);
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
-        int x = layout.X;
+        std::int64_t x = layout.X;
         if (format & text_format::Center)
             x = layout.X + (layout.Width - line.Width) / 2;
         else if (format & text_format::Right)
-            x = layout.Right() - line.Width;
-        const int y = top + int(i) * lineHeight;
-        const int baseline = y + impl.Metrics.Ascent;
+            x = std::int64_t(layout.X) + layout.Width - line.Width;
+        const std::int64_t y = top + std::int64_t(i) * lineHeight;
+        const std::int64_t baseline = y + impl.Metrics.Ascent;
 
-        if (background) {
-            const Rect cell = Intersect({ x, y, line.Width, lineHeight }, visible);
-            if (!cell.IsEmpty()) {
-                FillColour(target, cell, *background);
-                changed = Union(changed, cell);
-            }
-        }
-        int pen = x;
+        if (background)
+            fill(ClipWide(x, y, line.Width, lineHeight, visible), *background);
+        std::int64_t pen = x;
         std::size_t nextMark = 0;
         for (std::size_t j = 0; j < line.Characters.size(); ++j) {
             const auto character = static_cast<unsigned char>(line.Characters[j]);
             const int advance = impl.Advances[character];
-            changed = Union(changed, BlendGlyph(target, visible, *glyphs[character], { pen, baseline }, color));
+            const Glyph& glyph = *glyphs[character];
+            // Only a glyph that reaches the visible area is drawn; its pen
+            // then lies close to the bitmap and fits an int.
+            if (!ClipWide(pen + glyph.Left, baseline - glyph.Top, glyph.Width, glyph.Height, visible).IsEmpty())
+                changed = Union(changed, BlendGlyph(target, visible, glyph, { int(pen), int(baseline) }, color));
             if (nextMark < line.Marked.size() && line.Marked[nextMark] == j) {
-                drawBar(pen, baseline + impl.UnderlineOffset, advance, impl.UnderlineThickness);
+                fill(ClipWide(pen, baseline + impl.UnderlineOffset, advance, impl.UnderlineThickness, visible), color);
                 ++nextMark;
             }
             pen += advance;
         }
         if (impl.Spec.Underline)
-            drawBar(x, baseline + impl.UnderlineOffset, line.Width, impl.UnderlineThickness);
+            fill(ClipWide(x, baseline + impl.UnderlineOffset, line.Width, impl.UnderlineThickness, visible), color);
         if (impl.Spec.StrikeOut)
-            drawBar(x, baseline + impl.StrikeOutOffset, line.Width, impl.StrikeOutThickness);
+            fill(ClipWide(x, baseline + impl.StrikeOutOffset, line.Width, impl.StrikeOutThickness, visible), color);
     }
     if (written)
         *written = changed;
-    return result;
+    return Saturated(result);
 }
 
 char32_t Cp1252ToUnicode(unsigned char byte)

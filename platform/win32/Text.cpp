@@ -23,6 +23,9 @@ constexpr int kPixelsPerInch = 96;
 // A weight from here up asks for the bold face.
 constexpr LONG kBoldFrom = FW_SEMIBOLD;
 constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
+// Text positions are refused beyond this distance from the origin of the
+// target, which keeps every sum of coordinates and widths far from overflow.
+constexpr std::int64_t kCoordinateLimit = std::int64_t(1) << 27;
 
 // DrawTextA flags that reach the text layout as they are, and the one that
 // DrawTextA handles itself.
@@ -184,9 +187,18 @@ std::optional<std::string_view> TextOf(LPCSTR text, int count, bool allowNulTerm
     return std::string_view(text ? text : "", std::size_t(count));
 }
 
-gfx::Rect ToRect(const RECT& rect, gfx::Point origin)
+// Target coordinates of a logical rectangle, or nothing when an edge lies
+// beyond kCoordinateLimit, where no pixel of any bitmap can be.
+std::optional<gfx::Rect> ToRect(const RECT& rect, gfx::Point origin)
 {
-    return gfx::Rect::FromEdges(rect.left, rect.top, rect.right, rect.bottom).Translated(origin.X, origin.Y);
+    const auto inRange = [](std::int64_t value) { return value >= -kCoordinateLimit && value <= kCoordinateLimit; };
+    const std::int64_t left = std::int64_t(rect.left) + origin.X;
+    const std::int64_t top = std::int64_t(rect.top) + origin.Y;
+    const std::int64_t right = std::int64_t(rect.right) + origin.X;
+    const std::int64_t bottom = std::int64_t(rect.bottom) + origin.Y;
+    if (!inRange(left) || !inRange(top) || !inRange(right) || !inRange(bottom))
+        return std::nullopt;
+    return gfx::Rect::FromEdges(int(left), int(top), int(right), int(bottom));
 }
 
 // Draws through a DC as the DC's state says: origin, clip, text colour, and
@@ -305,7 +317,10 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
         rect->bottom = rect->top + size.Height;
         return size.Height;
     }
-    return win32::DrawThroughDC(*context, *font, *characters, win32::ToRect(*rect, context->Origin), layoutFormat);
+    const std::optional<gfx::Rect> layout = win32::ToRect(*rect, context->Origin);
+    if (!layout)
+        return 0;
+    return win32::DrawThroughDC(*context, *font, *characters, *layout, layoutFormat);
 }
 
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
@@ -322,8 +337,10 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
     constexpr std::uint32_t format = gfx::text_format::SingleLine | gfx::text_format::NoPrefix
         | gfx::text_format::NoClip;
     const gfx::Size size = gfx::MeasureText(*font, *characters, format);
-    const gfx::Rect layout { x + context->Origin.X, y + context->Origin.Y, size.Width, size.Height };
-    win32::DrawThroughDC(*context, *font, *characters, layout, format);
+    const std::optional<gfx::Rect> layout = win32::ToRect(RECT { x, y, x, y }, context->Origin);
+    if (!layout)
+        return FALSE;
+    win32::DrawThroughDC(*context, *font, *characters, { layout->X, layout->Y, size.Width, size.Height }, format);
     return TRUE;
 }
 

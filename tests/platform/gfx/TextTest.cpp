@@ -137,6 +137,11 @@ struct FaceCase {
     const char* expectedFamily;
 };
 
+void PrintTo(const FaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FaceLookup : public testing::TestWithParam<FaceCase> { };
 
 TEST_P(FaceLookup, FindsTheExpectedFamily)
@@ -379,6 +384,11 @@ struct PrefixCase {
     std::vector<int> marked; // indexes into shown that are underlined
 };
 
+void PrintTo(const PrefixCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PrefixProcessing : public testing::TestWithParam<PrefixCase> { };
 
 // Draws the text with prefixes and its shown characters without, and checks
@@ -448,6 +458,11 @@ struct PlacementCase {
     std::uint32_t format;
     int expectedResult;
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Placement : public testing::TestWithParam<PlacementCase> { };
 
@@ -558,6 +573,53 @@ TEST(Clipping, NothingIsWrittenOutsideTheRectangleOrTheClip)
             EXPECT_FALSE(ink.IsEmpty()) << "nothing drawn where text should show";
         }
     }
+}
+
+TEST(Clipping, FarAwayRectanglesAndLongTextsDoNotOverflow)
+{
+    struct Case {
+        const char* name;
+        Rect layout;
+        std::uint32_t format;
+        bool shows;
+    };
+    const Case cases[] = {
+        { "NearTheLargestX", { INT_MAX - 5, 0, 5, 13 }, kCaption, false },
+        { "WidestPossible", { INT_MIN + 40, 0, INT_MAX, 13 }, tf::SingleLine | tf::Right, true },
+        { "TallestPossible", { 0, INT_MIN + 20, 60, INT_MAX }, tf::SingleLine | tf::Bottom, true },
+        { "FarLeftUnclipped", { INT_MIN, INT_MIN, 10, 10 }, kCaption | tf::NoClip, false },
+        { "NegativeSize", { 10, 5, -40, -13 }, kCaption, false },
+    };
+    const auto font = FormFont(true, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap bitmap(60, 20, kWhite);
+        gfx::DrawText(bitmap, bitmap.Bounds(), *font, "Nimbo&Check", c.layout, c.format, kBlack);
+        EXPECT_EQ(InkBounds(bitmap, kWhite).IsEmpty(), !c.shows);
+    }
+}
+
+TEST(Clipping, RightAlignedLongTextShowsItsEnd)
+{
+    const auto font = FormFont();
+    const Rect layout { 5, 2, 50, 13 };
+    const std::string tail(30, 'x');
+    Bitmap longText(60, 16, kWhite);
+    Bitmap shortText(60, 16, kWhite);
+    gfx::DrawText(longText, longText.Bounds(), *font, std::string(200000, 'x') + tail + "Nimbo", layout,
+        tf::SingleLine | tf::Right, kBlack);
+    gfx::DrawText(shortText, shortText.Bounds(), *font, tail + "Nimbo", layout, tf::SingleLine | tf::Right, kBlack);
+    EXPECT_EQ(longText, shortText);
+}
+
+TEST(MeasureText, SaturatesInsteadOfOverflowing)
+{
+    const auto font = Font::Open({ "MS Sans Serif", -Font::kMaxHeight });
+    const std::string text(std::size_t(INT_MAX / font->Advance('W')) + 10, 'W');
+    EXPECT_EQ(gfx::MeasureText(*font, text, tf::SingleLine).Width, INT_MAX);
+    Bitmap bitmap(20, 20, kWhite);
+    EXPECT_EQ(gfx::DrawText(bitmap, bitmap.Bounds(), *font, text, bitmap.Bounds(), tf::SingleLine | tf::Right, kBlack),
+        font->Metrics().Height);
 }
 
 TEST(Clipping, NoClipDrawsPastTheRectangle)

@@ -282,6 +282,11 @@ struct DrawCase {
     int backgroundMode;
 };
 
+void PrintTo(const DrawCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DrawTextThroughDC : public TextDC, public testing::WithParamInterface<DrawCase> { };
 
 // DrawTextA must draw exactly what the text layout draws for the same text,
@@ -377,6 +382,15 @@ TEST_F(TextDC, NothingToDrawReturnsZero)
         { "ExpandTabs", "NimboCheck", -1, true, kCaption | DT_EXPANDTABS },
         { "HidePrefix", "NimboCheck", -1, true, kCaption | DT_HIDEPREFIX },
     };
+    const RECT farAway[] = {
+        { std::numeric_limits<LONG>::min(), 0, std::numeric_limits<LONG>::max(), 20 },
+        { 0, 0, 100, std::numeric_limits<LONG>::max() },
+        { std::numeric_limits<LONG>::max() - 2, 0, std::numeric_limits<LONG>::max(), 20 },
+    };
+    for (RECT rect : farAway)
+        EXPECT_EQ(DrawTextA(dc, "NimboCheck", -1, &rect, kCaption), 0);
+    EXPECT_FALSE(TextOutA(dc, std::numeric_limits<int>::max(), 0, "abc", 3));
+    EXPECT_FALSE(TextOutA(dc, 0, std::numeric_limits<int>::min(), "abc", 3));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RECT rect { 0, 0, 100, 20 };
