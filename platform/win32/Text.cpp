@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -313,8 +314,12 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
     const std::uint32_t layoutFormat = format & win32::kLayoutFlags;
     if (format & DT_CALCRECT) {
         const gfx::Size size = gfx::MeasureText(*font, *characters, layoutFormat);
-        rect->right = rect->left + size.Width;
-        rect->bottom = rect->top + size.Height;
+        const std::int64_t right = std::int64_t(rect->left) + size.Width;
+        const std::int64_t bottom = std::int64_t(rect->top) + size.Height;
+        if (right > std::numeric_limits<LONG>::max() || bottom > std::numeric_limits<LONG>::max())
+            return 0;
+        rect->right = LONG(right);
+        rect->bottom = LONG(bottom);
         return size.Height;
     }
     const std::optional<gfx::Rect> layout = win32::ToRect(*rect, context->Origin);

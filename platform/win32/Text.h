@@ -140,8 +140,9 @@ HFONT CreateFontIndirectA(const LOGFONTA* font);
 // are filled with the background colour first. Returns the height of the
 // text (with DT_VCENTER or DT_BOTTOM the distance from rect's top to the
 // text's bottom), or 0 when nothing is drawn: an empty text, a bad handle or
-// argument, or an unsupported flag. DT_CALCRECT draws nothing and sets rect's
-// right and bottom to fit the text.
+// argument, an unsupported flag, or a rectangle more than 2^27 pixels from the
+// target's origin. DT_CALCRECT draws nothing and sets rect's right and bottom
+// to fit the text.
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
 
 // Draws one line of text with its cell's top-left corner at (x, y), without

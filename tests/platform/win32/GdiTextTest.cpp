@@ -425,6 +425,9 @@ TEST_F(TextDC, CalcRectMeasuresWithoutDrawing)
         EXPECT_EQ(rect.right, 5 + c.width);
         EXPECT_EQ(rect.bottom, 7 + c.height);
     }
+    RECT atTheEdge { std::numeric_limits<LONG>::max() - 5, 0, 0, 0 };
+    EXPECT_EQ(DrawTextA(dc, "NimboCheck", -1, &atTheEdge, DT_CALCRECT | DT_SINGLELINE), 0);
+    EXPECT_EQ(atTheEdge.right, 0) << "a rectangle that cannot hold the text was changed";
     EXPECT_EQ(bitmap, gfx::Bitmap(bitmap.Width(), bitmap.Height(), kWhite));
     EXPECT_TRUE(drawn.empty());
 }
