@@ -1,8 +1,26 @@
-#include <cstdio>
+#include "demo/Program.h"
+#include "platform/backend/x11/X11Backend.h"
+#include "vcl/Application.h"
 
-// Stand-in until the demo form exists: it opens nothing and says so.
+#include <cstdio>
+#include <exception>
+#include <memory>
+
 int main()
 {
-    std::puts("nimbo-demo: the demo window is not built yet; nothing to show.");
-    return 0;
+    // Without a display there is nowhere to show anything, not even an
+    // error box: say so on the terminal and fail.
+    try {
+        vcl::InstallBackend(backend::CreateX11Backend());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "nimbo-demo: %s\n", error.what());
+        return 1;
+    }
+    int result = 0;
+    {
+        vcl::TApplication application(nullptr);
+        result = ProgramMain();
+    }
+    vcl::UninstallBackend();
+    return result;
 }

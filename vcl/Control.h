@@ -176,6 +176,8 @@ protected:
     virtual void FontChanged() { Invalidate(); }
     virtual void BoundsChanged() { }
     void Notification(TComponent* component, TOperation operation) override;
+    // Takes the bounds the window system gave a window, without moving it.
+    void TakeWindowBounds(int left, int top, int width, int height);
 
 private:
     void HandleMouseButton(TMessage& message, TMouseButton button, bool down);

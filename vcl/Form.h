@@ -94,7 +94,6 @@ protected:
 private:
     void SetWindowFocus();
     void Activated(bool active);
-    void CenterOnDesktop();
     bool DialogKey(WORD key);
 
     std::string FCaption;

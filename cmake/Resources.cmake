@@ -1,0 +1,47 @@
+# Embedding files in a program as named resources. The generated sources go
+# straight into the executable (not a library), so their registration at
+# start-up is always linked in.
+
+set(NIMBO_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedFile.cmake)
+
+# nimbo_add_resource(target NAME TFORM1 TYPE "#10" FILE path [DEPENDS ...])
+function(nimbo_add_resource target)
+    cmake_parse_arguments(ARG "" "NAME;TYPE;FILE" "DEPENDS" ${ARGN})
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${ARG_NAME}.cpp)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${ARG_FILE} -DOUTPUT=${output} -DNAME=${ARG_NAME} -DTYPE=${ARG_TYPE}
+            -P ${NIMBO_EMBED_SCRIPT}
+        DEPENDS ${ARG_FILE} ${NIMBO_EMBED_SCRIPT} ${ARG_DEPENDS}
+        COMMENT "Embedding ${ARG_NAME} in ${target}"
+        VERBATIM)
+    target_sources(${target} PRIVATE ${output})
+    target_link_libraries(${target} PRIVATE platform_win32)
+endfunction()
+
+# nimbo_add_icon_resource(target NAME MAINICON FILE icon.ico): a group icon
+# and its images (icon resources numbered from 1).
+function(nimbo_add_icon_resource target)
+    cmake_parse_arguments(ARG "" "NAME;FILE" "" ${ARGN})
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${ARG_NAME}.cpp)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${ARG_FILE} -DOUTPUT=${output} -DNAME=${ARG_NAME} -DTYPE=14 -DICON=1
+            -DFIRST_ID=1 -P ${NIMBO_EMBED_SCRIPT}
+        DEPENDS ${ARG_FILE} ${NIMBO_EMBED_SCRIPT}
+        COMMENT "Embedding the icon ${ARG_NAME} in ${target}"
+        VERBATIM)
+    target_sources(${target} PRIVATE ${output})
+    target_link_libraries(${target} PRIVATE platform_win32)
+endfunction()
+
+# nimbo_add_form_resource(target NAME TFORM1 TEXT form.dfm): the text form,
+# turned into the binary stream by formconv during the build, as RCDATA.
+function(nimbo_add_form_resource target)
+    cmake_parse_arguments(ARG "" "NAME;TEXT" "" ${ARGN})
+    set(binary ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${ARG_NAME}.bin)
+    add_custom_command(OUTPUT ${binary}
+        COMMAND formconv ${ARG_TEXT} ${binary}
+        DEPENDS ${ARG_TEXT} formconv
+        COMMENT "Converting ${ARG_TEXT} to a binary form"
+        VERBATIM)
+    nimbo_add_resource(${target} NAME ${ARG_NAME} TYPE "#10" FILE ${binary} DEPENDS ${binary})
+endfunction()

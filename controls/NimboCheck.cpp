@@ -1,0 +1,562 @@
+#include "controls/NimboCheck.h"
+
+#include "vcl/Exceptions.h"
+#include "vcl/Messages.h"
+#include "vcl/Registration.h"
+#include "vcl/TypeInfo.h"
+
+namespace Nimbocheck {
+
+using namespace vcl;
+
+namespace {
+
+constexpr unsigned kAnimationInterval = 10; // milliseconds per tick of either animation
+constexpr int kHoverAlphaStep = 5;
+constexpr int kHoverAlphaLast = 90;
+constexpr int kShadowAlphaStart = 255;
+constexpr int kShadowAlphaStep = 10;
+constexpr int kShadowAlphaEnd = 55;
+constexpr int kMarkFrame = 5;
+constexpr WORD kSpaceKey = 32;
+constexpr WORD kEnterKey = 13;
+constexpr UINT kCaptionFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER; // 0x25
+constexpr DWORD kShadowExStyle = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST; // 0x000800A8
+constexpr DWORD kShadowStyle = WS_POPUP | WS_CLIPSIBLINGS; // 0x84000000
+constexpr const char* kShadowClassName = "ShadowClass";
+
+static_assert(kCaptionFormat == 0x25);
+static_assert(kShadowExStyle == 0x000800A8);
+static_assert(kShadowStyle == 0x84000000);
+
+// Stored descriptions name the class; the registry must know it before one is read.
+const bool kRegistered = [] {
+    RegisterClass(TNimboCheck::StaticClassInfo());
+    return true;
+}();
+
+} // namespace
+
+TNimboCheck::TNimboCheck(TComponent* owner)
+    : TCustomControl(owner)
+{
+    FCaption.clear();
+    FFont = std::make_unique<TFont>();
+    FHoverTimer = new TTimer(this);
+    FShadowTimer = new TTimer(this);
+    FImages = std::make_unique<TBitmap>();
+    FState = stNormal;
+    FVisible = true;
+    FEnabled = true;
+    FRadio = false;
+    FPrototype = nullptr;
+}
+
+TNimboCheck::~TNimboCheck()
+{
+    // A fade's image and a pulse's window outlive nothing: they go now,
+    // without the pulse's notification, since the control is half gone.
+    AbandonAnimations();
+    if (FPrototype)
+        RemoveFreeNotification(FPrototype);
+    FCaption.clear();
+    FFont.reset();
+    FImages.reset();
+}
+
+const TClassInfo& TNimboCheck::StaticClassInfo()
+{
+    static const TClassInfo info = [] {
+        using C = TNimboCheck;
+        TClassInfo i("TNimboCheck", &TCustomControl::StaticClassInfo(), [](TComponent* owner) { return new C(owner); });
+        // Its own properties, in the order they are stored.
+        i.Add(prop::Object<C>("Images", [](C& c) { return c.Images(); }));
+        i.Add(prop::Boolean<C>(
+            "Enabled", [](const C& c) { return c.Enabled(); }, [](C& c, bool v) { c.SetEnabled(v); }, true));
+        i.Add(prop::Boolean<C>(
+            "Checked", [](const C& c) { return c.Checked(); }, [](C& c, bool v) { c.SetChecked(v); }, false));
+        i.Add(prop::Boolean<C>(
+            "Radio", [](const C& c) { return c.Radio(); }, [](C& c, bool v) { c.SetRadio(v); }, false));
+        i.Add(prop::Boolean<C>(
+            "Visible", [](const C& c) { return c.Visible(); }, [](C& c, bool v) { c.SetVisible(v); }, true));
+        i.Add(prop::String<C>(
+            "Caption", [](const C& c) { return c.Caption(); }, [](C& c, const std::string& v) { c.SetCaption(v); }));
+        i.Add(prop::Object<C>("Font", [](C& c) { return c.Font(); }));
+        i.Add(prop::Event<C>("OnClick", &C::FOnClick));
+        i.Add(prop::Event<C>("OnMouseEnter", &C::FOnMouseEnter));
+        i.Add(prop::Event<C>("OnMouseLeave", &C::FOnMouseLeave));
+        i.Add(prop::Event<C>("OnMouseDown", &C::FOnMouseDown));
+        i.Add(prop::Event<C>("OnMouseUp", &C::FOnMouseUp));
+        i.Add(prop::Event<C>("OnKeyDown", &C::FOnKeyDown));
+        i.Add(prop::Event<C>("OnKeyUp", &C::FOnKeyUp));
+        i.Add(prop::Event<C>("OnStopShadow", &C::FOnStopShadow));
+        i.Add(prop::Event<C>("OnChange", &C::FOnChange));
+        i.Add(prop::Component<C>(
+            "Prototype", [](const C& c) -> TComponent* { return c.Prototype(); },
+            [](C& c, TComponent* v) {
+                auto* prototype = dynamic_cast<TNimboCheck*>(v);
+                if (v && !prototype)
+                    throw EReadError(message::InvalidPropertyValue);
+                c.SetPrototype(prototype);
+            }));
+        // Properties of its bases that it publishes again.
+        i.Add(TControl::AlignProperty());
+        i.Add(TControl::AnchorsProperty());
+        i.Add(TControl::AutoSizeProperty());
+        i.Add(TControl::BiDiModeProperty());
+        i.Add(TControl::ColorProperty());
+        i.Add(TControl::ConstraintsProperty());
+        i.Add(TWinControl::UseDockManagerProperty());
+        i.Add(TWinControl::DockSiteProperty());
+        i.Add(TControl::DragCursorProperty());
+        i.Add(TControl::DragKindProperty());
+        i.Add(TControl::DragModeProperty());
+        i.Add(TControl::ParentBiDiModeProperty());
+        i.Add(TControl::ParentColorProperty());
+        i.Add(TControl::ParentFontProperty());
+        i.Add(TControl::ParentShowHintProperty());
+        i.Add(TControl::PopupMenuProperty());
+        i.Add(TControl::ShowHintProperty());
+        i.Add(TWinControl::TabOrderProperty());
+        i.Add(TWinControl::TabStopProperty());
+        i.Add(prop::Event<TControl>("OnCanResize", &TControl::OnCanResize));
+        i.Add(prop::Event<TControl>("OnConstrainedResize", &TControl::OnConstrainedResize));
+        i.Add(prop::Event<TControl>("OnContextPopup", &TControl::OnContextPopup));
+        i.Add(prop::Event<TWinControl>("OnDockDrop", &TWinControl::OnDockDrop));
+        i.Add(prop::Event<TWinControl>("OnDockOver", &TWinControl::OnDockOver));
+        i.Add(prop::Event<TControl>("OnDblClick", &TControl::OnDblClick));
+        i.Add(prop::Event<TControl>("OnDragDrop", &TControl::OnDragDrop));
+        i.Add(prop::Event<TControl>("OnDragOver", &TControl::OnDragOver));
+        i.Add(prop::Event<TControl>("OnEndDock", &TControl::OnEndDock));
+        i.Add(prop::Event<TControl>("OnEndDrag", &TControl::OnEndDrag));
+        i.Add(prop::Event<TWinControl>("OnEnter", &TWinControl::OnEnter));
+        i.Add(prop::Event<TWinControl>("OnExit", &TWinControl::OnExit));
+        i.Add(prop::Event<TWinControl>("OnGetSiteInfo", &TWinControl::OnGetSiteInfo));
+        i.Add(prop::OpaqueEvent("OnMouseMove"));
+        i.Add(prop::Event<TControl>("OnResize", &TControl::OnResize));
+        i.Add(prop::Event<TControl>("OnStartDock", &TControl::OnStartDock));
+        i.Add(prop::Event<TControl>("OnStartDrag", &TControl::OnStartDrag));
+        i.Add(prop::Event<TWinControl>("OnUnDock", &TWinControl::OnUnDock));
+        return i;
+    }();
+    return info;
+}
+
+void TNimboCheck::SetImages(const TBitmap* value)
+{
+    FImages->Assign(value);
+    FImageHeight = FImages->Height() / 6;
+    SetHeight(FImageHeight);
+    FImageWidth = FImages->Width();
+    Paint();
+}
+
+void TNimboCheck::SetPrototype(TNimboCheck* value)
+{
+    if (FPrototype && FPrototype != value)
+        RemoveFreeNotification(FPrototype);
+    FPrototype = value;
+    // Told when the prototype goes, the control falls back to its own strip.
+    if (value)
+        FreeNotification(value);
+    if (value) {
+        FImageHeight = value->FImages->Height() / 6;
+        SetHeight(FImageHeight);
+        FImageWidth = value->FImages->Width();
+    }
+    Paint();
+}
+
+void TNimboCheck::SetCaption(std::string value)
+{
+    // Assigning the caption it already has paints again: nothing compares.
+    FCaption = std::move(value);
+    if (!IsReading())
+        Paint();
+}
+
+void TNimboCheck::SetFont(const TFont* value)
+{
+    FFont->Assign(value);
+    if (!IsReading())
+        Paint();
+}
+
+void TNimboCheck::SetVisible(bool value)
+{
+    FVisible = value;
+    TControl::SetVisible(FVisible);
+}
+
+void TNimboCheck::CheckCreate()
+{
+    AbandonAnimations();
+    SetTabStop(FEnabled);
+    FHoverTimer->SetEnabled(false);
+    FHoverTimer->SetInterval(kAnimationInterval);
+    FHoverTimer->SetOnTimer([this](TObject* sender) { HoverTimerTimer(sender); });
+    FShadowTimer->SetEnabled(false);
+    FShadowTimer->SetInterval(kAnimationInterval);
+    FShadowTimer->SetOnTimer([this](TObject* sender) { ShadowTimerTimer(sender); });
+    const TBitmap* strip = EffectiveStrip();
+    FImageHeight = strip->Height() / 6;
+    FImageWidth = strip->Width();
+    RegisterShadowClass();
+}
+
+void TNimboCheck::Dispatch(TMessage& message)
+{
+    // Routed messages are consumed: they do not reach the inherited handling,
+    // and their result stays 0.
+    switch (message.Msg) {
+    case WM_CREATE:
+        CheckCreate();
+        return;
+    case WM_SETFOCUS:
+        FocusEnter();
+        return;
+    case WM_KILLFOCUS:
+        FocusLeave();
+        return;
+    case WM_ERASEBKGND:
+        // Paint covers every pixel, so nothing is erased.
+        return;
+    case CM_MOUSEENTER:
+        MouseEnter();
+        return;
+    case CM_MOUSELEAVE:
+        MouseLeave();
+        return;
+    default:
+        TCustomControl::Dispatch(message);
+    }
+}
+
+int TNimboCheck::GlyphTop() const
+{
+    // Signed division truncates toward zero: a 10-pixel control with 13-pixel
+    // frames gives -1, not -2.
+    return (Height() - FImageHeight) / 2;
+}
+
+TBitmap* TNimboCheck::EffectiveStrip() const
+{
+    return FPrototype ? FPrototype->FImages.get() : FImages.get();
+}
+
+void TNimboCheck::PaintCanvas(TCanvas* canvas, int top, int width, int height)
+{
+    TBitmap* strip = EffectiveStrip();
+    const int sourceRow = int(FState) * FImageHeight;
+    HDC dc = canvas->Handle();
+    HDC source = strip->Canvas()->Handle();
+    SetStretchBltMode(dc, HALFTONE);
+    StretchBlt(dc, 0, top, width, height, source, 0, sourceRow, strip->Width(), FImageHeight, SRCCOPY);
+    SetBkMode(dc, TRANSPARENT);
+    if (!FChecked)
+        return;
+    const BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    GdiAlphaBlend(dc, 0, top, width, height, source, 0, kMarkFrame * FImageHeight, FImageWidth, FImageHeight, blend);
+}
+
+void TNimboCheck::Paint()
+{
+    const int top = GlyphTop();
+    TCanvas* canvas = Canvas();
+    PaintCanvas(canvas, top, FImageWidth, FImageHeight);
+    canvas->Brush()->SetColor(Color());
+    if (top > 0)
+        canvas->FillRect({ 0, 0, Width(), top });
+    canvas->FillRect({ FImageWidth, top, Width(), top + FImageHeight });
+    if (top + FImageHeight <= Height())
+        canvas->FillRect({ 0, top + FImageHeight, Width(), Height() });
+    SetBkMode(canvas->Handle(), TRANSPARENT);
+    canvas->SetFont(FFont.get());
+    RECT area { FImageWidth, 0, Width(), Height() };
+    DrawTextA(canvas->Handle(), FCaption.c_str(), int(FCaption.size()), &area, kCaptionFormat);
+}
+
+void TNimboCheck::SetChecked(bool value)
+{
+    if (FRadio && value && Parent()) {
+        // The child count is read anew at every step and the index only
+        // grows, so a handler that changes the children cannot derail it.
+        for (int i = 0; i < Parent()->ControlCount(); ++i) {
+            TControl* child = Parent()->Controls(i);
+            if (child == this)
+                continue;
+            if (child->ClassName() != "TNimboCheck")
+                continue;
+            auto* peer = static_cast<TNimboCheck*>(child);
+            if (!(peer->FRadio && peer->FChecked))
+                continue;
+            peer->SetChecked(false);
+        }
+    }
+    FChecked = value;
+    if (!IsReading())
+        Paint();
+    if (FOnChange)
+        FOnChange(this);
+}
+
+void TNimboCheck::SetRadio(bool value)
+{
+    FRadio = value;
+    SetChecked(FChecked);
+    if (!IsReading())
+        Paint();
+}
+
+void TNimboCheck::SetState(CheckState state)
+{
+    if (FState == state)
+        return;
+    FState = state;
+    if (FHoverTimer->Enabled())
+        StopHover();
+    if (state == stHover)
+        StartHover();
+    else
+        Paint();
+}
+
+void TNimboCheck::SetEnabled(bool value)
+{
+    FEnabled = value;
+    if (FEnabled)
+        SetState(stNormal);
+    else
+        SetState(stDisabled);
+    SetTabStop(value);
+}
+
+void TNimboCheck::MouseEnter()
+{
+    if (FEnabled)
+        SetState(stHover);
+    TRACKMOUSEEVENT request {};
+    request.cbSize = kTrackMouseEventSize32;
+    request.dwFlags = TME_LEAVE;
+    request.hwndTrack = Handle();
+    _TrackMouseEvent(&request);
+    if (FOnMouseEnter)
+        FOnMouseEnter(this);
+}
+
+void TNimboCheck::MouseLeave()
+{
+    if (FEnabled) {
+        if (Focused())
+            SetState(stFocused);
+        else
+            SetState(stNormal);
+    }
+    if (FOnMouseLeave)
+        FOnMouseLeave(this);
+}
+
+void TNimboCheck::MouseDown(TMouseButton, TShiftState, int, int)
+{
+    if (!FEnabled)
+        return;
+    if (!Focused())
+        SetFocus();
+    SetState(stDown);
+    if (FOnMouseDown)
+        FOnMouseDown(this);
+}
+
+void TNimboCheck::Toggle()
+{
+    // A checked radio control stays checked when pressed again.
+    if (FRadio && FChecked)
+        return;
+    SetChecked(!FChecked);
+}
+
+void TNimboCheck::MouseUp(TMouseButton, TShiftState, int, int)
+{
+    if (FEnabled && FState == stDown) {
+        Toggle();
+        SetState(stHover);
+        if (FOnClick)
+            FOnClick(this);
+        if (FOnChange)
+            FOnChange(this);
+        if (FShadowTimer->Enabled())
+            StopShadow();
+        StartShadow();
+    }
+    if (FOnMouseUp)
+        FOnMouseUp(this);
+}
+
+void TNimboCheck::KeyDown(WORD& key, TShiftState)
+{
+    if (FEnabled && (key == kSpaceKey || key == kEnterKey))
+        SetState(stDown);
+    if (FOnKeyDown)
+        FOnKeyDown(this);
+}
+
+void TNimboCheck::KeyUp(WORD& key, TShiftState)
+{
+    if (FEnabled && FState == stDown && (key == kSpaceKey || key == kEnterKey)) {
+        Toggle();
+        SetState(stFocused);
+        if (FOnChange)
+            FOnChange(this);
+        if (FShadowTimer->Enabled())
+            StopShadow();
+        StartShadow();
+        if (FOnClick)
+            FOnClick(this);
+    }
+    if (FOnKeyUp)
+        FOnKeyUp(this);
+}
+
+void TNimboCheck::FocusEnter()
+{
+    if (FEnabled && FState == stNormal)
+        SetState(stFocused);
+}
+
+void TNimboCheck::FocusLeave()
+{
+    if (FEnabled && (FState == stFocused || FState == stDown))
+        SetState(stNormal);
+}
+
+void TNimboCheck::Notification(TComponent* component, TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FPrototype)
+        FPrototype = nullptr;
+}
+
+void TNimboCheck::StartHover()
+{
+    FHoverBitmap = std::make_unique<TBitmap>();
+    FHoverBitmap->SetWidth(FImageWidth);
+    FHoverBitmap->SetHeight(FImageHeight);
+    PaintCanvas(FHoverBitmap->Canvas(), 0, FHoverBitmap->Width(), FHoverBitmap->Height());
+    FHoverAlpha = 0;
+    FHoverTimer->SetEnabled(true);
+}
+
+void TNimboCheck::StopHover()
+{
+    FHoverTimer->SetEnabled(false);
+    FHoverBitmap.reset();
+}
+
+void TNimboCheck::HoverTimerTimer(TObject*)
+{
+    if (FHoverAlpha >= kHoverAlphaLast) {
+        StopHover();
+        Paint();
+        return;
+    }
+    FHoverAlpha += kHoverAlphaStep;
+    const BLENDFUNCTION blend { AC_SRC_OVER, 0, BYTE(FHoverAlpha), 0 };
+    GdiAlphaBlend(Canvas()->Handle(), 0, GlyphTop(), FImageWidth, FImageHeight, FHoverBitmap->Canvas()->Handle(), 0, 0,
+        FHoverBitmap->Width(), FHoverBitmap->Height(), blend);
+}
+
+ATOM RegisterShadowClass()
+{
+    WNDCLASSEXA windowClass {};
+    windowClass.cbSize = kWndClassExASize32;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = ShadowWndProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = nullptr;
+    windowClass.hIcon = nullptr;
+    windowClass.hCursor = nullptr;
+    windowClass.hbrBackground = nullptr;
+    windowClass.lpszMenuName = "";
+    windowClass.lpszClassName = kShadowClassName;
+    windowClass.hIconSm = nullptr;
+    return RegisterClassExA(&windowClass);
+}
+
+LRESULT CALLBACK ShadowWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND CreateShadowWnd()
+{
+    HWND window = CreateWindowExA(
+        kShadowExStyle, kShadowClassName, "Shadow", kShadowStyle, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
+
+void TNimboCheck::StartShadow()
+{
+    FShadowWnd = CreateShadowWnd();
+    FShadowBitmap = std::make_unique<TBitmap>();
+    FShadowAlpha = kShadowAlphaStart;
+    FShadowTimer->SetEnabled(true);
+}
+
+void TNimboCheck::StopShadow()
+{
+    FShadowTimer->SetEnabled(false);
+    DestroyWindow(FShadowWnd);
+    FShadowBitmap.reset();
+    FShadowWnd = nullptr;
+    if (FOnStopShadow)
+        FOnStopShadow(this);
+}
+
+void TNimboCheck::UpdateSWnd(int alpha)
+{
+    const int marginX = (FImageWidth * 70) / (2 * alpha);
+    const int marginY = (FImageHeight * 70) / (2 * alpha);
+    const POINT origin = ClientToScreen({ 0, 0 });
+    POINT position { origin.x - marginX, origin.y + GlyphTop() - marginY };
+    SIZE size { FImageWidth + 2 * marginX, FImageHeight + 2 * marginY };
+    FShadowBitmap->SetWidth(size.cx);
+    FShadowBitmap->SetHeight(size.cy);
+    PaintCanvas(FShadowBitmap->Canvas(), 0, FShadowBitmap->Width(), FShadowBitmap->Height());
+    POINT sourcePoint { 0, 0 };
+    BLENDFUNCTION blend { AC_SRC_OVER, 0, BYTE(alpha - kShadowAlphaEnd), 0 };
+    UpdateLayeredWindow(
+        FShadowWnd, nullptr, &position, &size, FShadowBitmap->Canvas()->Handle(), &sourcePoint, 0, &blend, ULW_ALPHA);
+}
+
+void TNimboCheck::ShadowTimerTimer(TObject*)
+{
+    if (FShadowAlpha <= kShadowAlphaEnd) {
+        StopShadow();
+        return;
+    }
+    FShadowAlpha -= kShadowAlphaStep;
+    UpdateSWnd(FShadowAlpha);
+}
+
+void TNimboCheck::AbandonAnimations()
+{
+    if (FHoverTimer)
+        FHoverTimer->SetEnabled(false);
+    FHoverBitmap.reset();
+    if (FShadowWnd) {
+        if (FShadowTimer)
+            FShadowTimer->SetEnabled(false);
+        DestroyWindow(FShadowWnd);
+        FShadowWnd = nullptr;
+    }
+    FShadowBitmap.reset();
+}
+
+void Register()
+{
+    RegisterComponents("Samples", { &TNimboCheck::StaticClassInfo() });
+}
+
+} // namespace Nimbocheck

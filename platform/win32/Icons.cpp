@@ -1,0 +1,143 @@
+#include "platform/win32/Icons.h"
+
+#include "platform/gfx/Bmp.h"
+#include "platform/gfx/Error.h"
+#include "platform/win32/Platform.h"
+#include "platform/win32/Resources.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace win32 {
+
+namespace {
+
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kGroupHeaderSize = 6;
+constexpr std::size_t kGroupEntrySize = 14;
+
+std::uint32_t Read32(std::span<const std::uint8_t> data, std::size_t at)
+{
+    return std::uint32_t(data[at]) | (std::uint32_t(data[at + 1]) << 8) | (std::uint32_t(data[at + 2]) << 16)
+        | (std::uint32_t(data[at + 3]) << 24);
+}
+
+std::uint16_t Read16(std::span<const std::uint8_t> data, std::size_t at)
+{
+    return std::uint16_t(data[at] | (data[at + 1] << 8));
+}
+
+void Write32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
+}
+
+} // namespace
+
+std::optional<gfx::Bitmap> DecodeIconImage(std::span<const std::uint8_t> data, std::string& reason)
+{
+    if (data.size() < kInfoHeaderSize || Read32(data, 0) != kInfoHeaderSize) {
+        reason = "the icon image has no bitmap header";
+        return std::nullopt;
+    }
+    const auto width = std::int32_t(Read32(data, 4));
+    const auto doubledHeight = std::int32_t(Read32(data, 8));
+    const std::uint16_t bitCount = Read16(data, 14);
+    if (width <= 0 || doubledHeight <= 0 || doubledHeight % 2 != 0 || width > 256 || doubledHeight > 512) {
+        reason = "the icon image has an impossible size";
+        return std::nullopt;
+    }
+    const int height = doubledHeight / 2;
+    std::uint32_t colours = Read32(data, 32);
+    if (colours == 0 && bitCount <= 8)
+        colours = 1u << bitCount;
+    const std::size_t paletteSize = bitCount <= 8 ? std::size_t(colours) * 4 : 0;
+    const std::size_t colourStride = ((std::size_t(width) * bitCount + 31) / 32) * 4;
+    const std::size_t maskStride = ((std::size_t(width) + 31) / 32) * 4;
+    const std::size_t colourSize = colourStride * std::size_t(height);
+    const std::size_t maskOffset = kInfoHeaderSize + paletteSize + colourSize;
+    if (maskOffset + maskStride * std::size_t(height) > data.size()) {
+        reason = "the icon image is shorter than its header says";
+        return std::nullopt;
+    }
+
+    // The colour part is an ordinary bitmap once its header states the real
+    // height and a file header goes in front of it.
+    std::vector<std::uint8_t> file(kFileHeaderSize + maskOffset);
+    file[0] = 'B';
+    file[1] = 'M';
+    Write32(file, 2, std::uint32_t(file.size()));
+    Write32(file, 10, std::uint32_t(kFileHeaderSize + kInfoHeaderSize + paletteSize));
+    std::copy(data.begin(), data.begin() + std::ptrdiff_t(maskOffset), file.begin() + kFileHeaderSize);
+    Write32(file, kFileHeaderSize + 8, std::uint32_t(height));
+    Write32(file, kFileHeaderSize + 20, std::uint32_t(colourSize));
+    gfx::Bitmap image;
+    try {
+        image = gfx::DecodeBmp(file);
+    } catch (const gfx::Error& error) {
+        reason = error.what();
+        return std::nullopt;
+    }
+    // Rows of the mask run bottom-up like the colour rows; a set bit is transparent.
+    const bool hasAlpha = bitCount == 32;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = maskOffset + maskStride * std::size_t(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const bool transparent = (data[row + std::size_t(x / 8)] >> (7 - x % 8)) & 1;
+            gfx::Color pixel = image.Pixel(x, y);
+            if (transparent)
+                pixel = 0;
+            else if (!hasAlpha)
+                pixel |= 0xFF000000u;
+            image.SetPixel(x, y, pixel);
+        }
+    }
+    return image;
+}
+
+HICON LoadGroupIcon(HINSTANCE instance, LPCSTR name)
+{
+    HRSRC groupResource = FindResourceA(instance, name, RT_GROUP_ICON);
+    if (!groupResource)
+        return nullptr;
+    const auto* groupBytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(instance, groupResource)));
+    const std::span<const std::uint8_t> group(groupBytes, SizeofResource(instance, groupResource));
+    if (!groupBytes || group.size() < kGroupHeaderSize || Read16(group, 2) != 1)
+        return nullptr;
+    const std::size_t count = Read16(group, 4);
+    if (group.size() < kGroupHeaderSize + count * kGroupEntrySize || count == 0)
+        return nullptr;
+    // The entry nearest to 32 x 32; a width byte of 0 means 256.
+    std::size_t best = 0;
+    int bestDistance = 1 << 30;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t entry = kGroupHeaderSize + i * kGroupEntrySize;
+        const int width = group[entry] == 0 ? 256 : group[entry];
+        const int distance = std::abs(width - 32);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    const std::uint16_t id = Read16(group, kGroupHeaderSize + best * kGroupEntrySize + 12);
+    HRSRC imageResource = FindResourceA(instance, MAKEINTRESOURCEA(id), RT_ICON);
+    if (!imageResource)
+        return nullptr;
+    const auto* imageBytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(instance, imageResource)));
+    if (!imageBytes)
+        return nullptr;
+    std::string reason;
+    auto image = DecodeIconImage({ imageBytes, SizeofResource(instance, imageResource) }, reason);
+    if (!image)
+        return nullptr;
+    return CreateIconFromBitmap(*image);
+}
+
+} // namespace win32
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name)
+{
+    return win32::LoadGroupIcon(instance, name);
+}

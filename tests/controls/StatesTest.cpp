@@ -1,0 +1,352 @@
+#include "tests/controls/CheckFixture.h"
+
+#include "vcl/Messages.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using namespace test;
+using namespace Nimbocheck;
+
+using Events = std::vector<std::string>;
+
+class StatesTest : public CheckFixture {
+protected:
+    StatesTest()
+    {
+        other = NewCheck("Other", nullptr, 10, 100);
+        check = NewCheck("C", nullptr, 10, 10);
+        other->SetFocus();
+        app.Pump();
+        log.clear();
+    }
+
+    // Brings the control to a state, with or without the keyboard focus.
+    void Reach(CheckState state, bool focused)
+    {
+        if (focused) {
+            check->SetFocus(); // stFocused
+            check->SetEnabled(false);
+            check->SetEnabled(true); // stNormal, focus kept
+        }
+        switch (state) {
+        case stNormal:
+            break;
+        case stHover:
+            check->Perform(vcl::CM_MOUSEENTER);
+            break;
+        case stDown:
+            check->Perform(WM_KEYDOWN, VK_SPACE, 0);
+            break;
+        case stFocused:
+            check->Perform(WM_SETFOCUS);
+            break;
+        case stDisabled:
+            check->SetEnabled(false);
+            break;
+        }
+        app.Pump();
+        ASSERT_EQ(int(check->State()), int(state));
+        ASSERT_EQ(check->Focused(), focused);
+        log.clear();
+    }
+
+    TNimboCheck* other;
+    TNimboCheck* check;
+};
+
+struct Input {
+    const char* name;
+    std::function<void(TNimboCheck*)> apply;
+};
+
+const LPARAM kInside = MAKELPARAM(3, 3);
+
+const Input kMouseEnter { "MouseEnter", [](TNimboCheck* c) { c->Perform(vcl::CM_MOUSEENTER); } };
+const Input kMouseLeave { "MouseLeave", [](TNimboCheck* c) { c->Perform(vcl::CM_MOUSELEAVE); } };
+const Input kMouseDown { "MouseDown", [](TNimboCheck* c) { c->Perform(WM_LBUTTONDOWN, MK_LBUTTON, kInside); } };
+const Input kMouseUp { "MouseUp", [](TNimboCheck* c) { c->Perform(WM_LBUTTONUP, 0, kInside); } };
+const Input kSpaceDown { "SpaceDown", [](TNimboCheck* c) { c->Perform(WM_KEYDOWN, VK_SPACE, 0); } };
+const Input kSpaceUp { "SpaceUp", [](TNimboCheck* c) { c->Perform(WM_KEYUP, VK_SPACE, 0); } };
+const Input kOtherDown { "OtherKeyDown", [](TNimboCheck* c) { c->Perform(WM_KEYDOWN, 'A', 0); } };
+const Input kOtherUp { "OtherKeyUp", [](TNimboCheck* c) { c->Perform(WM_KEYUP, 'A', 0); } };
+const Input kFocusEnter { "FocusEnter", [](TNimboCheck* c) { c->Perform(WM_SETFOCUS); } };
+const Input kFocusLeave { "FocusLeave", [](TNimboCheck* c) { c->Perform(WM_KILLFOCUS); } };
+const Input kDisable { "Disable", [](TNimboCheck* c) { c->SetEnabled(false); } };
+const Input kEnable { "Enable", [](TNimboCheck* c) { c->SetEnabled(true); } };
+
+constexpr std::optional<CheckState> kSame = std::nullopt;
+
+struct Row {
+    Input input;
+    bool focused; // whether the control has the focus when the input comes
+    std::optional<CheckState> from[4]; // from stNormal, stHover, stDown, stFocused
+};
+
+// Whether the control holds the focus matters only for the pointer leaving;
+// without it, stFocused is reached through the focus message alone.
+TEST_F(StatesTest, TransitionsOfAnEnabledControl)
+{
+    const std::vector<Row> table {
+        { kMouseEnter, false, { stHover, kSame, stHover, stHover } },
+        { kMouseLeave, true, { stFocused, stFocused, stFocused, kSame } },
+        { kMouseLeave, false, { kSame, stNormal, stNormal, stNormal } },
+        { kMouseDown, false, { stDown, stDown, kSame, stDown } },
+        { kMouseUp, false, { kSame, kSame, stHover, kSame } },
+        { kSpaceDown, false, { stDown, stDown, kSame, stDown } },
+        { kSpaceUp, false, { kSame, kSame, stFocused, kSame } },
+        { kOtherDown, false, { kSame, kSame, kSame, kSame } },
+        { kOtherUp, false, { kSame, kSame, kSame, kSame } },
+        { kFocusEnter, false, { stFocused, kSame, kSame, kSame } },
+        { kFocusLeave, false, { kSame, kSame, stNormal, stNormal } },
+        { kDisable, false, { stDisabled, stDisabled, stDisabled, stDisabled } },
+        { kEnable, false, { kSame, stNormal, stNormal, stNormal } },
+    };
+    const CheckState starts[4] = { stNormal, stHover, stDown, stFocused };
+    for (const Row& row : table) {
+        for (int s = 0; s < 4; ++s) {
+            const bool focused = row.focused;
+            SCOPED_TRACE(std::string(row.input.name) + " from state " + std::to_string(int(starts[s]))
+                + (focused ? " with focus" : " without focus"));
+            Reach(starts[s], focused);
+            if (HasFatalFailure())
+                return;
+            row.input.apply(check);
+            app.Pump();
+            EXPECT_EQ(int(check->State()), int(row.from[s].value_or(starts[s])));
+            other->SetFocus();
+            check->SetEnabled(true);
+            check->Perform(WM_KEYUP, 'A', 0);
+            app.Pump();
+        }
+    }
+}
+
+TEST_F(StatesTest, DisabledControlStaysStillAndFiresOnlyItsTable)
+{
+    struct Case {
+        Input input;
+        Events events;
+    };
+    const std::vector<Case> table {
+        { kMouseEnter, { "C.MouseEnter" } },
+        { kMouseLeave, { "C.MouseLeave" } },
+        { kMouseDown, {} },
+        { kMouseUp, { "C.MouseUp" } },
+        { kSpaceDown, { "C.KeyDown" } },
+        { kSpaceUp, { "C.KeyUp" } },
+        { kFocusEnter, {} },
+        { kFocusLeave, {} },
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.input.name);
+        Reach(stDisabled, false);
+        c.input.apply(check);
+        app.Pump();
+        EXPECT_EQ(check->State(), stDisabled);
+        EXPECT_FALSE(check->Checked());
+        EXPECT_EQ(log, c.events);
+        EXPECT_FALSE(check->Focused()) << "a press on a disabled control takes no focus";
+    }
+    check->SetEnabled(true);
+    EXPECT_EQ(check->State(), stNormal);
+}
+
+TEST_F(StatesTest, ClickOnAnUncheckedCheckBoxFiresInOrderAndFades)
+{
+    MouseTo(check);
+    log.clear();
+    Press();
+    EXPECT_TRUE(check->Focused());
+    EXPECT_EQ(check->State(), stDown);
+    Release();
+    EXPECT_EQ(log, (Events { "C.MouseDown", "C.Change", "C.Click", "C.Change", "C.MouseUp" }));
+    EXPECT_TRUE(check->Checked());
+    EXPECT_EQ(check->State(), stHover);
+    EXPECT_TRUE(check->HoverTimer()->Enabled()) << "fading to the hover frame";
+    EXPECT_TRUE(check->ShadowTimer()->Enabled()) << "a pulse follows";
+}
+
+TEST_F(StatesTest, KeyToggleOrderEndsFocusedEvenUnderThePointer)
+{
+    MouseTo(check);
+    check->SetFocus();
+    app.Pump();
+    log.clear();
+    KeyPress(VK_SPACE);
+    KeyPress(VK_SPACE, true);
+    KeyPress(VK_SPACE, true);
+    KeyRelease(VK_SPACE);
+    EXPECT_EQ(log, (Events { "C.KeyDown", "C.KeyDown", "C.KeyDown", "C.Change", "C.Change", "C.Click", "C.KeyUp" }));
+    EXPECT_TRUE(check->Checked()) << "one toggle for the whole auto-repeat";
+    EXPECT_EQ(check->State(), stFocused);
+    KeyPress(VK_RETURN);
+    KeyRelease(VK_RETURN);
+    EXPECT_FALSE(check->Checked()) << "Enter toggles too";
+}
+
+TEST_F(StatesTest, ToggleWhilePulseRunsStopsThePreviousPulseFirst)
+{
+    MouseTo(check);
+    Press();
+    Release();
+    log.clear();
+    Press();
+    Release();
+    EXPECT_EQ(log, (Events { "C.MouseDown", "C.Change", "C.Click", "C.Change", "C.StopShadow", "C.MouseUp" }));
+    log.clear();
+    check->SetFocus();
+    KeyPress(VK_SPACE);
+    KeyRelease(VK_SPACE);
+    EXPECT_EQ(log, (Events { "C.KeyDown", "C.Change", "C.Change", "C.StopShadow", "C.Click", "C.KeyUp" }));
+}
+
+TEST_F(StatesTest, CheckedRadioKeepsItsValueButStillPulses)
+{
+    TNimboCheck* peer = NewCheck("Peer", nullptr, 10, 40);
+    peer->SetRadio(true);
+    check->SetRadio(true);
+    check->SetChecked(true);
+    MouseTo(check);
+    log.clear();
+    Press();
+    Release();
+    EXPECT_EQ(log, (Events { "C.MouseDown", "C.Click", "C.Change", "C.MouseUp" }));
+    EXPECT_TRUE(check->Checked());
+    EXPECT_TRUE(check->ShadowTimer()->Enabled());
+    MouseTo(peer);
+    log.clear();
+    Press();
+    Release();
+    EXPECT_EQ(log, (Events { "Peer.MouseDown", "C.Change", "Peer.Change", "Peer.Click", "Peer.Change", "Peer.MouseUp" }));
+    EXPECT_FALSE(check->Checked());
+}
+
+TEST_F(StatesTest, RightAndMiddleButtonsToggleLikeTheLeft)
+{
+    MouseTo(check);
+    for (int button : { 3, 2 }) {
+        SCOPED_TRACE(button);
+        const bool before = check->Checked();
+        Press(button);
+        Release(button);
+        EXPECT_NE(check->Checked(), before);
+    }
+}
+
+TEST_F(StatesTest, DoubleClickIsTwoToggles)
+{
+    MouseTo(check);
+    Press();
+    Release();
+    Press();
+    Release();
+    EXPECT_FALSE(check->Checked());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "C.Click"), 2);
+}
+
+TEST_F(StatesTest, PressDragOutReleaseOutsideCancels)
+{
+    MouseTo(check);
+    Press();
+    log.clear();
+    MouseAway();
+    EXPECT_EQ(check->State(), stFocused) << "the press gave it the focus";
+    Release();
+    EXPECT_EQ(log, (Events { "C.MouseLeave", "C.MouseUp" }));
+    EXPECT_FALSE(check->Checked());
+}
+
+TEST_F(StatesTest, PressOutAndBackInReleaseDoesNotToggle)
+{
+    MouseTo(check);
+    Press();
+    MouseTo(check, 100, 5); // outside the control, still on the form
+    EXPECT_EQ(check->State(), stFocused);
+    MouseTo(check);
+    EXPECT_EQ(check->State(), stHover);
+    Release();
+    EXPECT_FALSE(check->Checked());
+    EXPECT_EQ(check->State(), stHover);
+}
+
+TEST_F(StatesTest, HeldSpaceAndMouseReleaseTogglesByTheMousePath)
+{
+    check->SetFocus();
+    MouseTo(check);
+    KeyPress(VK_SPACE);
+    log.clear();
+    // A button pressed elsewhere and released over the control.
+    check->Perform(WM_LBUTTONUP, 0, kInside);
+    app.Pump();
+    EXPECT_TRUE(check->Checked());
+    EXPECT_EQ(check->State(), stHover);
+    log.clear();
+    KeyRelease(VK_SPACE);
+    EXPECT_EQ(log, (Events { "C.KeyUp" }));
+}
+
+TEST_F(StatesTest, FocusGainedOrLostUnderThePointerKeepsHover)
+{
+    MouseTo(check);
+    ASSERT_EQ(check->State(), stHover);
+    check->SetFocus();
+    app.Pump();
+    EXPECT_EQ(check->State(), stHover);
+    other->SetFocus();
+    app.Pump();
+    EXPECT_EQ(check->State(), stHover);
+    check->SetFocus();
+    app.Pump();
+    MouseAway();
+    EXPECT_EQ(check->State(), stFocused);
+}
+
+TEST_F(StatesTest, FocusLostDuringAPressCancelsTheToggle)
+{
+    MouseTo(check);
+    Press();
+    other->SetFocus();
+    app.Pump();
+    EXPECT_EQ(check->State(), stNormal);
+    Release();
+    EXPECT_FALSE(check->Checked());
+}
+
+TEST_F(StatesTest, ReEnabledWhileFocusedShowsNormalUntilLaterInput)
+{
+    check->SetFocus();
+    app.Pump();
+    check->SetEnabled(false);
+    check->SetEnabled(true);
+    EXPECT_EQ(check->State(), stNormal);
+    EXPECT_TRUE(check->Focused());
+    EXPECT_TRUE(check->TabStop());
+}
+
+TEST_F(StatesTest, SecondEnterWhileHoveredTracksAgainWithoutRestartingTheFade)
+{
+    MouseTo(check);
+    app.Ticks(3);
+    const int alpha = check->HoverAlpha();
+    log.clear();
+    check->Perform(vcl::CM_MOUSEENTER);
+    EXPECT_EQ(check->HoverAlpha(), alpha);
+    EXPECT_EQ(log, (Events { "C.MouseEnter" }));
+}
+
+TEST_F(StatesTest, PointerLeavingEveryWindowIsNoticedAtOnce)
+{
+    MouseTo(check);
+    ASSERT_EQ(check->State(), stHover);
+    app.Screen().LeaveScreen();
+    app.Pump();
+    EXPECT_EQ(check->State(), stNormal);
+    EXPECT_EQ(log.back(), "C.MouseLeave");
+}
+
+} // namespace

@@ -1,0 +1,557 @@
+#include "vcl/Control.h"
+
+#include "platform/win32/User.h"
+#include "vcl/Exceptions.h"
+#include "vcl/Messages.h"
+#include "vcl/TypeInfo.h"
+#include "vcl/WinControl.h"
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+const TEnumInfo& AlignInfo()
+{
+    static const TEnumInfo info { { "alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom" } };
+    return info;
+}
+const TEnumInfo& AnchorInfo()
+{
+    static const TEnumInfo info { { "akLeft", "akTop", "akRight", "akBottom" } };
+    return info;
+}
+const TEnumInfo& BiDiModeInfo()
+{
+    static const TEnumInfo info { { "bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign",
+        "bdRightToLeftReadingOnly" } };
+    return info;
+}
+const TEnumInfo& DragKindInfo()
+{
+    static const TEnumInfo info { { "dkDrag", "dkDock" } };
+    return info;
+}
+const TEnumInfo& DragModeInfo()
+{
+    static const TEnumInfo info { { "dmManual", "dmAutomatic" } };
+    return info;
+}
+const TEnumInfo& HelpTypeInfo()
+{
+    static const TEnumInfo info { { "htKeyword", "htContext" } };
+    return info;
+}
+const TIdentMap& CursorIdents()
+{
+    static const TIdentMap idents { { { "crDefault", 0 }, { "crNone", -1 }, { "crArrow", -2 }, { "crCross", -3 },
+        { "crIBeam", -4 }, { "crSize", -22 }, { "crSizeNESW", -6 }, { "crSizeNS", -7 }, { "crSizeNWSE", -8 },
+        { "crSizeWE", -9 }, { "crUpArrow", -10 }, { "crHourGlass", -11 }, { "crDrag", -12 }, { "crNoDrop", -13 },
+        { "crHSplit", -14 }, { "crVSplit", -15 }, { "crMultiDrag", -16 }, { "crSQLWait", -17 }, { "crNo", -18 },
+        { "crAppStart", -19 }, { "crHelp", -20 }, { "crHandPoint", -21 }, { "crSizeAll", -22 } } };
+    return idents;
+}
+
+} // namespace
+
+TShiftState KeysToShiftState(WPARAM keys)
+{
+    TShiftState shift;
+    if (keys & MK_SHIFT)
+        shift.Include(TShiftStateFlag::ssShift);
+    if (keys & MK_CONTROL)
+        shift.Include(TShiftStateFlag::ssCtrl);
+    if (keys & MK_LBUTTON)
+        shift.Include(TShiftStateFlag::ssLeft);
+    if (keys & MK_RBUTTON)
+        shift.Include(TShiftStateFlag::ssRight);
+    if (keys & MK_MBUTTON)
+        shift.Include(TShiftStateFlag::ssMiddle);
+    if (GetKeyState(VK_MENU) < 0)
+        shift.Include(TShiftStateFlag::ssAlt);
+    return shift;
+}
+
+TShiftState KeyboardShiftState()
+{
+    TShiftState shift;
+    if (GetKeyState(VK_SHIFT) < 0)
+        shift.Include(TShiftStateFlag::ssShift);
+    if (GetKeyState(VK_CONTROL) < 0)
+        shift.Include(TShiftStateFlag::ssCtrl);
+    if (GetKeyState(VK_MENU) < 0)
+        shift.Include(TShiftStateFlag::ssAlt);
+    return shift;
+}
+
+TControl::TControl(TComponent* owner)
+    : TComponent(owner)
+    , FFont(std::make_unique<TFont>())
+    , FConstraints(std::make_unique<TSizeConstraints>())
+{
+    WindowProc = [this](TMessage& message) { WndProc(message); };
+    FFont->OnChange = [this](TObject*) { FontChangedInternal(); };
+}
+
+TControl::~TControl()
+{
+    if (FParent)
+        FParent->RemoveControl(this);
+}
+
+const TClassInfo& TControl::StaticClassInfo()
+{
+    static const TClassInfo info = [] {
+        using C = TControl;
+        TClassInfo i("TControl", &TComponent::StaticClassInfo());
+        i.Add(prop::Integer<C>(
+            "Left", [](const C& c) { return c.Left(); }, [](C& c, std::int64_t v) { c.SetLeft(int(v)); }));
+        i.Add(prop::Integer<C>(
+            "Top", [](const C& c) { return c.Top(); }, [](C& c, std::int64_t v) { c.SetTop(int(v)); }));
+        i.Add(prop::Integer<C>(
+            "Width", [](const C& c) { return c.Width(); }, [](C& c, std::int64_t v) { c.SetWidth(int(v)); }));
+        i.Add(prop::Integer<C>(
+            "Height", [](const C& c) { return c.Height(); }, [](C& c, std::int64_t v) { c.SetHeight(int(v)); }));
+        i.Add(prop::Integer<C>(
+            "Cursor", [](const C& c) { return c.Cursor(); }, [](C& c, std::int64_t v) { c.SetCursor(TCursor(v)); },
+            crDefault, &CursorIdents()));
+        i.Add(prop::String<C>(
+            "Hint", [](const C& c) { return c.Hint(); }, [](C& c, const std::string& v) { c.SetHint(v); }));
+        i.Add(prop::Enumeration<C>(
+            "HelpType", HelpTypeInfo(), [](const C& c) { return int(c.HelpType()); },
+            [](C& c, std::int64_t v) { c.SetHelpType(THelpType(v)); }, int(THelpType::htContext)));
+        i.Add(prop::String<C>(
+            "HelpKeyword", [](const C& c) { return c.HelpKeyword(); },
+            [](C& c, const std::string& v) { c.SetHelpKeyword(v); }));
+        i.Add(prop::Integer<C>(
+            "HelpContext", [](const C& c) { return c.HelpContext(); },
+            [](C& c, std::int64_t v) { c.SetHelpContext(int(v)); }, 0));
+        return i;
+    }();
+    return info;
+}
+
+void TControl::SetParent(TWinControl* parent)
+{
+    if (FParent == parent)
+        return;
+    if (parent == this)
+        throw EInvalidOperation("A control cannot have itself as its parent");
+    if (FParent)
+        FParent->RemoveControl(this);
+    if (parent)
+        parent->InsertControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    width = FConstraints->ConstrainWidth(width);
+    height = FConstraints->ConstrainHeight(height);
+    if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
+        return;
+    const bool resized = width != FWidth || height != FHeight;
+    Invalidate();
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    BoundsChanged();
+    Invalidate();
+    if (resized && OnResize)
+        OnResize(this);
+}
+
+int TControl::ClientWidth() const
+{
+    const RECT r = ClientRect();
+    return r.right - r.left;
+}
+
+int TControl::ClientHeight() const
+{
+    const RECT r = ClientRect();
+    return r.bottom - r.top;
+}
+
+void TControl::SetClientWidth(int value)
+{
+    SetWidth(value + (FWidth - ClientWidth()));
+}
+
+void TControl::SetClientHeight(int value)
+{
+    SetHeight(value + (FHeight - ClientHeight()));
+}
+
+void TControl::SetVisible(bool value)
+{
+    if (FVisible == value)
+        return;
+    VisibleChanging();
+    FVisible = value;
+    Perform(CM_VISIBLECHANGED, value ? 1 : 0);
+}
+
+void TControl::SetEnabled(bool value)
+{
+    if (FEnabled == value)
+        return;
+    FEnabled = value;
+    Perform(CM_ENABLEDCHANGED);
+}
+
+void TControl::SetColor(TColor value)
+{
+    // Like the classic library: assigning the colour it already has leaves
+    // ParentColor alone.
+    if (FColor == value)
+        return;
+    FColor = value;
+    FParentColor = false;
+    Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool value)
+{
+    if (FParentColor == value)
+        return;
+    FParentColor = value;
+    if (value && FParent && !IsReading())
+        ParentColorChanged();
+}
+
+void TControl::SetParentFont(bool value)
+{
+    if (FParentFont == value)
+        return;
+    FParentFont = value;
+    if (value && FParent && !IsReading())
+        ParentFontChanged();
+}
+
+void TControl::SetShowHint(bool value)
+{
+    FShowHint = value;
+    FParentShowHint = false;
+}
+
+void TControl::SetParentShowHint(bool value)
+{
+    FParentShowHint = value;
+}
+
+void TControl::SetPopupMenu(TComponent* value)
+{
+    if (FPopupMenu == value)
+        return;
+    if (FPopupMenu)
+        RemoveFreeNotification(FPopupMenu);
+    FPopupMenu = value;
+    if (value)
+        FreeNotification(value);
+}
+
+POINT TControl::ClientToScreen(POINT point) const
+{
+    if (const auto* self = dynamic_cast<const TWinControl*>(this); self && self->HandleAllocated()) {
+        ::ClientToScreen(self->WindowHandle(), &point);
+        return point;
+    }
+    if (FParent)
+        return FParent->ClientToScreen({ point.x + FLeft, point.y + FTop });
+    return { point.x + FLeft, point.y + FTop };
+}
+
+POINT TControl::ScreenToClient(POINT point) const
+{
+    const POINT origin = ClientToScreen({ 0, 0 });
+    return { point.x - origin.x, point.y - origin.y };
+}
+
+bool TControl::IsShowing() const
+{
+    return FVisible && FParent && FParent->IsShowing();
+}
+
+LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TMessage m { message, wParam, lParam, 0 };
+    WindowProc(m);
+    return m.Result;
+}
+
+void TControl::Invalidate()
+{
+    if (FParent && FVisible && FWidth > 0 && FHeight > 0)
+        FParent->InvalidateArea(BoundsRect());
+}
+
+void TControl::Update()
+{
+    if (FParent)
+        FParent->Update();
+}
+
+void TControl::Repaint()
+{
+    Invalidate();
+    Update();
+}
+
+void TControl::Dispatch(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_LBUTTONDOWN:
+        HandleMouseButton(message, TMouseButton::mbLeft, true);
+        return;
+    case WM_LBUTTONUP:
+        HandleMouseButton(message, TMouseButton::mbLeft, false);
+        return;
+    case WM_RBUTTONDOWN:
+        HandleMouseButton(message, TMouseButton::mbRight, true);
+        return;
+    case WM_RBUTTONUP:
+        HandleMouseButton(message, TMouseButton::mbRight, false);
+        return;
+    case WM_MBUTTONDOWN:
+        HandleMouseButton(message, TMouseButton::mbMiddle, true);
+        return;
+    case WM_MBUTTONUP:
+        HandleMouseButton(message, TMouseButton::mbMiddle, false);
+        return;
+    case WM_MOUSEMOVE:
+        MouseMove(KeysToShiftState(message.WParam), GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+        return;
+    case CM_PARENTCOLORCHANGED:
+        if (FParentColor)
+            ParentColorChanged();
+        return;
+    case CM_PARENTFONTCHANGED:
+        if (FParentFont)
+            ParentFontChanged();
+        return;
+    case CM_COLORCHANGED:
+        ColorChanged();
+        return;
+    case CM_FONTCHANGED:
+        FontChanged();
+        return;
+    default:
+        TComponent::Dispatch(message);
+    }
+}
+
+void TControl::WndProc(TMessage& message)
+{
+    Dispatch(message);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, shift, x, y);
+}
+
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FPopupMenu)
+        FPopupMenu = nullptr;
+}
+
+void TControl::TakeWindowBounds(int left, int top, int width, int height)
+{
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+}
+
+void TControl::HandleMouseButton(TMessage& message, TMouseButton button, bool down)
+{
+    const int x = GET_X_LPARAM(message.LParam);
+    const int y = GET_Y_LPARAM(message.LParam);
+    const TShiftState shift = KeysToShiftState(message.WParam);
+    if (down) {
+        if (button == TMouseButton::mbLeft)
+            FClicked = FControlStyle.Contains(TControlStyleFlag::csClickEvents);
+        MouseDown(button, shift, x, y);
+        return;
+    }
+    if (button == TMouseButton::mbLeft && FClicked) {
+        FClicked = false;
+        if (x >= 0 && y >= 0 && x < FWidth && y < FHeight)
+            Click();
+    }
+    MouseUp(button, shift, x, y);
+}
+
+void TControl::ParentColorChanged()
+{
+    if (!FParent)
+        return;
+    const TColor color = FParent->Color();
+    if (FColor != color) {
+        FColor = color;
+        Perform(CM_COLORCHANGED);
+    }
+    FParentColor = true;
+}
+
+void TControl::ParentFontChanged()
+{
+    if (!FParent)
+        return;
+    FUpdatingFont = true;
+    FFont->Assign(FParent->Font());
+    FUpdatingFont = false;
+    FParentFont = true;
+}
+
+void TControl::FontChangedInternal()
+{
+    if (!FUpdatingFont)
+        FParentFont = false;
+    Perform(CM_FONTCHANGED);
+}
+
+TPropInfo TControl::AlignProperty()
+{
+    return prop::Enumeration<TControl>(
+        "Align", AlignInfo(), [](const TControl& c) { return int(c.Align()); },
+        [](TControl& c, std::int64_t v) { c.SetAlign(TAlign(v)); }, int(TAlign::alNone));
+}
+
+TPropInfo TControl::AnchorsProperty()
+{
+    return prop::SetOf<TControl>(
+        "Anchors", AnchorInfo(), [](const TControl& c) { return c.Anchors().Bits(); },
+        [](TControl& c, std::uint64_t v) { c.SetAnchors(TAnchors::FromBits(v)); },
+        TAnchors { TAnchorKind::akLeft, TAnchorKind::akTop }.Bits());
+}
+
+TPropInfo TControl::AutoSizeProperty()
+{
+    return prop::Boolean<TControl>(
+        "AutoSize", [](const TControl& c) { return c.AutoSize(); }, [](TControl& c, bool v) { c.SetAutoSize(v); },
+        false);
+}
+
+TPropInfo TControl::BiDiModeProperty()
+{
+    return prop::Enumeration<TControl>(
+        "BiDiMode", BiDiModeInfo(), [](const TControl& c) { return int(c.BiDiMode()); },
+        [](TControl& c, std::int64_t v) { c.SetBiDiMode(TBiDiMode(v)); });
+}
+
+TPropInfo TControl::ColorProperty()
+{
+    return prop::Integer<TControl>(
+        "Color", [](const TControl& c) { return c.Color(); }, [](TControl& c, std::int64_t v) { c.SetColor(TColor(v)); },
+        clWindow, &ColorIdents());
+}
+
+TPropInfo TControl::ConstraintsProperty()
+{
+    return prop::Object<TControl>("Constraints", [](TControl& c) { return c.Constraints(); });
+}
+
+TPropInfo TControl::DragCursorProperty()
+{
+    return prop::Integer<TControl>(
+        "DragCursor", [](const TControl& c) { return c.DragCursor(); },
+        [](TControl& c, std::int64_t v) { c.SetDragCursor(TCursor(v)); }, crDrag, &CursorIdents());
+}
+
+TPropInfo TControl::DragKindProperty()
+{
+    return prop::Enumeration<TControl>(
+        "DragKind", DragKindInfo(), [](const TControl& c) { return int(c.DragKind()); },
+        [](TControl& c, std::int64_t v) { c.SetDragKind(TDragKind(v)); }, int(TDragKind::dkDrag));
+}
+
+TPropInfo TControl::DragModeProperty()
+{
+    return prop::Enumeration<TControl>(
+        "DragMode", DragModeInfo(), [](const TControl& c) { return int(c.DragMode()); },
+        [](TControl& c, std::int64_t v) { c.SetDragMode(TDragMode(v)); }, int(TDragMode::dmManual));
+}
+
+TPropInfo TControl::FontProperty()
+{
+    return prop::Object<TControl>("Font", [](TControl& c) { return c.Font(); });
+}
+
+TPropInfo TControl::ParentBiDiModeProperty()
+{
+    return prop::Boolean<TControl>(
+        "ParentBiDiMode", [](const TControl& c) { return c.ParentBiDiMode(); },
+        [](TControl& c, bool v) { c.SetParentBiDiMode(v); }, true);
+}
+
+TPropInfo TControl::ParentColorProperty()
+{
+    return prop::Boolean<TControl>(
+        "ParentColor", [](const TControl& c) { return c.ParentColor(); },
+        [](TControl& c, bool v) { c.SetParentColor(v); }, true);
+}
+
+TPropInfo TControl::ParentFontProperty()
+{
+    return prop::Boolean<TControl>(
+        "ParentFont", [](const TControl& c) { return c.ParentFont(); }, [](TControl& c, bool v) { c.SetParentFont(v); },
+        true);
+}
+
+TPropInfo TControl::ParentShowHintProperty()
+{
+    return prop::Boolean<TControl>(
+        "ParentShowHint", [](const TControl& c) { return c.ParentShowHint(); },
+        [](TControl& c, bool v) { c.SetParentShowHint(v); }, true);
+}
+
+TPropInfo TControl::PopupMenuProperty()
+{
+    return prop::Component<TControl>(
+        "PopupMenu", [](const TControl& c) { return c.PopupMenu(); },
+        [](TControl& c, TComponent* v) { c.SetPopupMenu(v); });
+}
+
+TPropInfo TControl::ShowHintProperty()
+{
+    return prop::Boolean<TControl>(
+        "ShowHint", [](const TControl& c) { return c.ShowHint(); }, [](TControl& c, bool v) { c.SetShowHint(v); });
+}
+
+TPropInfo TControl::VisibleProperty()
+{
+    return prop::Boolean<TControl>(
+        "Visible", [](const TControl& c) { return c.Visible(); }, [](TControl& c, bool v) { c.SetVisible(v); }, true);
+}
+
+TPropInfo TControl::EnabledProperty()
+{
+    return prop::Boolean<TControl>(
+        "Enabled", [](const TControl& c) { return c.Enabled(); }, [](TControl& c, bool v) { c.SetEnabled(v); }, true);
+}
+
+} // namespace vcl

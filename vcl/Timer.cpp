@@ -1,0 +1,110 @@
+#include "vcl/Timer.h"
+
+#include "platform/win32/Platform.h"
+#include "vcl/Exceptions.h"
+#include "vcl/TypeInfo.h"
+
+#include <unordered_map>
+
+namespace vcl {
+
+namespace {
+
+// The running timers by the id the window system gave them; a tick for an id
+// that is no longer here (a timer killed with its tick already queued) is dropped.
+std::unordered_map<UINT_PTR, TTimer*>& RunningTimers()
+{
+    static std::unordered_map<UINT_PTR, TTimer*> timers;
+    return timers;
+}
+
+} // namespace
+
+TTimer::TTimer(TComponent* owner)
+    : TComponent(owner)
+{
+}
+
+TTimer::~TTimer()
+{
+    if (FTicking) {
+        KillTimer(nullptr, FTimerId);
+        RunningTimers().erase(FTimerId);
+    }
+}
+
+const TClassInfo& TTimer::StaticClassInfo()
+{
+    static const TClassInfo info = [] {
+        using C = TTimer;
+        TClassInfo i("TTimer", &TComponent::StaticClassInfo(), [](TComponent* owner) { return new TTimer(owner); });
+        i.Add(prop::Boolean<C>(
+            "Enabled", [](const C& c) { return c.Enabled(); }, [](C& c, bool v) { c.SetEnabled(v); }, true));
+        i.Add(prop::Integer<C>(
+            "Interval", [](const C& c) { return c.Interval(); },
+            [](C& c, std::int64_t v) { c.SetInterval(unsigned(v)); }, 1000));
+        TPropInfo onTimer;
+        onTimer.Name = "OnTimer";
+        onTimer.Kind = TTypeKind::Method;
+        onTimer.SetMethod = [](TObject& o, TNotifyEvent handler) { static_cast<C&>(o).SetOnTimer(std::move(handler)); };
+        onTimer.HasMethod = [](const TObject& o) { return bool(static_cast<const C&>(o).OnTimer()); };
+        i.Add(std::move(onTimer));
+        return i;
+    }();
+    return info;
+}
+
+void TTimer::SetEnabled(bool value)
+{
+    if (FEnabled == value)
+        return;
+    FEnabled = value;
+    UpdateTimer();
+}
+
+void TTimer::SetInterval(unsigned milliseconds)
+{
+    if (FInterval == milliseconds)
+        return;
+    FInterval = milliseconds;
+    UpdateTimer();
+}
+
+void TTimer::SetOnTimer(TNotifyEvent handler)
+{
+    FOnTimer = std::move(handler);
+    UpdateTimer();
+}
+
+void CALLBACK TTimer::TimerProcedure(HWND, UINT, UINT_PTR id, DWORD)
+{
+    auto found = RunningTimers().find(id);
+    if (found != RunningTimers().end())
+        found->second->Tick();
+}
+
+void TTimer::UpdateTimer()
+{
+    if (FTicking) {
+        KillTimer(nullptr, FTimerId);
+        RunningTimers().erase(FTimerId);
+        FTicking = false;
+        FTimerId = 0;
+    }
+    if (!FEnabled || FInterval == 0 || !FOnTimer)
+        return;
+    const UINT_PTR id = SetTimer(nullptr, 0, FInterval, &TTimer::TimerProcedure);
+    if (!id)
+        throw EOutOfResources("Not enough timers available: " + win32::LastErrorText());
+    FTimerId = id;
+    FTicking = true;
+    RunningTimers()[id] = this;
+}
+
+void TTimer::Tick()
+{
+    if (FEnabled && FOnTimer)
+        FOnTimer(this);
+}
+
+} // namespace vcl
