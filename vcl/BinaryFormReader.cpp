@@ -151,15 +151,15 @@ public:
     }
 
 private:
-    void CheckDepth(std::size_t depth) const
+    void CheckDepth(std::size_t depth, std::size_t offset) const
     {
         if (depth >= kMaxNesting)
-            FCursor.Fail("nesting deeper than " + std::to_string(kMaxNesting) + " levels", FCursor.Position());
+            FCursor.Fail("nesting deeper than " + std::to_string(kMaxNesting) + " levels", offset);
     }
 
     StoredObject ReadComponent(std::size_t depth)
     {
-        CheckDepth(depth);
+        CheckDepth(depth, FCursor.Position());
         StoredObject object;
         const std::uint8_t first = FCursor.Peek("a component header");
         if ((first & kPrefixMark) == kPrefixMark) {
@@ -293,7 +293,7 @@ private:
         case ValueType::Nil:
             break;
         case ValueType::List: {
-            CheckDepth(depth);
+            CheckDepth(depth, typeOffset);
             std::vector<StoredValue> items;
             while (FCursor.Peek("a list") != 0)
                 items.push_back(ReadValue(depth + 1));
@@ -382,7 +382,7 @@ private:
             break;
         }
         case ValueType::Collection: {
-            CheckDepth(depth);
+            CheckDepth(depth, typeOffset);
             std::vector<StoredItem> items;
             while (true) {
                 const std::uint8_t next = FCursor.Peek("a collection");

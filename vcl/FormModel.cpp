@@ -82,8 +82,12 @@ double Extended80::ToDouble() const
     const int rebiased = exponent - kExtendedBias + kDoubleBias;
     if (rebiased >= 0x7FF)
         return std::bit_cast<double>(sign | (std::uint64_t(0x7FF) << 52));
-    if (rebiased <= 0)
-        return std::bit_cast<double>(sign);
+    if (rebiased <= 0) {
+        // Below the normal range: a subnormal double, or zero when even that is too small.
+        const int shift = 1 - rebiased;
+        const std::uint64_t subnormal = shift < 64 ? (significand >> 11) >> shift : 0;
+        return std::bit_cast<double>(sign | subnormal);
+    }
     return std::bit_cast<double>(sign | (std::uint64_t(rebiased) << 52) | fraction);
 }
 

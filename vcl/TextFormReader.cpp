@@ -374,6 +374,9 @@ private:
         return IsWord(token, "object") || IsWord(token, "inherited") || IsWord(token, "inline");
     }
 
+    // The words that shape the text can be neither names nor identifier values.
+    static bool IsStructureKeyword(const Token& token) { return IsObjectKeyword(token) || IsWord(token, "end"); }
+
     void CheckDepth(std::size_t depth, const Token& at) const
     {
         if (depth >= kMaxNesting)
@@ -396,6 +399,13 @@ private:
         return std::move(token.Text);
     }
 
+    std::string ExpectName(const char* what)
+    {
+        if (IsStructureKeyword(FLexer.Peek()))
+            Fail(std::string(what) + " expected, found " + Describe(FLexer.Peek()), FLexer.Peek());
+        return ExpectIdentifier(what);
+    }
+
     StoredIndex ReadIndex(const char* what)
     {
         const Token token = FLexer.Next();
@@ -415,11 +425,11 @@ private:
         StoredObject object;
         object.IsInherited = IsWord(keyword, "inherited");
         object.IsInline = IsWord(keyword, "inline");
-        std::string first = ExpectIdentifier("a component name or class name");
+        std::string first = ExpectName("a component name or class name");
         if (IsSymbol(FLexer.Peek(), ':')) {
             FLexer.Next();
             object.Name = std::move(first);
-            object.ClassName = ExpectIdentifier("a class name");
+            object.ClassName = ExpectName("a class name");
         } else {
             object.ClassName = std::move(first);
         }
@@ -566,6 +576,8 @@ private:
                 return StoredValue::Boolean(false);
             if (SameWord(token.Text, "nil"))
                 return StoredValue::Nil();
+            if (IsStructureKeyword(token))
+                Fail("a value expected, found " + Describe(token), token);
             std::string path = std::move(token.Text);
             while (IsSymbol(FLexer.Peek(), '.')) {
                 FLexer.Next();

@@ -35,6 +35,12 @@ bool IsKeyword(std::string_view name, std::initializer_list<std::string_view> ke
     return false;
 }
 
+// Words that shape the text, so no name or identifier value may be one.
+bool IsStructureKeyword(std::string_view name)
+{
+    return IsKeyword(name, { "object", "inherited", "inline", "end" });
+}
+
 std::string_view FirstSegment(std::string_view path)
 {
     return path.substr(0, path.find('.'));
@@ -200,10 +206,10 @@ public:
     {
         if (object.IsInherited && object.IsInline)
             throw FormError("component \"" + object.Name + "\" is both inherited and inline, which text cannot say");
-        if (!IsClassName(object.ClassName))
-            throw FormError("class name \"" + object.ClassName + "\" is not an identifier");
-        if (!object.Name.empty() && !IsIdentifier(object.Name))
-            throw FormError("component name \"" + object.Name + "\" is not an identifier");
+        if (!IsClassName(object.ClassName) || IsStructureKeyword(object.ClassName))
+            throw FormError("class name \"" + object.ClassName + "\" cannot be written as text");
+        if (!object.Name.empty() && (!IsIdentifier(object.Name) || IsStructureKeyword(object.Name)))
+            throw FormError("component name \"" + object.Name + "\" cannot be written as text");
         std::string header = object.IsInherited ? "inherited " : object.IsInline ? "inline " : "object ";
         if (!object.Name.empty())
             header += object.Name + ": ";
@@ -246,7 +252,7 @@ private:
     void Property(const StoredProperty& property, std::size_t indent)
     {
         if (!IsIdentifierPath(property.Name)
-            || IsKeyword(FirstSegment(property.Name), { "object", "inherited", "inline", "end" })) {
+            || IsStructureKeyword(FirstSegment(property.Name))) {
             throw FormError("property name \"" + property.Name + "\" cannot be written as text");
         }
         if (property.Value.Type == ValueType::Null)
@@ -311,7 +317,8 @@ private:
             return;
         case ValueType::Ident: {
             const std::string& name = PayloadOf<std::string>(value);
-            if (!IsIdentifierPath(name) || IsKeyword(FirstSegment(name), { "true", "false", "nil" }))
+            if (!IsIdentifierPath(name) || IsStructureKeyword(FirstSegment(name))
+                || IsKeyword(FirstSegment(name), { "true", "false", "nil" }))
                 throw FormError("identifier \"" + name + "\" cannot be written as text");
             FOut += head + name + std::string(FBreak);
             return;

@@ -1,0 +1,353 @@
+#include "vcl/BinaryFormReader.h"
+#include "vcl/BinaryFormWriter.h"
+#include "vcl/FormError.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::byte>;
+
+// Builds byte strings from a mix of numbers and text pieces.
+struct Piece {
+    Piece(int value)
+        : Data { std::byte(value) }
+    {
+    }
+    Piece(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            Data.push_back(std::byte(*c));
+    }
+    Bytes Data;
+};
+
+Bytes Make(std::initializer_list<Piece> pieces)
+{
+    Bytes bytes;
+    for (const Piece& piece : pieces)
+        bytes.insert(bytes.end(), piece.Data.begin(), piece.Data.end());
+    return bytes;
+}
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// "TPF0", a root TForm1 named Form1 holding the given property bytes, no children.
+Bytes FormWith(const Bytes& properties)
+{
+    return Make({ "TPF0", 6, "TForm1", 5, "Form1" }) + properties + Make({ 0, 0 });
+}
+
+vcl::StoredObject RootWith(std::string name, vcl::StoredValue value)
+{
+    vcl::StoredObject root;
+    root.ClassName = "TForm1";
+    root.Name = "Form1";
+    root.Properties.push_back({ std::move(name), std::move(value) });
+    return root;
+}
+
+std::vector<std::byte> Repeat(std::size_t count, int value)
+{
+    return std::vector<std::byte>(count, std::byte(value));
+}
+
+struct EncodingCase {
+    const char* name;
+    vcl::StoredValue value;
+    Bytes encoded;   // the value's bytes after the property name
+};
+
+// Values written by the writer must give exactly the bytes Delphi writes,
+// and read back to the same value.
+TEST(BinaryFormEncoding, WritesDelphiBytesAndReadsThemBack)
+{
+    std::vector<std::byte> bitmap = Make({ 6, 0, 0, 0, "BM", 6, 0, 0, 0 });
+    const std::string long256(256, 'x');
+    const EncodingCase cases[] = {
+        { "NegativeInt8", vcl::StoredValue::Integer(-11), Make({ 0x02, 0xF5 }) },
+        { "Int16", vcl::StoredValue::Integer(473), Make({ 0x03, 0xD9, 0x01 }) },
+        { "Int16Width", vcl::StoredValue::Integer(460), Make({ 0x03, 0xCC, 0x01 }) },
+        { "Int8Top", vcl::StoredValue::Integer(127), Make({ 0x02, 0x7F }) },
+        { "Int16Bottom", vcl::StoredValue::Integer(-129), Make({ 0x03, 0x7F, 0xFF }) },
+        { "Int32", vcl::StoredValue::Integer(70000), Make({ 0x04, 0x70, 0x11, 0x01, 0x00 }) },
+        { "Int64", vcl::StoredValue::Integer(std::int64_t(1) << 40), Make({ 0x13, 0, 0, 0, 0, 0, 1, 0, 0 }) },
+        { "True", vcl::StoredValue::Boolean(true), Make({ 0x09 }) },
+        { "False", vcl::StoredValue::Boolean(false), Make({ 0x08 }) },
+        { "Nil", vcl::StoredValue::Nil(), Make({ 0x0D }) },
+        { "Ident", vcl::StoredValue::Identifier("clBtnFace"), Make({ 0x07, 9, "clBtnFace" }) },
+        { "Set", vcl::StoredValue::SetOf({ "biSystemMenu", "biMinimize" }),
+            Make({ 0x0B, 12, "biSystemMenu", 10, "biMinimize", 0 }) },
+        { "EmptySet", vcl::StoredValue::SetOf({}), Make({ 0x0B, 0 }) },
+        { "String", vcl::StoredValue::Text("Form1"), Make({ 0x06, 5, "Form1" }) },
+        { "EmptyString", vcl::StoredValue::Text(""), Make({ 0x06, 0 }) },
+        { "LongString", vcl::StoredValue::Text(long256), Make({ 0x0C, 0x00, 0x01, 0, 0 }) + Bytes(256, std::byte('x')) },
+        { "WideString", vcl::StoredValue::WideText(u"a\u2026"), Make({ 0x12, 2, 0, 0, 0, 'a', 0, 0x26, 0x20 }) },
+        // A bitmap property's data: the 4-byte length of the BMP, then the BMP.
+        { "ImagesData", vcl::StoredValue::Bytes(bitmap), Make({ 0x0A, 10, 0, 0, 0, 6, 0, 0, 0, "BM", 6, 0, 0, 0 }) },
+        { "List", vcl::StoredValue::ListOf({ vcl::StoredValue::Text("1:1"), vcl::StoredValue::Integer(2) }),
+            Make({ 0x01, 0x06, 3, "1:1", 0x02, 2, 0 }) },
+        { "Collection",
+            vcl::StoredValue::CollectionOf({ { {}, { { "Width", vcl::StoredValue::Integer(300) } } }, { {}, {} } }),
+            Make({ 0x0E, 0x01, 5, "Width", 0x03, 0x2C, 0x01, 0x00, 0x01, 0x00, 0x00 }) },
+        { "CollectionWithOrder",
+            vcl::StoredValue::CollectionOf({ { vcl::StoredIndex { 3, vcl::ValueType::Int8 }, {} } }),
+            Make({ 0x0E, 0x02, 3, 0x01, 0x00, 0x00 }) },
+        { "Extended", vcl::StoredValue::Float(vcl::Extended80::FromDouble(9999)),
+            Make({ 0x05, 0, 0, 0, 0, 0, 0, 0x3C, 0x9C, 0x0C, 0x40 }) },
+        { "Single", { vcl::ValueType::Single, 1.5f }, Make({ 0x0F, 0, 0, 0xC0, 0x3F }) },
+        { "Currency", { vcl::ValueType::Currency, std::int64_t(12345) }, Make({ 0x10, 0x39, 0x30, 0, 0, 0, 0, 0, 0 }) },
+        { "Date", { vcl::ValueType::Date, 2.0 }, Make({ 0x11, 0, 0, 0, 0, 0, 0, 0, 0x40 }) },
+        { "Double", { vcl::ValueType::Double, 2.0 }, Make({ 0x15, 0, 0, 0, 0, 0, 0, 0, 0x40 }) },
+        { "UTF8String", { vcl::ValueType::UTF8String, std::string("\xC3\xA9") }, Make({ 0x14, 2, 0, 0, 0, 0xC3, 0xA9 }) },
+        // Types wider than needed are kept, so a stream is written back as it was read.
+        { "WideInt16Kept", { vcl::ValueType::Int16, std::int64_t(5) }, Make({ 0x03, 5, 0 }) },
+        { "ShortLStringKept", { vcl::ValueType::LString, std::string("ab") }, Make({ 0x0C, 2, 0, 0, 0, "ab" }) },
+        { "NullProperty", {}, Make({ 0x00 }) },
+    };
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes expected = FormWith(Make({ 4, "Prop" }) + c.encoded);
+        const vcl::StoredObject root = RootWith("Prop", c.value);
+        EXPECT_EQ(vcl::WriteBinaryForm(root), expected);
+        EXPECT_EQ(vcl::ReadBinaryForm(expected), root);
+    }
+}
+
+TEST(BinaryFormEncoding, WriterWidensValuesTheirTypeCannotHold)
+{
+    const struct {
+        const char* name;
+        vcl::StoredValue value;
+        Bytes encoded;
+    } cases[] = {
+        { "Int8TooSmall", { vcl::ValueType::Int8, std::int64_t(473) }, Make({ 0x03, 0xD9, 0x01 }) },
+        { "StringTooLong", { vcl::ValueType::String, std::string(256, 'x') },
+            Make({ 0x0C, 0x00, 0x01, 0, 0 }) + Bytes(256, std::byte('x')) },
+        { "QWordInDelphiStream", { vcl::ValueType::QWord, std::uint64_t(5) }, Make({ 0x02, 5 }) },
+        { "UStringInDelphiStream", { vcl::ValueType::UString, std::u16string(u"a") }, Make({ 0x12, 1, 0, 0, 0, 'a', 0 }) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vcl::WriteBinaryForm(RootWith("Prop", c.value)), FormWith(Make({ 4, "Prop" }) + c.encoded));
+    }
+}
+
+TEST(BinaryFormEncoding, ComponentHeadersCarryFlagsAndChildPosition)
+{
+    vcl::StoredObject root;
+    root.ClassName = "TForm2";
+    root.Name = "Form2";
+    root.IsInherited = true;
+    vcl::StoredObject label;
+    label.ClassName = "TLabel";
+    label.Name = "Label1";
+    label.ChildPos = vcl::StoredIndex { 0, vcl::ValueType::Int8 };
+    vcl::StoredObject frame;
+    frame.ClassName = "TFrame1";
+    frame.Name = "Frame";
+    frame.IsInline = true;
+    vcl::StoredObject moved;
+    moved.ClassName = "TEdit";
+    moved.Name = "E";
+    moved.IsInherited = true;
+    moved.ChildPos = vcl::StoredIndex { 300, vcl::ValueType::Int16 };
+    vcl::StoredObject unnamed;
+    unnamed.ClassName = "TTimer";
+    root.Children = { label, frame, moved, unnamed };
+
+    const Bytes expected = Make({ "TPF0", 0xF1, 6, "TForm2", 5, "Form2", 0, //
+        0xF2, 0x02, 0x00, 6, "TLabel", 6, "Label1", 0, 0, //
+        0xF4, 7, "TFrame1", 5, "Frame", 0, 0, //
+        0xF3, 0x03, 0x2C, 0x01, 5, "TEdit", 1, "E", 0, 0, //
+        6, "TTimer", 0, 0, 0, //
+        0 });
+    EXPECT_EQ(vcl::WriteBinaryForm(root), expected);
+    EXPECT_EQ(vcl::ReadBinaryForm(expected), root);
+}
+
+TEST(BinaryFormContainer, ResourceHeaderWrapsTheStream)
+{
+    const vcl::StoredObject root = RootWith("Left", vcl::StoredValue::Integer(473));
+    const Bytes stream = vcl::WriteBinaryForm(root);
+    ASSERT_EQ(stream.size(), 27u);
+    const Bytes file = vcl::WriteBinaryForm(root, { vcl::ValueNumbering::Delphi, "TFORM1" });
+    EXPECT_EQ(file, Make({ 0xFF, 0x0A, 0x00, "TFORM1", 0, 0x30, 0x10, 27, 0, 0, 0 }) + stream);
+
+    const vcl::BinaryFormLocation location = vcl::LocateBinaryForm(file);
+    EXPECT_EQ(location.Offset, 16u);
+    EXPECT_EQ(location.Size, 27u);
+    EXPECT_EQ(location.ResourceName, "TFORM1");
+    EXPECT_EQ(vcl::ReadBinaryForm(file), root);
+}
+
+TEST(BinaryFormContainer, ReadsTheFirstEntryOfA32BitResourceFile)
+{
+    const vcl::StoredObject root = RootWith("Left", vcl::StoredValue::Integer(473));
+    const Bytes stream = vcl::WriteBinaryForm(root);
+    // The empty opening entry, then one RCDATA entry named "TFORM1" in UTF-16.
+    Bytes file = Make({ 0, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0 }) + Repeat(16, 0);
+    const Bytes nameUnits = Make({ 'T', 0, 'F', 0, 'O', 0, 'R', 0, 'M', 0, '1', 0, 0, 0 });
+    const std::size_t headerSize = 8 + 4 + nameUnits.size() + 2 + 16;   // padded to a multiple of 4
+    file = file + Make({ int(stream.size()), 0, 0, 0, int(headerSize), 0, 0, 0, 0xFF, 0xFF, 0x0A, 0 }) + nameUnits
+        + Repeat(2, 0) + Repeat(16, 0) + stream;
+
+    const vcl::BinaryFormLocation location = vcl::LocateBinaryForm(file);
+    EXPECT_EQ(location.Offset, 32 + headerSize);
+    EXPECT_EQ(location.ResourceName, "TFORM1");
+    EXPECT_EQ(vcl::ReadBinaryForm(file), root);
+}
+
+TEST(BinaryFormNumbering, FreePascalCodesNeedTheFreePascalNumbering)
+{
+    const Bytes uString = FormWith(Make({ 1, "U", 0x15, 1, 0, 0, 0, 'z', 0 }));
+    const Bytes qWord = FormWith(Make({ 1, "Q", 0x16, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }));
+    const Bytes dbl = FormWith(Make({ 1, "D", 0x17, 0, 0, 0, 0, 0, 0, 0, 0x40 }));
+    const vcl::BinaryReadOptions fpc { vcl::ValueNumbering::FreePascal };
+    const vcl::BinaryWriteOptions fpcWrite { vcl::ValueNumbering::FreePascal, std::nullopt };
+
+    const vcl::StoredObject u = vcl::ReadBinaryForm(uString, fpc);
+    EXPECT_EQ(u.Properties[0].Value, (vcl::StoredValue { vcl::ValueType::UString, std::u16string(u"z") }));
+    EXPECT_EQ(vcl::WriteBinaryForm(u, fpcWrite), uString);
+    const vcl::StoredObject q = vcl::ReadBinaryForm(qWord, fpc);
+    EXPECT_EQ(q.Properties[0].Value, (vcl::StoredValue { vcl::ValueType::QWord, ~std::uint64_t(0) }));
+    EXPECT_EQ(vcl::WriteBinaryForm(q, fpcWrite), qWord);
+    EXPECT_THROW(vcl::WriteBinaryForm(q), vcl::FormError);   // a Delphi stream has no unsigned 64-bit type
+    const vcl::StoredObject d = vcl::ReadBinaryForm(dbl, fpc);
+    EXPECT_EQ(d.Properties[0].Value, (vcl::StoredValue { vcl::ValueType::Double, 2.0 }));
+    EXPECT_EQ(vcl::WriteBinaryForm(d, fpcWrite), dbl);
+
+    // In a Delphi stream 21 is a double, 22 and 23 do not exist.
+    const vcl::StoredObject delphi = vcl::ReadBinaryForm(FormWith(Make({ 1, "D", 0x15, 0, 0, 0, 0, 0, 0, 0, 0x40 })));
+    EXPECT_EQ(delphi.Properties[0].Value, (vcl::StoredValue { vcl::ValueType::Double, 2.0 }));
+    EXPECT_THROW(vcl::ReadBinaryForm(qWord), vcl::FormError);
+}
+
+TEST(BinaryFormNumbering, UnitQualifiedClassNamesMakeATpf1Stream)
+{
+    const Bytes stream = Make({ "TPF1", 0x06, 12, "Unit1/TForm1", 5, "Form1", //
+        1, "U", 0x15, 0, 0, 0, 0, 0, 0 });
+    const vcl::StoredObject root = vcl::ReadBinaryForm(stream);
+    EXPECT_EQ(root.ClassName, "Unit1/TForm1");
+    EXPECT_EQ(root.Properties[0].Value.Type, vcl::ValueType::UString);
+    EXPECT_EQ(vcl::WriteBinaryForm(root), stream);
+}
+
+struct DamagedCase {
+    const char* name;
+    Bytes data;
+    std::size_t offset;    // of the first byte that makes no sense
+    const char* reason;    // part of the message
+};
+
+class DamagedBinaryForm : public ::testing::TestWithParam<DamagedCase> { };
+
+TEST_P(DamagedBinaryForm, IsRejectedWithOffsetAndReason)
+{
+    const DamagedCase& c = GetParam();
+    try {
+        vcl::ReadBinaryForm(c.data);
+        FAIL() << "damaged data was accepted";
+    } catch (const vcl::FormError& error) {
+        ASSERT_TRUE(error.Offset().has_value());
+        EXPECT_EQ(*error.Offset(), c.offset) << error.what();
+        EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
+    }
+}
+
+Bytes NestedLists(int depth)
+{
+    return FormWith(Make({ 1, "L" }) + Repeat(std::size_t(depth), 0x01) + Repeat(std::size_t(depth), 0x00));
+}
+
+// Each level is a collection whose one item holds a property "C" with the next level.
+Bytes NestedCollections(int depth)
+{
+    Bytes bytes = Make({ 1, "C" });
+    for (int i = 0; i < depth; ++i)
+        bytes = bytes + Make({ 0x0E, 0x01, 1, "C" });
+    return FormWith(bytes + Make({ 0x09 }) + Repeat(std::size_t(2 * depth), 0x00));
+}
+
+Bytes NestedChildren(int depth)
+{
+    Bytes bytes = Make({ "TPF0" });
+    for (int i = 0; i < depth; ++i)
+        bytes = bytes + Make({ 2, "TX", 0, 0 });
+    return bytes + Repeat(std::size_t(depth), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedBinaryForm,
+    ::testing::Values(DamagedCase { "Empty", {}, 0, "no form signature" },
+        DamagedCase { "WrongSignature", Make({ "TPF2", 6, "TForm1" }), 0, "no form signature" },
+        DamagedCase { "SignatureOnly", Make({ "TPF0" }), 4, "unexpected end of data in a component header" },
+        DamagedCase { "ClassNamePastEnd", Make({ "TPF0", 6, "TFo" }), 4, "runs past the end" },
+        DamagedCase { "ClassNameNotIdentifier", Make({ "TPF0", 3, "T-1", 0 }), 4, "class name" },
+        DamagedCase { "UnknownFlags", Make({ "TPF0", 0xF8, 2, "TX", 0, 0, 0 }), 4, "unknown component flags" },
+        DamagedCase { "ChildPosNotInteger", Make({ "TPF0", 0xF2, 0x06, 0 }), 5, "child position" },
+        DamagedCase { "PropertyListNotClosed", Make({ "TPF0", 6, "TForm1", 5, "Form1" }), 17, "the property list" },
+        DamagedCase { "PropertyNameNotPath", FormWith(Make({ 4, "1abc", 0x09 })), 17, "property name" },
+        DamagedCase { "PropertyNameWithEmptySegment", FormWith(Make({ 4, "A..b", 0x09 })), 17, "property name" },
+        DamagedCase { "UnknownValueType", FormWith(Make({ 1, "P", 0x30 })), 19, "unknown value type 0x30" },
+        DamagedCase { "FreePascalCodeInDelphiStream", FormWith(Make({ 1, "P", 0x17 })), 19, "Free Pascal" },
+        DamagedCase { "IntegerCut", Make({ "TPF0", 6, "TForm1", 5, "Form1", 1, "P", 0x04, 1, 2 }), 20, "32-bit integer" },
+        DamagedCase { "StringPastEnd", FormWith(Make({ 1, "P", 0x06, 200, "abc" })), 20, "runs past the end" },
+        DamagedCase { "LStringPastEnd", FormWith(Make({ 1, "P", 0x0C, 0xFF, 0xFF, 0xFF, 0xFF })), 20, "runs past the end" },
+        DamagedCase { "WStringPastEnd", FormWith(Make({ 1, "P", 0x12, 0, 0, 0, 0x80 })), 20, "runs past the end" },
+        DamagedCase { "BinaryPastEnd", FormWith(Make({ 1, "P", 0x0A, 5, 0, 0, 0, 1, 2 })), 20, "runs past the end" },
+        DamagedCase { "MalformedUtf8", FormWith(Make({ 1, "P", 0x14, 2, 0, 0, 0, 0xC3, 0x28 })), 20, "malformed UTF-8" },
+        DamagedCase { "IdentNotPath", FormWith(Make({ 1, "P", 0x07, 2, "a b" })), 20, "identifier" },
+        DamagedCase { "SetElementNotIdentifier", FormWith(Make({ 1, "P", 0x0B, 1, "-", 0 })), 20, "set element" },
+        DamagedCase { "ItemWithoutStart", FormWith(Make({ 1, "P", 0x0E, 0x09 })), 20, "collection item" },
+        DamagedCase { "ListNotClosed", Make({ "TPF0", 6, "TForm1", 5, "Form1", 1, "P", 0x01, 0x09 }), 21, "a list" },
+        DamagedCase { "TrailingBytes", FormWith({}) + Make({ 0x00 }), 19, "after the end of the root" },
+        // The first list is one level below the root, the 64th is one too many.
+        DamagedCase { "DeepLists", NestedLists(80), 19 + 63, "nesting deeper than 64" },
+        // A collection and its item's property take two levels each: the 33rd goes too deep.
+        DamagedCase { "DeepCollections", NestedCollections(40), 19 + 32 * 4, "nesting deeper than 64" },
+        DamagedCase { "DeepChildren", NestedChildren(80), 4 + 64 * 5, "nesting deeper than 64" },
+        DamagedCase { "ResourceNotRcData", Make({ 0xFF, 0x0E, 0x00, "X", 0, 0x30, 0x10, 0, 0, 0, 0 }), 1, "RCDATA" },
+        DamagedCase { "ResourceSizePastEnd", Make({ 0xFF, 0x0A, 0x00, "X", 0, 0x30, 0x10, 9, 0, 0, 0, "TPF0" }), 7, "runs past the end of the file" },
+        DamagedCase { "ResourceTrailingBytes", Make({ 0xFF, 0x0A, 0x00, "X", 0, 0x30, 0x10, 1, 0, 0, 0, "TP" }), 12, "after the resource data" },
+        DamagedCase { "ResourceNameCut", Make({ 0xFF, 0x0A, 0x00, "TFO" }), 6, "the resource name" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BinaryFormWriter, RefusesTreesNoStreamCanHold)
+{
+    vcl::StoredObject longClass;
+    longClass.ClassName = std::string(240, 'T');   // its length byte would read as a component prefix
+    vcl::StoredObject emptyClass;
+    vcl::StoredObject listWithNull = RootWith("L", vcl::StoredValue::ListOf({ vcl::StoredValue {} }));
+    vcl::StoredObject emptyName = RootWith("", vcl::StoredValue::Integer(1));
+    vcl::StoredObject longName = RootWith(std::string(256, 'a'), vcl::StoredValue::Integer(1));
+    vcl::StoredObject emptyElement = RootWith("S", vcl::StoredValue::SetOf({ "" }));
+    vcl::StoredObject mismatched = RootWith("P", { vcl::ValueType::Int8, std::string("x") });
+    const struct {
+        const char* name;
+        const vcl::StoredObject& root;
+    } cases[] = {
+        { "ClassNameAsLongAsAPrefix", longClass },
+        { "NoClassName", emptyClass },
+        { "NullInList", listWithNull },
+        { "EmptyPropertyName", emptyName },
+        { "PropertyNameTooLong", longName },
+        { "EmptySetElement", emptyElement },
+        { "PayloadOfAnotherType", mismatched },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(vcl::WriteBinaryForm(c.root), vcl::FormError);
+    }
+    EXPECT_THROW(vcl::WriteBinaryForm(RootWith("A", vcl::StoredValue::Integer(1)), { vcl::ValueNumbering::Delphi, "" }),
+        vcl::FormError);
+}
+
+} // namespace
