@@ -29,9 +29,14 @@ std::string Key(LPCSTR nameOrNumber)
     if (IS_INTRESOURCE(nameOrNumber))
         return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(nameOrNumber));
     std::string key(nameOrNumber);
-    // "#12" names resource number 12, as on Windows.
-    if (key.size() > 1 && key[0] == '#')
-        return "#" + std::to_string(std::stoul(key.substr(1)));
+    // "#12" names resource number 12, as on Windows; anything else after '#'
+    // (letters, a number beyond 16 bits) is an ordinary name.
+    if (key.size() > 1 && key.size() <= 6 && key[0] == '#'
+        && key.find_first_not_of("0123456789", 1) == std::string::npos) {
+        const unsigned long number = std::stoul(key.substr(1));
+        if (number <= 0xFFFF)
+            return "#" + std::to_string(number);
+    }
     for (char& c : key)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return key;
