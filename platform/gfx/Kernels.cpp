@@ -334,9 +334,31 @@ int BlendRowSimd(Color* target, const Color* source, int count, Blend4 blend)
     return count;
 }
 
+// As BlendRowSimd, but groups of four source pixels that are all
+// transparent leave the target alone and groups that are all opaque replace
+// it, without arithmetic: most of a check mark is one or the other.
 int BlendPremultipliedOpaqueSimd(Color* target, const Color* source, int count)
 {
-    return BlendRowSimd(target, source, count, BlendPremultipliedOpaque4);
+    if (count < 4)
+        return 0;
+    const auto load = [](const Color* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto store = [](Color* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    constexpr int kAllBytes = 0xFFFF;
+    constexpr int kAlphaBytes = 0x8888;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(-1);
+    const __m128i last = BlendPremultipliedOpaque4(load(source + count - 4), load(target + count - 4));
+    for (int x = 0; x + 4 <= count; x += 4) {
+        const __m128i s = load(source + x);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == kAllBytes)
+            continue;
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, opaque)) & kAlphaBytes) == kAlphaBytes)
+            store(target + x, s);
+        else
+            store(target + x, BlendPremultipliedOpaque4(s, load(target + x)));
+    }
+    store(target + count - 4, last);
+    return count;
 }
 
 int BlendConstantSimd(Color* target, const Color* source, int count, std::uint8_t alpha)

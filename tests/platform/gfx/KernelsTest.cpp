@@ -510,9 +510,10 @@ INSTANTIATE_TEST_SUITE_P(Pixels, PremultipliedBlend,
 
 TEST(AlphaBlend, EveryRowLengthGivesThePerPixelFormula)
 {
-    // Rows are blended several pixels at a time with a per-pixel tail; every
-    // length from 1 to 11 must agree with the one-pixel formulas, for
-    // sources premultiplied or not (which saturate).
+    // Rows are blended several pixels at a time, with shortcuts for groups
+    // that are wholly transparent or opaque; every length from 1 to 13 must
+    // agree with the one-pixel formulas, for sources premultiplied or not
+    // (which saturate).
     std::uint32_t seed = 12345;
     const auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -525,18 +526,23 @@ TEST(AlphaBlend, EveryRowLengthGivesThePerPixelFormula)
         { 254, gfx::SourceAlpha::Ignored }, { 255, gfx::SourceAlpha::Premultiplied },
         { 128, gfx::SourceAlpha::Premultiplied } };
     for (const auto& mode : modes) {
-        for (int width = 1; width <= 11; ++width) {
+        for (int width = 1; width <= 13; ++width) {
             SCOPED_TRACE(testing::Message() << "alpha " << int(mode.constantAlpha) << " width " << width);
-            Bitmap target(width, 2);
-            Bitmap source(width, 2);
-            for (int y = 0; y < 2; ++y) {
+            // Row 0 is noise; rows 1 and 2 hold runs of transparent, opaque
+            // and soft pixels, as a mark does: in row 2 the runs line up with groups
+            // of four, in row 1 they straddle them.
+            Bitmap target(width, 3);
+            Bitmap source(width, 3);
+            for (int y = 0; y < 3; ++y) {
                 for (int x = 0; x < width; ++x) {
                     target.SetPixel(x, y, next());
-                    source.SetPixel(x, y, next());
+                    const int run = (x + 2 * y) / 4 % 3;
+                    const Color noise = next();
+                    source.SetPixel(x, y, y == 0 ? noise : run == 0 ? 0 : run == 1 ? (noise | 0xFF000000) : noise);
                 }
             }
             Bitmap expected = target;
-            for (int y = 0; y < 2; ++y) {
+            for (int y = 0; y < 3; ++y) {
                 for (int x = 0; x < width; ++x) {
                     const Color t = target.Pixel(x, y);
                     const Color s = source.Pixel(x, y);
