@@ -108,7 +108,9 @@ HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 
 // Bitmaps go into memory DCs only, and into one DC at a time; brushes and
-// fonts into any DC. Returns the object selected before, or null on failure.
+// fonts into any DC. Returns the object selected before, or null on failure;
+// also null for the first font selected, since a DC's default font has no
+// handle here.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Any handle converts to HGDIOBJ on Windows; these let bitmaps, brushes and
 // fonts be passed as they are.
