@@ -1,0 +1,162 @@
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/window/Desktop.h"
+#include "platform/window/Error.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Styles.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+struct Received {
+    wnd::Handle Window;
+    std::uint32_t Id;
+};
+
+std::vector<Received> gReceived;
+wnd::Desktop* gDesktop = nullptr;
+
+std::intptr_t Record(wnd::Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    gReceived.push_back({ window, id });
+    return gDesktop->DefaultProcedure(window, id, wParam, lParam);
+}
+
+// The window layer on its own: a desktop over a headless backend, with a
+// procedure of the layer's own type and no caller in between.
+class DesktopTest : public ::testing::Test {
+protected:
+    DesktopTest()
+    {
+        gReceived.clear();
+        gDesktop = desktop.get();
+        wnd::WindowClass windowClass;
+        windowClass.Name = "Plain";
+        windowClass.WindowProcedure = &Record;
+        desktop->RegisterClass(windowClass);
+    }
+
+    wnd::Handle Create(wnd::Handle parent = wnd::Handle::None, std::uint32_t style = wnd::style::Popup)
+    {
+        wnd::CreateSpec spec;
+        spec.ClassName = "Plain";
+        spec.Style = parent == wnd::Handle::None ? style : (wnd::style::Child | wnd::style::Visible);
+        spec.Parent = parent;
+        spec.Bounds = { 10, 10, 50, 40 };
+        return desktop->CreateWindow(spec);
+    }
+
+    backend::HeadlessBackend headless;
+    std::unique_ptr<wnd::Desktop> desktop = std::make_unique<wnd::Desktop>(headless);
+};
+
+TEST(WindowHandle, CarriesSlotGenerationAndTag)
+{
+    struct Case {
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+    const Case cases[] = { { 0, 1 }, { 1, 1 }, { 0xFFFFFFFF, 0xFFFFFF }, { 7, 0x123456 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const wnd::Handle handle = wnd::MakeHandle(c.slot, c.generation);
+        EXPECT_TRUE(wnd::HasHandleTag(handle));
+        EXPECT_NE(handle, wnd::Handle::None);
+        EXPECT_EQ(wnd::SlotOf(handle), c.slot);
+        EXPECT_EQ(wnd::GenerationOf(handle), c.generation);
+    }
+    EXPECT_FALSE(wnd::HasHandleTag(wnd::Handle::None));
+}
+
+TEST_F(DesktopTest, AReusedSlotGetsANewHandleAndTheOldOneFindsNothing)
+{
+    const wnd::Handle first = Create();
+    ASSERT_TRUE(desktop->DestroyWindow(first));
+    const wnd::Handle second = Create();
+    EXPECT_EQ(wnd::SlotOf(second), wnd::SlotOf(first));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(desktop->Find(first), nullptr);
+    EXPECT_NE(desktop->Find(second), nullptr);
+    EXPECT_FALSE(desktop->Send(first, wnd::msg::User, 0, 0));
+    EXPECT_EQ(wnd::LastFailure().Code, wnd::error::InvalidWindowHandle);
+}
+
+TEST_F(DesktopTest, ClassNamesIgnoreCaseAndUnregisteringWaitsForTheWindows)
+{
+    EXPECT_NE(desktop->FindClass("PLAIN"), nullptr);
+    const wnd::Handle window = Create();
+    EXPECT_FALSE(desktop->UnregisterClass("plain"));
+    EXPECT_EQ(wnd::LastFailure().Code, wnd::error::ClassHasWindows);
+    desktop->DestroyWindow(window);
+    EXPECT_TRUE(desktop->UnregisterClass("plain"));
+    EXPECT_EQ(desktop->FindClass("Plain"), nullptr);
+}
+
+TEST_F(DesktopTest, TheDesktopGoesWithEveryWindowAndItsMessages)
+{
+    const wnd::Handle top = Create(wnd::Handle::None, wnd::style::Popup | wnd::style::Visible);
+    const wnd::Handle child = Create(top);
+    ASSERT_EQ(headless.Windows().size(), 1u);
+    gReceived.clear();
+    desktop.reset();
+    std::vector<std::pair<wnd::Handle, std::uint32_t>> ends;
+    for (const Received& r : gReceived) {
+        if (r.Id == wnd::msg::Destroy || r.Id == wnd::msg::NonClientDestroy)
+            ends.emplace_back(r.Window, r.Id);
+    }
+    using End = std::pair<wnd::Handle, std::uint32_t>;
+    EXPECT_THAT(ends,
+        ElementsAre(End { top, wnd::msg::Destroy }, End { child, wnd::msg::Destroy },
+            End { child, wnd::msg::NonClientDestroy }, End { top, wnd::msg::NonClientDestroy }));
+    EXPECT_TRUE(headless.Windows().empty());
+}
+
+TEST_F(DesktopTest, TheBackendWindowOpensAtTheFirstShowingWithTheIcon)
+{
+    const gfx::Bitmap icon(32, 32, 0xFF112233);
+    wnd::CreateSpec spec;
+    spec.ClassName = "Plain";
+    spec.Title = "Titled";
+    spec.Style = wnd::style::Caption | wnd::style::SystemMenu | wnd::style::MinimizeBox;
+    spec.Bounds = { 0, 0, 100, 50 };
+    spec.Icon = &icon;
+    const wnd::Handle window = desktop->CreateWindow(spec);
+    EXPECT_EQ(desktop->NativeOf(window), backend::kNoWindow);
+    desktop->ShowWindow(window, wnd::ShowCommand::Show);
+    const auto info = headless.Window(desktop->NativeOf(window));
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->HasIcon);
+    EXPECT_EQ(info->Title, "Titled");
+    EXPECT_TRUE(info->Visible);
+    EXPECT_EQ(desktop->Active(), window);
+}
+
+TEST_F(DesktopTest, PeekPresentsWhatWasDrawnWhenNothingIsLeft)
+{
+    const wnd::Handle window = Create(wnd::Handle::None, wnd::style::Popup | wnd::style::Visible);
+    const backend::NativeId native = desktop->NativeOf(window);
+    for (int i = 0; i < 100; ++i) {
+        const auto message = desktop->Peek({}, wnd::Removal::Remove);
+        if (!message)
+            break;
+        desktop->Dispatch(*message);
+    }
+    const int presents = headless.PresentCount(native);
+    const auto surface = desktop->SurfaceOf(window);
+    ASSERT_TRUE(surface && surface->Target);
+    surface->Target->SetPixel(1, 1, 0xFF445566);
+    desktop->DrawnNotifier(window)({ 1, 1, 1, 1 });
+    desktop->Post(window, wnd::msg::User, 0, 0);
+    ASSERT_TRUE(desktop->Peek({}, wnd::Removal::Remove));
+    EXPECT_EQ(headless.PresentCount(native), presents); // a message was handed out: not yet
+    EXPECT_FALSE(desktop->Peek({}, wnd::Removal::Remove));
+    EXPECT_EQ(headless.PresentCount(native), presents + 1);
+    EXPECT_EQ(headless.Presented(native)->Pixel(1, 1), 0xFF445566u);
+}
+
+} // namespace
