@@ -201,7 +201,7 @@ StoredValue StoredValue::CollectionOf(std::vector<StoredItem> items)
 bool StoredValue::IsInteger() const
 {
     return Type == ValueType::Int8 || Type == ValueType::Int16 || Type == ValueType::Int32
-        || Type == ValueType::Int64 || Type == ValueType::QWord;
+        || Type == ValueType::Int64;
 }
 
 bool StoredValue::IsFloat() const

@@ -111,9 +111,9 @@ struct StoredValue {
     static StoredValue ListOf(std::vector<StoredValue> items);
     static StoredValue CollectionOf(std::vector<StoredItem> items);
 
-    bool IsInteger() const;
-    bool IsFloat() const;   // Extended, Single, Double, Date, Currency
-    bool IsText() const;    // any of the string types
+    bool IsInteger() const;   // Int8, Int16, Int32, Int64: the payload is a std::int64_t (QWord is not)
+    bool IsFloat() const;     // Extended, Single, Double, Date, Currency
+    bool IsText() const;      // any of the string types
 
     // Floats compare by their bits, so a NaN equals itself.
     bool operator==(const StoredValue& other) const;

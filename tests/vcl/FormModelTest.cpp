@@ -84,6 +84,9 @@ TEST(FormModel, IntegersTakeTheSmallestType)
         EXPECT_TRUE(vcl::IntegerFits(c.value, c.type));
     }
     EXPECT_FALSE(vcl::IntegerFits(128, vcl::ValueType::Int8));
+    // IsInteger promises a std::int64_t payload, which an unsigned 64-bit value does not have.
+    EXPECT_FALSE((vcl::StoredValue { vcl::ValueType::QWord, std::uint64_t(1) }).IsInteger());
+    EXPECT_TRUE((vcl::StoredValue { vcl::ValueType::Int16, std::int64_t(300) }).IsInteger());
     EXPECT_FALSE(vcl::IntegerFits(1, vcl::ValueType::String));
 }
 
