@@ -50,6 +50,8 @@ constexpr int kSyntheticBoldPixels = 1;
 constexpr int kDefaultPoints = 8;
 constexpr int kMinPixelsPerInch = 1;
 constexpr int kMaxPixelsPerInch = 4800;
+// The largest em, as a multiple of the largest height, that a face may give.
+constexpr double kMaxEmRatio = 4.0;
 
 std::string FreeTypeMessage(FT_Error error)
 {
@@ -191,6 +193,11 @@ std::unique_ptr<FontAccess::Impl> LoadFace(const std::string& path, int faceInde
         metrics.ExternalLeading = std::max(0, int(std::lround(double(lineSpacing - winAscent - winDescent) * scale)));
     }
 
+    // A cell height can only ask for a much larger em from a face whose
+    // ascent and descent are absurdly small; its glyphs would not fit memory.
+    if (pixelsPerEm > kMaxEmRatio * Font::kMaxHeight)
+        throw Error("font file \"" + path + "\" gives an em of " + std::to_string(std::lround(pixelsPerEm))
+            + " pixels for height " + std::to_string(spec.Height));
     const auto size26Dot6 = FT_F26Dot6(std::max(1L, std::lround(pixelsPerEm * 64)));
     if (const FT_Error error = FT_Set_Char_Size(face, 0, size26Dot6, 72, 72))
         throw Error("font file \"" + path + "\" cannot be sized: " + FreeTypeMessage(error));
