@@ -11,7 +11,11 @@ using namespace vcl;
 
 namespace {
 
+#ifdef NIMBO_ANIMATION_INTERVAL_MS // a test build that slows the animations down to watch single steps
+constexpr unsigned kAnimationInterval = NIMBO_ANIMATION_INTERVAL_MS;
+#else
 constexpr unsigned kAnimationInterval = 10; // milliseconds per tick of either animation
+#endif
 constexpr int kHoverAlphaStep = 5;
 constexpr int kHoverAlphaLast = 90;
 constexpr int kShadowAlphaStart = 255;
