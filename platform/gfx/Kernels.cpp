@@ -1,7 +1,6 @@
 #include "platform/gfx/Kernels.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
