@@ -19,6 +19,7 @@ constexpr std::uint8_t kFlagInline = 0x04;
 constexpr std::uint8_t kKnownFlags = kFlagInherited | kFlagChildPos | kFlagInline;
 constexpr std::uint8_t kItemStart = 0x01;
 constexpr std::uint16_t kRcData = 10;
+constexpr std::string_view kRcDataNumber = "#10";
 constexpr std::size_t kRes32EmptyHeaderSize = 32;
 
 // The empty entry that opens every 32-bit .res file: no data, a 32-byte
@@ -416,7 +417,9 @@ std::string Res32Name(ByteCursor& cursor, const char* what)
         const std::uint64_t marker = cursor.Unsigned(2, what);
         if (marker != 0xFFFF)
             cursor.Fail(std::string("malformed ") + what, cursor.Position() - 2);
-        return "#" + std::to_string(cursor.Unsigned(2, what));
+        std::string number = "#";
+        number += std::to_string(cursor.Unsigned(2, what));
+        return number;
     }
     std::string name;
     while (true) {
@@ -435,7 +438,7 @@ BinaryFormLocation LocateRes32(std::span<const std::byte> data)
     const std::uint64_t headerSize = cursor.Unsigned(4, "the resource entry header");
     const std::size_t typeOffset = cursor.Position();
     const std::string type = Res32Name(cursor, "the resource type");
-    if (type != "#" + std::to_string(kRcData))
+    if (type != kRcDataNumber)
         cursor.Fail("resource is not of type RCDATA", typeOffset);
     std::string name = Res32Name(cursor, "the resource name");
     if (headerSize < cursor.Position() - entry || headerSize > data.size() - entry)

@@ -51,8 +51,11 @@ public:
 
     void Raw(const void* data, std::size_t size)
     {
-        const auto* bytes = static_cast<const std::byte*>(data);
-        FOut.insert(FOut.end(), bytes, bytes + size);
+        if (size == 0)
+            return;
+        const std::size_t at = FOut.size();
+        FOut.resize(at + size);
+        std::memcpy(FOut.data() + at, data, size);
     }
 
     void ShortString(std::string_view text, const char* what, std::size_t limit = kShortStringMax)

@@ -112,16 +112,23 @@ bool ReadsBackAs(const std::string& text, Real value)
 
 std::string ExtendedText(const Extended80& extended)
 {
+    // Only zero and normal numbers have text that reads back to the same
+    // bits: the exponent 0x7FFF is infinity or NaN, and a significand
+    // without its integer bit (a denormal, an unnormal) has no decimal of its own.
+    const int exponent = (extended.Bytes[8] | (extended.Bytes[9] << 8)) & 0x7FFF;
+    const bool integerBit = (extended.Bytes[7] & 0x80) != 0;
+    bool zero = exponent == 0;
+    for (int i = 0; i < 8 && zero; ++i)
+        zero = extended.Bytes[i] == 0;
+    if (exponent == 0x7FFF || (!zero && (exponent == 0 || !integerBit)))
+        throw FormError("an infinite, NaN or denormal extended float has no text form");
     const Real value = RealOf(extended);
-    if (!std::isfinite(value))
-        throw FormError("an infinite or NaN float has no text form");
-    std::string text;
     for (int digits = kFewestDigits; digits <= kMostDigits; ++digits) {
-        text = LayOutReal(value, digits);
+        const std::string text = LayOutReal(value, digits);
         if (ReadsBackAs(text, value))
-            break;
+            return text;
     }
-    return text;
+    throw FormError("an extended float has no text that reads back exactly");
 }
 
 template <typename T>
@@ -131,6 +138,10 @@ std::string ShortestText(T value)
         throw FormError("an infinite or NaN float has no text form");
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    T parsed = 0;
+    const auto back = std::from_chars(buffer, result.ptr, parsed);
+    if (back.ec != std::errc() || back.ptr != result.ptr || std::memcmp(&parsed, &value, sizeof value) != 0)
+        throw FormError("a float has no text that reads back exactly");
     return std::string(buffer, result.ptr);
 }
 
@@ -172,7 +183,8 @@ std::string RenderChars(const TextChar* first, const TextChar* last)
             if (quoted)
                 text.push_back('\'');
             quoted = false;
-            text += "#" + std::to_string(c->Code);
+            text.push_back('#');
+            text += std::to_string(c->Code);
         } else {
             if (!quoted)
                 text.push_back('\'');
