@@ -56,7 +56,9 @@ struct FontTable {
 
 FontTable& Fonts()
 {
-    static FontTable table;
+    // NOTE: never destroyed, so that font objects freed by destructors of
+    // other static objects at exit still find their table.
+    static FontTable& table = *new FontTable;
     return table;
 }
 

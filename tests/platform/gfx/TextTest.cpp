@@ -258,18 +258,20 @@ class FontFile : public testing::Test {
 protected:
     void TearDown() override
     {
-        if (!FPath.empty())
-            std::filesystem::remove(FPath);
+        for (const std::string& path : FPaths)
+            std::filesystem::remove(path);
     }
 
     std::string WriteFile(const std::string& bytes)
     {
-        FPath = (std::filesystem::temp_directory_path() / ("nimbo-text-test-" + std::to_string(::getpid()))).string();
-        std::ofstream(FPath, std::ios::binary) << bytes;
-        return FPath;
+        const std::string name
+            = "nimbo-text-test-" + std::to_string(::getpid()) + "-" + std::to_string(FPaths.size()) + ".ttf";
+        FPaths.push_back((std::filesystem::temp_directory_path() / name).string());
+        std::ofstream(FPaths.back(), std::ios::binary) << bytes;
+        return FPaths.back();
     }
 
-    std::string FPath;
+    std::vector<std::string> FPaths;
 };
 
 TEST_F(FontFile, MissingOrDamagedFileGivesAnErrorNamingIt)
