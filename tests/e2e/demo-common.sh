@@ -1,0 +1,162 @@
+# Shared parts of the demo program's end-to-end tests, on top of lib.sh:
+# where the glyphs are on the form, starting the program, and reading from
+# a screenshot which frame of its skin strip each control shows.
+#
+# Source it from a demo-*.sh script whose arguments are the folder of the
+# programs and the folder of the skin strips:
+#
+#   demo_start demo [PROGRAM]        # waits until the form is shown and focused
+#   demo_look NimboCheck1 1:1        # the model: frame 1 (hover) with the mark
+#   demo_expect_looks "a click toggles it"   # waits until the screen agrees
+#   demo_click NimboCheck2           # on the middle of its glyph
+#
+# A look is FRAME:MARK: the frame of the strip (0 normal, 1 hover, 2 down,
+# 3 disabled, 4 focused) and whether the check mark lies over it. The model
+# holds the look of all nine controls, and every comparison checks all of
+# them, so a change where none was meant is caught too.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+DEMO_BIN=$1
+DEMO_SKINS=$2
+DEMO_GLYPH=$DEMO_BIN/e2e-demo-glyph
+DEMO_TITLE='TNimboCheck Example'
+
+# The controls in tab order, the disabled one in its place among them.
+DEMO_CONTROLS=(NimboCheck1 NimboCheck2 NimboCheck3 NimboCheck8 NimboCheck9 NimboCheck10 NimboCheck4 NimboCheck5 NimboCheck6)
+# The glyph's top-left corner in the form's client area. The radio controls
+# sit in the group box, whose client area starts at (8,72); NimboCheck6 is 20
+# pixels high, so its 13-pixel glyph starts 3 pixels down.
+declare -A DEMO_GLYPH_X=([NimboCheck1]=24 [NimboCheck2]=24 [NimboCheck3]=24
+    [NimboCheck8]=24 [NimboCheck9]=24 [NimboCheck10]=24
+    [NimboCheck4]=176 [NimboCheck5]=176 [NimboCheck6]=176)
+declare -A DEMO_GLYPH_Y=([NimboCheck1]=16 [NimboCheck2]=32 [NimboCheck3]=48
+    [NimboCheck8]=92 [NimboCheck9]=108 [NimboCheck10]=124
+    [NimboCheck4]=24 [NimboCheck5]=56 [NimboCheck6]=91)
+# The strip each control draws: its own, or its prototype's.
+declare -A DEMO_STRIP=([NimboCheck1]=NimboCheck1 [NimboCheck2]=NimboCheck1 [NimboCheck3]=NimboCheck1
+    [NimboCheck8]=NimboCheck8 [NimboCheck9]=NimboCheck8 [NimboCheck10]=NimboCheck8
+    [NimboCheck4]=NimboCheck4 [NimboCheck5]=NimboCheck5 [NimboCheck6]=NimboCheck6)
+
+declare -A DEMO_LOOK=()
+declare -A DEMO_SEEN=()
+DEMO_DIFF=""
+
+# The state once shown: NimboCheck1 has the focus, NimboCheck2 and
+# NimboCheck8 are checked, NimboCheck3 is disabled.
+demo_initial_looks() {
+    DEMO_LOOK=([NimboCheck1]=4:0 [NimboCheck2]=0:1 [NimboCheck3]=3:0
+        [NimboCheck8]=0:1 [NimboCheck9]=0:0 [NimboCheck10]=0:0
+        [NimboCheck4]=0:0 [NimboCheck5]=0:0 [NimboCheck6]=0:0)
+}
+
+# demo_look NAME LOOK [NAME LOOK ...]: changes the model.
+demo_look() {
+    while [ $# -ge 2 ]; do
+        DEMO_LOOK[$1]=$2
+        shift 2
+    done
+}
+
+# Screen coordinates of a point of a control's glyph.
+demo_glyph_x() { echo $((DEMO_X + DEMO_GLYPH_X[$1] + ${2:-0})); }
+demo_glyph_y() { echo $((DEMO_Y + DEMO_GLYPH_Y[$1] + ${2:-0})); }
+demo_strip() { echo "$DEMO_SKINS/${DEMO_STRIP[$1]}.bmp"; }
+
+# demo_shot NAME: a screenshot in $E2E_DIR/NAME.ppm, the form the helper reads.
+demo_shot() { import -window root -depth 8 "$E2E_DIR/$1.ppm"; }
+
+# demo_read_looks SHOT: what every control shows in $E2E_DIR/SHOT.ppm, into
+# DEMO_SEEN (the looks that fit, or "none").
+demo_read_looks() {
+    local args=() name lines
+    for name in "${DEMO_CONTROLS[@]}"; do
+        args+=("$(demo_glyph_x "$name")" "$(demo_glyph_y "$name")" "$(demo_strip "$name")")
+    done
+    mapfile -t lines < <("$DEMO_GLYPH" identify "$E2E_DIR/$1.ppm" "${args[@]}")
+    local i
+    for i in "${!DEMO_CONTROLS[@]}"; do
+        DEMO_SEEN[${DEMO_CONTROLS[i]}]=${lines[i]:-unreadable}
+    done
+    [ "${#lines[@]}" -eq "${#DEMO_CONTROLS[@]}" ]
+}
+
+# demo_looks_match: a fresh screenshot shows the model; DEMO_DIFF says what not.
+demo_looks_match() {
+    DEMO_DIFF=""
+    demo_shot looks || { DEMO_DIFF="no screenshot"; return 1; }
+    demo_read_looks looks || { DEMO_DIFF="the screenshot could not be read"; return 1; }
+    local name
+    for name in "${DEMO_CONTROLS[@]}"; do
+        [[ " ${DEMO_SEEN[$name]} " == *" ${DEMO_LOOK[$name]} "* ]] ||
+            DEMO_DIFF+=" $name shows '${DEMO_SEEN[$name]}', expected ${DEMO_LOOK[$name]};"
+    done
+    [ -z "$DEMO_DIFF" ]
+}
+
+# demo_expect_looks DESCRIPTION [TIMEOUT]: waits until the screen shows the
+# model (animations and the pulse window settle in the meantime); one check.
+# The last screenshot is kept as NAME.ppm when it fails.
+demo_expect_looks() {
+    local desc=$1 timeout=${2:-5}
+    local end_ns=$(($(date +%s%N) + $(awk -v t="$timeout" 'BEGIN { printf "%d", t * 1e9 }')))
+    while ! demo_looks_match; do
+        if [ "$(date +%s%N)" -ge "$end_ns" ]; then
+            cp "$E2E_DIR/looks.ppm" "$E2E_DIR/failed-$((E2E_FAILED + 1)).ppm" 2>/dev/null
+            e2e_fail "$desc:$DEMO_DIFF (screenshot failed-$((E2E_FAILED + 1)).ppm)"
+            return 1
+        fi
+        sleep "$E2E_POLL"
+    done
+    e2e_pass "$desc"
+}
+
+# demo_park_pointer: the pointer on the desktop, away from the form.
+demo_park_pointer() { xdotool mousemove --sync 5 5; }
+
+# demo_start NAME [PROGRAM]: starts the program (the real one unless named),
+# waits for its window and for the look it has once shown and active; sets
+# DEMO_WID and the client origin DEMO_X, DEMO_Y.
+demo_start() {
+    local name=$1 program=${2:-nimbo-demo}
+    e2e_spawn "$name" "$DEMO_BIN/$program"
+    e2e_find_window "^$DEMO_TITLE\$" || return 1
+    DEMO_WID=$E2E_WID
+    DEMO_NAME=$name
+    DEMO_X=$(e2e_geometry "$DEMO_WID" x)
+    DEMO_Y=$(e2e_geometry "$DEMO_WID" y)
+    demo_initial_looks
+    demo_expect_looks "$name: the form is shown, NimboCheck1 focused" 10
+}
+
+# demo_pointer_to NAME: the pointer on the middle of a control's glyph.
+demo_pointer_to() { xdotool mousemove --sync "$(demo_glyph_x "$1" 6)" "$(demo_glyph_y "$1" 6)"; }
+
+# demo_client_point X Y: the pointer on a point of the form's client area.
+demo_client_point() { xdotool mousemove --sync $((DEMO_X + $1)) $((DEMO_Y + $2)); }
+
+# demo_click NAME: a left click on the middle of a control's glyph. The
+# button goes down and up in one quick sequence (xdotool's "click" waits
+# in between).
+demo_click() {
+    demo_pointer_to "$1"
+    xdotool mousedown 1 mouseup 1
+}
+
+# demo_end: closes the window with Alt+F4 and waits for the program.
+demo_end() {
+    xdotool key alt+F4
+    e2e_expect_exit "$DEMO_NAME" 0 "$DEMO_NAME: ends with 0 after Alt+F4" 10
+}
+
+# Pulse windows ------------------------------------------------------------------
+
+# demo_pulse_line: the line of `xwininfo -root -children` for a pulse window.
+demo_pulse_line() { xwininfo -root -children 2>/dev/null | grep '"Shadow"' | head -1; }
+demo_pulse_shown() { [ -n "$(demo_pulse_line)" ] && [ "$(demo_pulse_size)" -ge 13 ] 2>/dev/null; }
+demo_pulse_gone() { [ -z "$(demo_pulse_line)" ]; }
+# Its id and its geometry: "WIDTH HEIGHT X Y".
+demo_pulse_id() { demo_pulse_line | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'; }
+demo_pulse_geometry() {
+    demo_pulse_line | sed -n 's/.*) *\([0-9]*\)x\([0-9]*\)+\(-\?[0-9]*\)+\(-\?[0-9]*\) .*/\1 \2 \3 \4/p'
+}
+demo_pulse_size() { demo_pulse_geometry | cut -d' ' -f1; }
