@@ -39,6 +39,7 @@ function(nimbo_add_form_resource target)
     cmake_parse_arguments(ARG "" "NAME;TEXT" "" ${ARGN})
     set(binary ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${ARG_NAME}.bin)
     add_custom_command(OUTPUT ${binary}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/resources
         COMMAND formconv ${ARG_TEXT} ${binary}
         DEPENDS ${ARG_TEXT} formconv
         COMMENT "Converting ${ARG_TEXT} to a binary form"
