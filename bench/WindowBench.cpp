@@ -29,8 +29,8 @@ public:
         windowClass.lpfnWndProc = &Answer;
         windowClass.lpszClassName = "BenchWindow";
         RegisterClassExA(&windowClass);
-        Window = CreateWindowExA(0, "BenchWindow", "", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 300, 200,
-            nullptr, nullptr, nullptr, nullptr);
+        Window = CreateWindowExA(0, "BenchWindow", "", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+            nullptr, nullptr, nullptr);
         Drain();
     }
     ~Setting() { win32::UninstallBackend(); }

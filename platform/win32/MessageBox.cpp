@@ -90,12 +90,12 @@ void DrawErrorIcon(HDC dc, int left, int top)
     constexpr int kSamples = 4;
     constexpr double kCentre = kIconSize / 2.0;
     constexpr double kRadius = kIconSize / 2.0 - 0.5;
-    constexpr double kArm = 6.5;        // half the cross's extent
+    constexpr double kArm = 6.5; // half the cross's extent
     constexpr double kHalfStroke = 1.6; // half the cross's stroke width
     const int iconX = left + context->Origin.X; // target coordinates
     const int iconY = top + context->Origin.Y;
-    const gfx::Rect area = gfx::Intersect(gfx::Rect { iconX, iconY, kIconSize, kIconSize },
-        gfx::Intersect(context->Clip, context->Target->Bounds()));
+    const gfx::Rect area = gfx::Intersect(
+        gfx::Rect { iconX, iconY, kIconSize, kIconSize }, gfx::Intersect(context->Clip, context->Target->Bounds()));
     if (area.IsEmpty())
         return;
     gfx::Bitmap& target = *context->Target;

@@ -386,7 +386,8 @@ bool Desktop::DestroyWindow(Handle window)
     CollectPreOrder(window, tree);
     for (const Handle member : tree)
         Find(member)->Destroying = true;
-    const auto inTree = [&](Handle h) { return h != Handle::None && std::find(tree.begin(), tree.end(), h) != tree.end(); };
+    const auto inTree
+        = [&](Handle h) { return h != Handle::None && std::find(tree.begin(), tree.end(), h) != tree.end(); };
 
     if (!record->IsTopLevel() && AncestorsVisible(*record) && (record->Style & style::Visible))
         InvalidateInParent(*record, { 0, 0, record->Bounds.Width, record->Bounds.Height });

@@ -50,7 +50,7 @@ struct CreateSpec {
     std::string Title;
     std::uint32_t Style = 0;
     std::uint32_t ExStyle = 0;
-    gfx::Rect Bounds;             // screen for a top-level, parent's client area for a child
+    gfx::Rect Bounds; // screen for a top-level, parent's client area for a child
     bool DefaultPosition = false; // a top-level: centred by the backend, frame included
     const gfx::Bitmap* Icon = nullptr; // a top-level's icon, copied
     Handle Parent = Handle::None; // parent of a child, owner of a top-level
@@ -116,7 +116,7 @@ public:
 
     std::optional<bool> ShowWindow(Handle window, ShowCommand command); // the former visibility
     bool IsVisible(Handle window) const; // the window and all its ancestors
-    std::optional<bool> EnableWindow(Handle window, bool enable);  // whether it was disabled
+    std::optional<bool> EnableWindow(Handle window, bool enable); // whether it was disabled
     bool IsEnabled(Handle window) const;
     bool SetBounds(Handle window, std::optional<gfx::Point> position, std::optional<gfx::Size> size);
     bool SetStyle(Handle window, std::uint32_t style);
@@ -137,8 +137,8 @@ public:
 
     // Messages.
     std::intptr_t Send(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t Call(Procedure procedure, Handle window, std::uint32_t id, std::uintptr_t wParam,
-        std::intptr_t lParam);
+    std::intptr_t Call(
+        Procedure procedure, Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam);
     std::intptr_t DefaultProcedure(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam);
     bool Post(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam);
     void PostQuit(int exitCode);
@@ -181,8 +181,8 @@ public:
     void PresentPending();
 
     // Layered top-levels: position, size and content (size of the content) in one step.
-    bool UpdateLayered(Handle window, std::optional<gfx::Point> position, const gfx::Bitmap& content,
-        std::uint8_t alpha);
+    bool UpdateLayered(
+        Handle window, std::optional<gfx::Point> position, const gfx::Bitmap& content, std::uint8_t alpha);
 
     // Turns one backend event into messages and state; public for tests of the translation.
     void Translate(const backend::NativeEvent& event);
@@ -268,7 +268,7 @@ private:
     Handle FFocus = Handle::None;
     Handle FActive = Handle::None;
     Handle FCapture = Handle::None;
-    Handle FGrab = Handle::None;  // the window a button went down on, while any is held
+    Handle FGrab = Handle::None; // the window a button went down on, while any is held
     Handle FHover = Handle::None; // the window under the pointer
     Handle FTracked = Handle::None;
     gfx::Point FCursor;

@@ -20,8 +20,14 @@ constexpr Handle MakeHandle(std::uint32_t slot, std::uint32_t generation)
 {
     return Handle((kHandleTag << 56) | (std::uintptr_t(generation & kGenerationMask) << 32) | std::uintptr_t(slot));
 }
-constexpr bool HasHandleTag(Handle handle) { return (std::uintptr_t(handle) >> 56) == kHandleTag; }
-constexpr std::uint32_t SlotOf(Handle handle) { return std::uint32_t(std::uintptr_t(handle) & 0xFFFFFFFF); }
+constexpr bool HasHandleTag(Handle handle)
+{
+    return (std::uintptr_t(handle) >> 56) == kHandleTag;
+}
+constexpr std::uint32_t SlotOf(Handle handle)
+{
+    return std::uint32_t(std::uintptr_t(handle) & 0xFFFFFFFF);
+}
 constexpr std::uint32_t GenerationOf(Handle handle)
 {
     return std::uint32_t((std::uintptr_t(handle) >> 32) & kGenerationMask);

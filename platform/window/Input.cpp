@@ -172,8 +172,8 @@ void Desktop::SetModifiers(unsigned modifiers)
 void Desktop::PointerAt(Handle topLevel, gfx::Point client, bool inside)
 {
     const Window* top = Find(topLevel);
-    const bool usable = top && (top->Style & style::Visible) && !top->Top->Minimized
-        && !(top->ExStyle & ex_style::Layered);
+    const bool usable
+        = top && (top->Style & style::Visible) && !top->Top->Minimized && !(top->ExStyle & ex_style::Layered);
     UpdateHover(usable && inside ? HitTest(topLevel, client) : Handle::None);
 }
 
@@ -288,8 +288,8 @@ void Desktop::TranslateKey(const backend::NativeEvent& event)
     const Window* record = Find(target);
     if (!record || !AncestorsEnabled(*record))
         return;
-    const std::uint32_t id = down ? (asSystem ? msg::SystemKeyDown : msg::KeyDown)
-                                  : (asSystem ? msg::SystemKeyUp : msg::KeyUp);
+    const std::uint32_t id
+        = down ? (asSystem ? msg::SystemKeyDown : msg::KeyDown) : (asSystem ? msg::SystemKeyUp : msg::KeyUp);
     QueueInput(target, id, virtualKey, KeyParameter(altHeld, down ? wasDown : true, !down));
 }
 

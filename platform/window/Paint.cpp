@@ -141,8 +141,8 @@ void Desktop::PresentPending()
     }
 }
 
-bool Desktop::UpdateLayered(Handle window, std::optional<gfx::Point> position, const gfx::Bitmap& content,
-    std::uint8_t alpha)
+bool Desktop::UpdateLayered(
+    Handle window, std::optional<gfx::Point> position, const gfx::Bitmap& content, std::uint8_t alpha)
 {
     Window* record = Require(window);
     if (!record)

@@ -27,8 +27,8 @@ std::intptr_t Desktop::Send(Handle window, std::uint32_t id, std::uintptr_t wPar
     return Call(record->WindowProcedure, window, id, wParam, lParam);
 }
 
-std::intptr_t Desktop::Call(Procedure procedure, Handle window, std::uint32_t id, std::uintptr_t wParam,
-    std::intptr_t lParam)
+std::intptr_t Desktop::Call(
+    Procedure procedure, Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     if (!procedure)
         return DefaultProcedure(window, id, wParam, lParam);
@@ -138,7 +138,8 @@ Handle Desktop::FindPaintCandidate(const MessageFilter& filter) const
             const Window* record = Find(candidate);
             if (!record || (!record->IsTopLevel() && !(record->Style & style::Visible)))
                 continue;
-            if (!record->Update.IsEmpty() && (filter.Of != MessageFilter::Scope::OneWindow || filter.Window == candidate))
+            if (!record->Update.IsEmpty()
+                && (filter.Of != MessageFilter::Scope::OneWindow || filter.Window == candidate))
                 return candidate;
             pending.insert(pending.end(), record->Children.begin(), record->Children.end());
         }

@@ -21,8 +21,8 @@ inline constexpr std::uint32_t VerticalScroll = 0x00200000;
 inline constexpr std::uint32_t HorizontalScroll = 0x00100000;
 inline constexpr std::uint32_t SystemMenu = 0x00080000;
 inline constexpr std::uint32_t ThickFrame = 0x00040000;
-inline constexpr std::uint32_t Group = 0x00020000;      // on a child
-inline constexpr std::uint32_t TabStop = 0x00010000;    // on a child
+inline constexpr std::uint32_t Group = 0x00020000; // on a child
+inline constexpr std::uint32_t TabStop = 0x00010000; // on a child
 inline constexpr std::uint32_t MinimizeBox = 0x00020000; // on a top-level
 inline constexpr std::uint32_t MaximizeBox = 0x00010000; // on a top-level
 

@@ -35,17 +35,17 @@ struct WindowClass {
 // What only a top-level window has: its backend window and the pixels behind it.
 struct TopLevelState {
     backend::NativeId Native = backend::kNoWindow; // opened at the first showing
-    bool ClosedOutside = false;   // the backend window went away by itself
+    bool ClosedOutside = false; // the backend window went away by itself
     bool Minimized = false;
     bool CenterOnOpen = false;
     // A frame's client area as drawn: children are rectangles inside it.
     gfx::Bitmap BackBuffer;
-    gfx::Rect Dirty;              // back-buffer area not yet presented
+    gfx::Rect Dirty; // back-buffer area not yet presented
     // A layered window's content, as the last layered update gave it.
     gfx::Bitmap Content;
     std::uint8_t Alpha = 255;
     bool HasContent = false;
-    bool NativeShown = false;    // the backend shows the window
+    bool NativeShown = false; // the backend shows the window
     gfx::Bitmap Icon;
     bool HasIcon = false;
 };
@@ -60,7 +60,7 @@ struct Window {
     std::uint32_t Style = 0;
     std::uint32_t ExStyle = 0;
     Handle Parent = Handle::None; // the parent of a child window
-    Handle Owner = Handle::None;  // the owner of a top-level window
+    Handle Owner = Handle::None; // the owner of a top-level window
     std::vector<Handle> Children; // bottom of the z-order first
     gfx::Rect Bounds;
     std::string Text;
@@ -73,7 +73,7 @@ struct Window {
     bool EraseNeeded = false;
 
     bool Destroying = false; // WM_DESTROY is on its way; the handle still works
-    bool Created = false;    // WM_NCCREATE said yes
+    bool Created = false; // WM_NCCREATE said yes
 
     std::unique_ptr<TopLevelState> Top; // null for a child window
 

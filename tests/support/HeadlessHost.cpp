@@ -101,8 +101,8 @@ MessageRecorder::~MessageRecorder()
 
 HWND MessageRecorder::CreateTopLevel(RECT bounds, DWORD style, DWORD exStyle, HWND owner)
 {
-    return CreateWindowExA(exStyle, FClassName.c_str(), "", style, bounds.left, bounds.top,
-        bounds.right - bounds.left, bounds.bottom - bounds.top, owner, nullptr, nullptr, nullptr);
+    return CreateWindowExA(exStyle, FClassName.c_str(), "", style, bounds.left, bounds.top, bounds.right - bounds.left,
+        bounds.bottom - bounds.top, owner, nullptr, nullptr, nullptr);
 }
 
 HWND MessageRecorder::CreateChild(HWND parent, RECT bounds, DWORD style)

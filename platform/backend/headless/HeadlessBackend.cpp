@@ -9,9 +9,18 @@ namespace backend {
 namespace {
 
 // Virtual-key codes of the modifier keys, left/right variants included.
-bool IsShift(std::uint16_t key) { return key == 0x10 || key == 0xA0 || key == 0xA1; }
-bool IsControl(std::uint16_t key) { return key == 0x11 || key == 0xA2 || key == 0xA3; }
-bool IsAlt(std::uint16_t key) { return key == 0x12 || key == 0xA4 || key == 0xA5; }
+bool IsShift(std::uint16_t key)
+{
+    return key == 0x10 || key == 0xA0 || key == 0xA1;
+}
+bool IsControl(std::uint16_t key)
+{
+    return key == 0x11 || key == 0xA2 || key == 0xA3;
+}
+bool IsAlt(std::uint16_t key)
+{
+    return key == 0x12 || key == 0xA4 || key == 0xA5;
+}
 
 unsigned ButtonBit(int button)
 {
@@ -159,8 +168,8 @@ void HeadlessBackend::Present(NativeId window, const gfx::Bitmap& image, gfx::Re
     ++record->Info.PresentCount;
 }
 
-void HeadlessBackend::PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx::Bitmap& content,
-    std::uint8_t alpha)
+void HeadlessBackend::PresentOverlay(
+    NativeId window, gfx::Rect screenArea, const gfx::Bitmap& content, std::uint8_t alpha)
 {
     NativeWindow* record = FindWindow(window);
     if (!record || record->Info.Kind != WindowKind::Overlay)

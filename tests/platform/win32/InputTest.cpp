@@ -120,13 +120,23 @@ TEST_F(InputTest, EachButtonHasItsMessagesAndFlags)
         recorder.Clear();
         host.Click(left, { 3, 4 }, c.button);
         host.Pump();
-        EXPECT_THAT(recorder.Ids(left, { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_RBUTTONDOWN,
-                        WM_RBUTTONUP, WM_LBUTTONDBLCLK }),
+        EXPECT_THAT(recorder.Ids(left,
+                        { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                            WM_LBUTTONDBLCLK }),
             ElementsAre(c.down, c.up));
         EXPECT_EQ(Last(left, c.down)->WParam, c.flag);
         EXPECT_EQ(Last(left, c.up)->WParam, 0u);
         EXPECT_EQ(Last(left, c.down)->LParam, MAKELPARAM(3, 4));
     }
+}
+
+TEST_F(InputTest, ADoubleClickArrivesAsTwoPresses)
+{
+    host.Click(left, { 3, 4 });
+    host.Click(left, { 3, 4 });
+    host.Pump();
+    EXPECT_THAT(recorder.Ids(left, { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK }),
+        ElementsAre(WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP));
 }
 
 TEST_F(InputTest, ADisabledWindowSwallowsThePress)
@@ -336,20 +346,28 @@ TEST_P(TrackLeaveTest, PostsOneLeavePerRequestWhenThePointerLeaves)
     EXPECT_EQ(recorder.Count(left, WM_MOUSELEAVE), c.leaves);
 }
 
-void Stay(InputTest&, test::HeadlessHost&) { }
+void Stay(InputTest&, test::HeadlessHost&)
+{
+}
 
 INSTANTIATE_TEST_SUITE_P(Moves, TrackLeaveTest,
-    ::testing::Values(
-        TrackCase { "ToSibling", Stay, 1, TME_LEAVE,
-            [](InputTest& t, test::HeadlessHost& h) { h.MoveTo(static_cast<TrackLeaveTest&>(t).Right(), { 5, 5 }); },
-            1 },
+    ::testing::Values(TrackCase { "ToSibling", Stay, 1, TME_LEAVE,
+                          [](InputTest& t, test::HeadlessHost& h) {
+                              h.MoveTo(static_cast<TrackLeaveTest&>(t).Right(), { 5, 5 });
+                          },
+                          1 },
         TrackCase { "ToParent", Stay, 1, TME_LEAVE,
-            [](InputTest& t, test::HeadlessHost& h) { h.MoveTo(static_cast<TrackLeaveTest&>(t).Frame(), { 5, 90 }); },
+            [](InputTest& t, test::HeadlessHost& h) {
+                h.MoveTo(static_cast<TrackLeaveTest&>(t).Frame(), { 5, 90 });
+            },
             1 },
         TrackCase { "OffAllWindows", Stay, 1, TME_LEAVE,
             [](InputTest&, test::HeadlessHost& h) { h.Backend().LeaveScreen(); }, 1 },
         TrackCase { "ToAnotherPlaceOfTheScreen", Stay, 1, TME_LEAVE,
-            [](InputTest&, test::HeadlessHost& h) { h.Backend().MovePointer({ 900, 700 }); }, 1 },
+            [](InputTest&, test::HeadlessHost& h) {
+                h.Backend().MovePointer({ 900, 700 });
+            },
+            1 },
         TrackCase { "TwoRequestsOneLeave", Stay, 2, TME_LEAVE,
             [](InputTest&, test::HeadlessHost& h) {
                 h.Backend().LeaveScreen();
@@ -358,11 +376,15 @@ INSTANTIATE_TEST_SUITE_P(Moves, TrackLeaveTest,
             },
             1 },
         TrackCase { "StaysInside", Stay, 1, TME_LEAVE,
-            [](InputTest& t, test::HeadlessHost& h) { h.MoveTo(static_cast<TrackLeaveTest&>(t).Left(), { 30, 30 }); },
+            [](InputTest& t, test::HeadlessHost& h) {
+                h.MoveTo(static_cast<TrackLeaveTest&>(t).Left(), { 30, 30 });
+            },
             0 },
         TrackCase { "RequestWhileOutside",
-            [](InputTest& t, test::HeadlessHost& h) { h.MoveTo(static_cast<TrackLeaveTest&>(t).Right(), { 5, 5 }); }, 1,
-            TME_LEAVE, Stay, 1 },
+            [](InputTest& t, test::HeadlessHost& h) {
+                h.MoveTo(static_cast<TrackLeaveTest&>(t).Right(), { 5, 5 });
+            },
+            1, TME_LEAVE, Stay, 1 },
         TrackCase { "Cancelled", Stay, 1, TME_LEAVE,
             [](InputTest& t, test::HeadlessHost& h) {
                 TRACKMOUSEEVENT cancel { sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_CANCEL,
@@ -383,8 +405,9 @@ TEST_F(InputTest, TrackingRequestsAreChecked)
         DWORD flags;
         bool accepted;
     };
-    const Case cases[] = { { "Size16", 16, TME_LEAVE, true }, { "OurSize", DWORD(sizeof(TRACKMOUSEEVENT)), TME_LEAVE, true },
-        { "SizeZero", 0, TME_LEAVE, false }, { "Hover", 16, TME_HOVER, false }, { "NoFlags", 16, 0, false } };
+    const Case cases[]
+        = { { "Size16", 16, TME_LEAVE, true }, { "OurSize", DWORD(sizeof(TRACKMOUSEEVENT)), TME_LEAVE, true },
+              { "SizeZero", 0, TME_LEAVE, false }, { "Hover", 16, TME_HOVER, false }, { "NoFlags", 16, 0, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRACKMOUSEEVENT request { c.size, c.flags, left, HOVER_DEFAULT };

@@ -140,8 +140,7 @@ TEST_F(MessageBoxTest, DrawsTheErrorIconAndTheButton)
     EXPECT_GT(darkTextPixels, 20) << "the two lines of text beside the icon";
     const int buttonTop = shown.Height() - 12 - 23;
     EXPECT_EQ(shown.Pixel(shown.Width() / 2, buttonTop), gfx::MakeColor(0, 120, 215)) << "the button's border";
-    EXPECT_EQ(shown.Pixel(shown.Width() / 2 - 30, buttonTop + 3), gfx::MakeColor(225, 225, 225))
-        << "the button's face";
+    EXPECT_EQ(shown.Pixel(shown.Width() / 2 - 30, buttonTop + 3), gfx::MakeColor(225, 225, 225)) << "the button's face";
 }
 
 TEST_F(MessageBoxTest, OnlyOkBoxesAreSupported)

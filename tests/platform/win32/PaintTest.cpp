@@ -171,8 +171,8 @@ TEST(PaintBackground, DefaultEraseFillsWithTheClassBackground)
         const std::string name = std::string("Background") + c.name;
         windowClass.lpszClassName = name.c_str();
         ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        const HWND window = CreateWindowExA(0, name.c_str(), "", WS_POPUP | WS_VISIBLE, 0, 0, 4, 4, nullptr, nullptr,
-            nullptr, nullptr);
+        const HWND window = CreateWindowExA(
+            0, name.c_str(), "", WS_POPUP | WS_VISIBLE, 0, 0, 4, 4, nullptr, nullptr, nullptr, nullptr);
         host.Pump();
         EXPECT_EQ(host.PresentedPixel(window, { 3, 3 }), c.expected);
     }
@@ -204,8 +204,7 @@ public:
         HWND target = nullptr)
     {
         BLENDFUNCTION blend { AC_SRC_OVER, 0, alpha, format };
-        return UpdateLayeredWindow(
-            target ? target : pulse, nullptr, &position, &size, source, &from, 0, &blend, flags);
+        return UpdateLayeredWindow(target ? target : pulse, nullptr, &position, &size, source, &from, 0, &blend, flags);
     }
 
     HWND pulse = CreateWindowExA(
@@ -262,11 +261,26 @@ TEST_F(LayeredTest, UnsupportedUpdatesAreRefused)
         std::function<BOOL(LayeredTest&)> call;
     };
     const Case cases[] = {
-        { "ColorKey", [](LayeredTest& t) { return t.Update({ 0, 0 }, { 4, 3 }, { 0, 0 }, 255, 0, ULW_COLORKEY); } },
-        { "PerPixelAlpha", [](LayeredTest& t) { return t.Update({ 0, 0 }, { 4, 3 }, { 0, 0 }, 255, AC_SRC_ALPHA); } },
-        { "SourceOutsideBitmap", [](LayeredTest& t) { return t.Update({ 0, 0 }, { 4, 3 }, { 1, 0 }, 255); } },
-        { "EmptySize", [](LayeredTest& t) { return t.Update({ 0, 0 }, { 0, 0 }, { 0, 0 }, 255); } },
-        { "NotLayered", [](LayeredTest& t) { return t.Update({ 0, 0 }, { 4, 3 }, { 0, 0 }, 255, 0, ULW_ALPHA, t.frame); } },
+        { "ColorKey",
+            [](LayeredTest& t) {
+                return t.Update({ 0, 0 }, { 4, 3 }, { 0, 0 }, 255, 0, ULW_COLORKEY);
+            } },
+        { "PerPixelAlpha",
+            [](LayeredTest& t) {
+                return t.Update({ 0, 0 }, { 4, 3 }, { 0, 0 }, 255, AC_SRC_ALPHA);
+            } },
+        { "SourceOutsideBitmap",
+            [](LayeredTest& t) {
+                return t.Update({ 0, 0 }, { 4, 3 }, { 1, 0 }, 255);
+            } },
+        { "EmptySize",
+            [](LayeredTest& t) {
+                return t.Update({ 0, 0 }, { 0, 0 }, { 0, 0 }, 255);
+            } },
+        { "NotLayered",
+            [](LayeredTest& t) {
+                return t.Update({ 0, 0 }, { 4, 3 }, { 0, 0 }, 255, 0, ULW_ALPHA, t.frame);
+            } },
         { "NoBlend",
             [](LayeredTest& t) {
                 POINT position {};

@@ -1,3 +1,4 @@
+#include "platform/win32/Gdi.h"
 #include "platform/win32/Platform.h"
 #include "platform/win32/User.h"
 #include "tests/support/HeadlessHost.h"
@@ -333,8 +334,7 @@ TEST_F(WindowTest, WindowLongsStoreAndSubclass)
     EXPECT_NE(GetWindowLongPtrA(window, GWL_STYLE) & LONG_PTR(WS_VISIBLE), 0);
     EXPECT_EQ(GetWindowLongPtrA(window, GWL_EXSTYLE), 0);
 
-    const LONG_PTR original
-        = SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProcedure));
+    const LONG_PTR original = SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProcedure));
     ASSERT_NE(original, 0);
     CountingProcedure(window, WM_NULL, 0xBEEF, original);
     recorder.Clear();
@@ -380,8 +380,8 @@ TEST_F(WindowTest, CloseRequestsEndInDestruction)
 
 TEST_F(WindowTest, TopLevelsMapToBackendWindowsOfTheirKind)
 {
-    const HWND frame = CreateWindowExA(0, recorder.ClassName(), "Demo", kFrameStyle | WS_VISIBLE, CW_USEDEFAULT, 0,
-        305, 161, nullptr, nullptr, nullptr, nullptr);
+    const HWND frame = CreateWindowExA(0, recorder.ClassName(), "Demo", kFrameStyle | WS_VISIBLE, CW_USEDEFAULT, 0, 305,
+        161, nullptr, nullptr, nullptr, nullptr);
     const HWND pulse = CreateWindowExA(
         kPulseExStyle, recorder.ClassName(), "Shadow", kPulseStyle, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(pulse, SW_SHOWNOACTIVATE);
@@ -434,6 +434,34 @@ TEST_F(WindowTest, BackendEventsOfAFrameBecomeMessages)
     host.Pump();
     EXPECT_EQ(recorder.Count(window, WM_DESTROY), 1);
     EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(WindowTest, IconsFromBitmapsReachTheFrame)
+{
+    std::vector<std::uint32_t> color(32 * 32, 0x00123456); // no alpha: the mask decides
+    std::vector<std::uint32_t> mask(32 * 32, 0x00000000);
+    mask[0] = 0x00FFFFFF; // the top-left pixel is transparent
+    const HBITMAP colorBitmap = CreateBitmap(32, 32, 1, 32, color.data());
+    const HBITMAP maskBitmap = CreateBitmap(32, 32, 1, 32, mask.data());
+    ICONINFO info { TRUE, 0, 0, maskBitmap, colorBitmap };
+    const HICON icon = CreateIconIndirect(&info);
+    ASSERT_NE(icon, nullptr);
+    const gfx::Bitmap* pixels = win32::IconBitmap(icon);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->Pixel(0, 0), 0u);
+    EXPECT_EQ(pixels->Pixel(1, 0), 0xFF123456u);
+
+    const HWND window = recorder.CreateTopLevel({ 0, 0, 50, 50 }, kFrameStyle);
+    EXPECT_EQ(SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), 0);
+    EXPECT_EQ(SendMessageA(window, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
+    ShowWindow(window, SW_SHOW);
+    EXPECT_TRUE(host.Backend().Window(host.Native(window))->HasIcon);
+
+    ASSERT_TRUE(DestroyIcon(icon));
+    EXPECT_EQ(win32::IconBitmap(icon), nullptr);
+    EXPECT_FALSE(DestroyIcon(icon));
+    DeleteObject(reinterpret_cast<HGDIOBJ>(colorBitmap));
+    DeleteObject(reinterpret_cast<HGDIOBJ>(maskBitmap));
 }
 
 } // namespace

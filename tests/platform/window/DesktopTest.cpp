@@ -1,5 +1,5 @@
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/window/Desktop.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/window/Error.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Styles.h"

@@ -96,8 +96,8 @@ TEST_F(HeadlessBackendTest, OverlaysAreNeverHit)
     Drain();
     screen.Click({ 3, 3 });
     EXPECT_THAT(Kinds(),
-        ::testing::ElementsAre(Event { Kind::PointerMove, left }, Event { Kind::ButtonDown, left },
-            Event { Kind::ButtonUp, left }));
+        ::testing::ElementsAre(
+            Event { Kind::PointerMove, left }, Event { Kind::ButtonDown, left }, Event { Kind::ButtonUp, left }));
     EXPECT_EQ(screen.Focused(), right); // and a shown overlay takes no focus
 }
 
