@@ -98,7 +98,8 @@ demo_looks_match() {
 # The last screenshot is kept as NAME.ppm when it fails.
 demo_expect_looks() {
     local desc=$1 timeout=${2:-5}
-    local end_ns=$(($(date +%s%N) + $(awk -v t="$timeout" 'BEGIN { printf "%d", t * 1e9 }')))
+    local end_ns
+    end_ns=$(e2e_deadline "$timeout")
     while ! demo_looks_match; do
         if [ "$(date +%s%N)" -ge "$end_ns" ]; then
             cp "$E2E_DIR/looks.ppm" "$E2E_DIR/failed-$((E2E_FAILED + 1)).ppm" 2>/dev/null
@@ -110,8 +111,17 @@ demo_expect_looks() {
     e2e_pass "$desc"
 }
 
+# demo_move_pointer X Y: the pointer to a point of the screen. xdotool's
+# --sync waits for the pointer to move, which it never does when it is
+# already there.
+demo_move_pointer() {
+    local at
+    at=$(xdotool getmouselocation 2>/dev/null | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p')
+    [ "$at" == "$1 $2" ] || xdotool mousemove --sync "$1" "$2"
+}
+
 # demo_park_pointer: the pointer on the desktop, away from the form.
-demo_park_pointer() { xdotool mousemove --sync 5 5; }
+demo_park_pointer() { demo_move_pointer 5 5; }
 
 # demo_start NAME [PROGRAM]: starts the program (the real one unless named),
 # waits for its window and for the look it has once shown and active; sets
@@ -129,10 +139,10 @@ demo_start() {
 }
 
 # demo_pointer_to NAME: the pointer on the middle of a control's glyph.
-demo_pointer_to() { xdotool mousemove --sync "$(demo_glyph_x "$1" 6)" "$(demo_glyph_y "$1" 6)"; }
+demo_pointer_to() { demo_move_pointer "$(demo_glyph_x "$1" 6)" "$(demo_glyph_y "$1" 6)"; }
 
 # demo_client_point X Y: the pointer on a point of the form's client area.
-demo_client_point() { xdotool mousemove --sync $((DEMO_X + $1)) $((DEMO_Y + $2)); }
+demo_client_point() { demo_move_pointer $((DEMO_X + $1)) $((DEMO_Y + $2)); }
 
 # demo_click NAME: a left click on the middle of a control's glyph. The
 # button goes down and up in one quick sequence (xdotool's "click" waits

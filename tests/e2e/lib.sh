@@ -166,11 +166,19 @@ e2e_mark() {
     E2E_MARK[$1]=$(wc -l <"$E2E_DIR/$1.out")
 }
 
+# e2e_deadline SECONDS: the clock reading (date +%s%N) that many seconds
+# (fractions allowed) from now. NOTE: "%.0f", since mawk's "%d" stops at
+# 2^31 - 1, which would cut every timeout down to 2.1 seconds.
+e2e_deadline() {
+    echo $(($(date +%s%N) + $(awk -v t="$1" 'BEGIN { printf "%.0f", t * 1e9 }')))
+}
+
 # e2e_wait_for DESCRIPTION TIMEOUT COMMAND...: polls until the command succeeds.
 e2e_wait_for() {
     local desc=$1 timeout=$2
     shift 2
-    local end_ns=$(($(date +%s%N) + $(awk -v t="$timeout" 'BEGIN { printf "%d", t * 1e9 }')))
+    local end_ns
+    end_ns=$(e2e_deadline "$timeout")
     while ! "$@" >/dev/null 2>&1; do
         if [ "$(date +%s%N)" -ge "$end_ns" ]; then
             e2e_fail "timed out after ${timeout}s waiting for $desc"
@@ -204,7 +212,8 @@ e2e_expect_line() {
 # Call it directly, not in $(...): only this shell can collect the status.
 e2e_wait_exit() {
     local pid=${E2E_PID_OF[$1]}
-    local end_ns=$(($(date +%s%N) + $(awk -v t="${2:-10}" 'BEGIN { printf "%d", t * 1e9 }')))
+    local end_ns
+    end_ns=$(e2e_deadline "${2:-10}")
     E2E_STATUS=running
     while kill -0 "$pid" 2>/dev/null; do
         if [ "$(date +%s%N)" -ge "$end_ns" ]; then

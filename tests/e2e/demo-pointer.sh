@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The pointer over the demo's controls: resting on one fades its hover frame
+# in; leaving it for another control, the window frame or the desktop shows
+# its normal (or focused) frame again at once. A build whose animations tick
+# every 200 ms shows the fade in progress, and its end when the pointer
+# leaves in the middle.
+# Usage: demo-pointer.sh BIN_DIR SKIN_DIR
+source "$(dirname "$0")/demo-common.sh"
+
+# The pointer on the title bar, above the middle of the client area.
+pointer_to_frame() { demo_move_pointer $((DEMO_X + 150)) $((DEMO_Y - 10)); }
+
+# demo_expect_looks with a shorter time. Where a look must come at once (or
+# after the 190 ms of a fade), the screen is read as soon as the pointer is
+# there; the time allowed is for the program and the screenshots on a busy
+# machine. A leave that were only noticed with the next message of any kind
+# would never come: nothing else happens meanwhile.
+expect_soon() { demo_expect_looks "$1" 2; }
+
+rest_and_leave() {
+    demo_pointer_to NimboCheck4
+    demo_look NimboCheck4 1:0
+    expect_soon "resting on NimboCheck4 shows its hover frame in full"
+    demo_park_pointer
+    demo_look NimboCheck4 0:0
+    expect_soon "moving onto the desktop shows its normal frame again"
+
+    demo_pointer_to NimboCheck1
+    demo_look NimboCheck1 1:0
+    expect_soon "resting on the focused NimboCheck1 shows its hover frame"
+    pointer_to_frame
+    demo_look NimboCheck1 4:0
+    expect_soon "moving onto the window frame shows its focused frame again"
+
+    demo_pointer_to NimboCheck5
+    demo_look NimboCheck5 1:0
+    expect_soon "resting on NimboCheck5 shows its hover frame"
+    demo_pointer_to NimboCheck6
+    demo_look NimboCheck5 0:0 NimboCheck6 1:0
+    expect_soon "moving straight on to NimboCheck6 shows NimboCheck5's normal frame and NimboCheck6's hover frame"
+    demo_park_pointer
+    demo_look NimboCheck6 0:0
+    expect_soon "and moving onto the desktop NimboCheck6's normal frame"
+}
+
+glyph_in_mid_fade() {
+    "$DEMO_GLYPH" between "$E2E_DIR/fade.ppm" "$(demo_glyph_x NimboCheck5)" "$(demo_glyph_y NimboCheck5)" \
+        "$(demo_strip NimboCheck5)" 0 0 1 0 >"$E2E_DIR/between.txt"
+}
+fade_seen() { demo_shot fade && glyph_in_mid_fade; }
+
+# At 200 ms a tick the fade takes almost four seconds: a screenshot catches
+# it between the normal and the hover frame. Leaving in the middle ends it,
+# and the normal frame comes back whole.
+slow_fade() {
+    demo_pointer_to NimboCheck5
+    if e2e_wait_for "NimboCheck5 between its normal and its hover frame" 3 fade_seen; then
+        e2e_pass "the hover frame fades in over the normal one"
+    else
+        sed 's/^/    /' "$E2E_DIR/between.txt"
+    fi
+    demo_park_pointer
+    demo_look NimboCheck5 0:0
+    expect_soon "leaving in mid-fade shows the normal frame at once"
+    demo_pointer_to NimboCheck5
+    demo_look NimboCheck5 1:0
+    demo_expect_looks "coming back fades the hover frame in again, to the end" 8
+}
+
+e2e_begin "demo pointer"
+e2e_start_xvfb || e2e_finish
+e2e_start_openbox || e2e_finish
+demo_park_pointer
+demo_start demo || e2e_finish
+rest_and_leave
+demo_end
+demo_park_pointer
+demo_start slow e2e-demo-slow || e2e_finish
+slow_fade
+demo_end
+e2e_finish
