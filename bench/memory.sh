@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Peak memory (VmHWM of /proc/PID/status) of the running demo once it has
+# shown its window, and again after a few clicks whose fades and pulses have
+# run their course; the floor program's beside it. Each figure is the median
+# of a few runs.
+# Usage: bench/memory.sh BUILD_DIR [RUNS]   (3 runs unless given)
+set -uo pipefail
+source "$(dirname "$0")/whole-process.bash"
+build=$1
+runs=${2:-3}
+bench_needs "$build" nimbo-demo floor-demo -- xdotool
+bench_start_display "peak memory of nimbo-demo and floor-demo, $runs runs"
+
+# Client points of five controls of the demo form, one of them in the group box.
+clicks=("30 22" "30 38" "30 114" "182 30" "182 62")
+settle=1        # seconds for start-up work to end before the first reading
+animations=0.5  # seconds for a click's fade (190 ms) and pulse (210 ms) to end
+
+shown=() clicked=() resident=() floor=()
+for ((run = 0; run < runs; run++)); do
+    bench_spawn_window demo "$BENCH_DEMO_TITLE" "$build/bin/nimbo-demo"
+    sleep "$settle"
+    shown+=("$(bench_kib "$BENCH_PID" VmHWM)")
+    for point in "${clicks[@]}"; do
+        read -r x y <<<"$point"
+        xdotool mousemove --window "$BENCH_WID" "$x" "$y" click 1
+        sleep "$animations"
+    done
+    clicked+=("$(bench_kib "$BENCH_PID" VmHWM)")
+    resident+=("$(bench_kib "$BENCH_PID" VmRSS)")
+    bench_stop demo
+
+    bench_spawn_window floor "$BENCH_FLOOR_TITLE" "$build/bin/floor-demo"
+    sleep "$settle"
+    floor+=("$(bench_kib "$BENCH_PID" VmHWM)")
+    bench_stop floor
+done
+
+median_mib() { bench_mib "$(printf '%s\n' "$@" | bench_median)"; }
+echo "nimbo-demo peak after showing its window: $(median_mib "${shown[@]}") MiB"
+echo "nimbo-demo peak after ${#clicks[@]} clicks:            $(median_mib "${clicked[@]}") MiB (target: under 8 MiB; resident then $(median_mib "${resident[@]}") MiB)"
+echo "floor-demo peak after showing its window: $(median_mib "${floor[@]}") MiB"
