@@ -171,6 +171,14 @@ HFONT TFont::Handle()
 void TFont::Assign(const TPersistent* source)
 {
     if (const auto* font = dynamic_cast<const TFont*>(source)) {
+        // Taking over the same attributes changes nothing: no new GDI font,
+        // and listeners are not disturbed (a control gives its canvas its
+        // font on every paint).
+        if (font == this
+            || (FName == font->FName && FHeight == font->FHeight && FColor == font->FColor
+                && FCharset == font->FCharset && FStyle == font->FStyle && FPitch == font->FPitch
+                && FPixelsPerInch == font->FPixelsPerInch))
+            return;
         FName = font->FName;
         FHeight = font->FHeight;
         FColor = font->FColor;

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Kernels.h"
 #include "platform/win32/GdiInternal.h"
+#include "platform/win32/TextInternal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -187,7 +188,9 @@ BOOL DeleteObject(HGDIOBJ object)
 
 HGDIOBJ GetStockObject(int object)
 {
-    return HGDIOBJ(win32::StockBrush(object));
+    if (HBRUSH brush = win32::StockBrush(object))
+        return HGDIOBJ(brush);
+    return HGDIOBJ(win32::StockFont(object));
 }
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, LPVOID section, DWORD offset)
