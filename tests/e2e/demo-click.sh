@@ -63,7 +63,6 @@ drag_out() {
 e2e_begin "demo clicks"
 e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
-demo_park_pointer
 demo_start demo || e2e_finish
 click_check_box
 click_radio

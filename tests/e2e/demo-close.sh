@@ -43,9 +43,7 @@ close_by_menu() {
 e2e_begin "closing the demo"
 e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
-demo_park_pointer
 close_by_keys
 close_by_button
-demo_park_pointer
 close_by_menu
 e2e_finish

@@ -123,11 +123,12 @@ demo_move_pointer() {
 # demo_park_pointer: the pointer on the desktop, away from the form.
 demo_park_pointer() { demo_move_pointer 5 5; }
 
-# demo_start NAME [PROGRAM]: starts the program (the real one unless named),
-# waits for its window and for the look it has once shown and active; sets
-# DEMO_WID and the client origin DEMO_X, DEMO_Y.
+# demo_start NAME [PROGRAM]: starts the program (the real one unless named)
+# with the pointer away from it, waits for its window and for the look it
+# has once shown and active; sets DEMO_WID and the client origin DEMO_X, DEMO_Y.
 demo_start() {
     local name=$1 program=${2:-nimbo-demo}
+    demo_park_pointer
     e2e_spawn "$name" "$DEMO_BIN/$program"
     e2e_find_window "^$DEMO_TITLE\$" || return 1
     DEMO_WID=$E2E_WID

@@ -76,7 +76,6 @@ bursts() {
 e2e_begin "demo keyboard"
 e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
-demo_park_pointer
 demo_start demo || e2e_finish
 tab_forward
 tab_backward

@@ -70,11 +70,9 @@ slow_fade() {
 e2e_begin "demo pointer"
 e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
-demo_park_pointer
 demo_start demo || e2e_finish
 rest_and_leave
 demo_end
-demo_park_pointer
 demo_start slow e2e-demo-slow || e2e_finish
 slow_fade
 demo_end

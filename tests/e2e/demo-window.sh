@@ -73,7 +73,6 @@ check_glyph_surroundings() {
 e2e_begin "demo window"
 e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
-demo_park_pointer
 demo_start demo || e2e_finish
 check_properties
 check_size_and_place

@@ -48,7 +48,7 @@ nimbo_add_resource(e2e-demo-damaged NAME TFORM1 TYPE "#10" FILE ${NIMBO_E2E_DAMA
 nimbo_add_icon_resource(e2e-demo-damaged NAME MAINICON FILE ${NIMBO_DEMO_DIR}/MainIcon.ico)
 
 add_custom_target(e2e-demo-programs
-    DEPENDS nimbo-demo e2e-demo-glyph e2e-demo-slow e2e-demo-throw e2e-demo-damaged)
+    DEPENDS nimbo-demo e2e-demo-glyph e2e-demo-slow e2e-demo-throw e2e-demo-damaged e2e-x11-probe)
 
 # Every script gets the same arguments: the programs, then the skin folder.
 foreach(script window close click pointer keyboard pulse exit)
