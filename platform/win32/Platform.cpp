@@ -71,8 +71,10 @@ void InstallBackend(std::unique_ptr<backend::Backend> backend)
 void UninstallBackend()
 {
     Installed& installed = State();
-    // The desktop destroys its windows (with their messages) while the
-    // backend still stands; then nothing can reach either.
+    // The windows go first, with their messages, while the whole API still
+    // works for their procedures; then the desktop and the backend.
+    if (installed.Desktop)
+        installed.Desktop->DestroyAll();
     installed.Desktop.reset();
     ForgetAllWindowDCs();
     installed.Backend.reset();

@@ -23,7 +23,9 @@ void UninstallBackend();
 // The installed backend, or null.
 backend::Backend* InstalledBackend();
 
-// The reason of the last failure, in words; empty after success.
+// The reason of the last failure, in words: what GetLastError gives as a
+// code. Like the code it is only written on failure (and by SetLastError,
+// which leaves it empty).
 std::string LastErrorText();
 
 // An icon from a bitmap, copied; DestroyIcon releases it.

@@ -77,6 +77,11 @@ Desktop::Desktop(backend::Backend& backend, Caller caller)
 
 Desktop::~Desktop()
 {
+    DestroyAll();
+}
+
+void Desktop::DestroyAll()
+{
     // Windows go with their messages, as if the program had closed them, so
     // that whoever bound an object to a window hears of its end.
     while (!FTopLevels.empty()) {

@@ -106,6 +106,8 @@ public:
 
     // Windows.
     Handle CreateWindow(const CreateSpec& spec);
+    // Destroys every window, with its messages; the desktop's destructor does too.
+    void DestroyAll();
     bool DestroyWindow(Handle window);
     bool IsWindow(Handle window) const { return Find(window) != nullptr; }
     const Window* Find(Handle window) const;

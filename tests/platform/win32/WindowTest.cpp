@@ -464,4 +464,25 @@ TEST_F(WindowTest, IconsFromBitmapsReachTheFrame)
     DeleteObject(reinterpret_cast<HGDIOBJ>(maskBitmap));
 }
 
+TEST_F(WindowTest, UninstallingDestroysWindowsWhileTheApiStillWorks)
+{
+    const HWND window = recorder.CreateTopLevel({ 0, 0, 50, 50 });
+    const HWND child = recorder.CreateChild(window, { 0, 0, 5, 5 });
+    SetWindowLongPtrA(window, GWLP_USERDATA, 77);
+    SetTimer(window, 1, 10, nullptr);
+    LONG_PTR seen = 0;
+    recorder.React = [&](HWND target, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (target == window && message == WM_DESTROY)
+            seen = GetWindowLongPtrA(target, GWLP_USERDATA);
+        return std::nullopt;
+    };
+    recorder.Clear();
+    win32::UninstallBackend();
+    EXPECT_EQ(seen, 77);
+    EXPECT_EQ(recorder.Count(child, WM_NCDESTROY), 1);
+    EXPECT_EQ(recorder.Count(window, WM_NCDESTROY), 1);
+    EXPECT_EQ(win32::InstalledBackend(), nullptr);
+    EXPECT_FALSE(IsWindow(window));
+}
+
 } // namespace
