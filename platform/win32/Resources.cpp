@@ -22,12 +22,21 @@ std::vector<std::unique_ptr<Resource>>& Table()
     return table;
 }
 
+std::string NumberKey(unsigned long number)
+{
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about
+    // "#" + std::to_string(...) when optimising hard.
+    std::string key(1, '#');
+    key.append(std::to_string(number));
+    return key;
+}
+
 std::string Key(LPCSTR nameOrNumber)
 {
     if (!nameOrNumber)
         return {};
     if (IS_INTRESOURCE(nameOrNumber))
-        return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(nameOrNumber));
+        return NumberKey(reinterpret_cast<ULONG_PTR>(nameOrNumber));
     std::string key(nameOrNumber);
     // "#12" names resource number 12, as on Windows; anything else after '#'
     // (letters, a number beyond 16 bits) is an ordinary name.
@@ -35,7 +44,7 @@ std::string Key(LPCSTR nameOrNumber)
         && key.find_first_not_of("0123456789", 1) == std::string::npos) {
         const unsigned long number = std::stoul(key.substr(1));
         if (number <= 0xFFFF)
-            return "#" + std::to_string(number);
+            return NumberKey(number);
     }
     for (char& c : key)
         c = char(std::toupper(static_cast<unsigned char>(c)));
