@@ -123,6 +123,19 @@ demo_move_pointer() {
 # demo_park_pointer: the pointer on the desktop, away from the form.
 demo_park_pointer() { demo_move_pointer 5 5; }
 
+# demo_find_window --name|--class REGEX: waits for a viewable window whose
+# title or class matches; its id in DEMO_FOUND. NOTE: polls instead of
+# "xdotool search --sync", which gives up at once when a window it looks at
+# is destroyed meanwhile, as happens just after an earlier program ended.
+demo_find_window() {
+    DEMO_FOUND=""
+    found() {
+        DEMO_FOUND=$(xdotool search --onlyvisible "$1" "$2" 2>/dev/null | head -1)
+        [ -n "$DEMO_FOUND" ]
+    }
+    e2e_wait_for "a window with $1 '$2'" 10 found "$@"
+}
+
 # demo_start NAME [PROGRAM]: starts the program (the real one unless named)
 # with the pointer away from it, waits for its window and for the look it
 # has once shown and active; sets DEMO_WID and the client origin DEMO_X, DEMO_Y.
@@ -130,8 +143,8 @@ demo_start() {
     local name=$1 program=${2:-nimbo-demo}
     demo_park_pointer
     e2e_spawn "$name" "$DEMO_BIN/$program"
-    e2e_find_window "^$DEMO_TITLE\$" || return 1
-    DEMO_WID=$E2E_WID
+    demo_find_window --name "^$DEMO_TITLE\$" || return 1
+    DEMO_WID=$DEMO_FOUND
     DEMO_NAME=$name
     DEMO_X=$(e2e_geometry "$DEMO_WID" x)
     DEMO_Y=$(e2e_geometry "$DEMO_WID" y)

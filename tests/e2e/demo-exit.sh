@@ -28,11 +28,8 @@ box_is_active() { [ "$(e2e_root_prop _NET_ACTIVE_WINDOW)" == "window id # $(e2e_
 start_failing() {
     local name=$1 program=$2
     e2e_spawn "$name" "$DEMO_BIN/$program"
-    BOX=$(timeout 10 xdotool search --sync --onlyvisible --class '^NimboMessageBox$' 2>/dev/null | head -1)
-    if [ -z "$BOX" ]; then
-        e2e_fail "$name: no message box appeared"
-        return 1
-    fi
+    demo_find_window --class '^NimboMessageBox$' || return 1
+    BOX=$DEMO_FOUND
     e2e_pass "$name: a message box appears"
     e2e_expect_eq "$name: its title is the program's name" "$(e2e_prop "$BOX" _NET_WM_NAME)" "\"$program\""
     e2e_check "$name: no main window is shown" \
