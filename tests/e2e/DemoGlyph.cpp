@@ -1,21 +1,25 @@
 // A helper for the end-to-end tests of the demo program: it knows what a
 // check glyph must look like on the screen, computed from the skin strip
 // (a 13-pixel state frame, with the strip's mark laid over it when the
-// control is checked), and compares that with a screenshot in binary PPM
-// form (`import -window root shot.ppm`).
+// control is checked), and compares that with a screenshot in 8-bit binary
+// PPM form (`import -window root -depth 8 shot.ppm`).
 //
 //   e2e-demo-glyph match SHOT.ppm X Y STRIP.bmp FRAME MARK [TOLERANCE]
 //       exit 0 when the 13 x 13 pixels at screen (X,Y) show FRAME (0..4),
 //       with the mark when MARK is 1; else 1, listing the differences.
-//   e2e-demo-glyph identify SHOT.ppm X Y STRIP.bmp [TOLERANCE]
-//       prints "FRAME MARK" for every frame and mark that the pixels show
-//       (several when frames are alike; nothing when none fits).
-//   e2e-demo-glyph pixel STRIP.bmp FRAME MARK X Y
-//       prints the expected "R G B" of one glyph pixel.
+//   e2e-demo-glyph identify SHOT.ppm X Y STRIP.bmp [X Y STRIP.bmp ...]
+//       one line per glyph: every "FRAME:MARK" that its pixels show (several
+//       when frames are alike), or "none".
+//   e2e-demo-glyph between SHOT.ppm X Y STRIP.bmp FRAME MARK FRAME MARK
+//       exit 0 when the glyph lies between two looks, as in mid-fade.
+//   e2e-demo-glyph pulse SHOT.ppm BG.ppm X Y SIZE STRIP.bmp FRAME MARK ALPHAS TOLERANCE
+//       exit 0 when the pulse window at (X,Y), SIZE pixels square, shows the
+//       glyph enlarged and blended over BG.ppm with one of the constant
+//       ALPHAS (comma-separated), printed as "alpha A".
 //
 // The mark's pixels are premultiplied: shown = mark + frame * (255 - a) / 255.
-// Rounding of that blend is not fixed, so every comparison allows a tolerance
-// (1 unless given). Bad arguments or files end with status 2 and a message.
+// The rounding of that blend is not fixed, so comparisons allow 1 unless a
+// tolerance is given. Bad arguments or files end with status 2 and a message.
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Bmp.h"
@@ -192,8 +196,8 @@ struct Mismatch {
     Rgb Expected;
 };
 
-std::vector<Mismatch> Compare(const Screen& screen, int left, int top, const Strip& strip, int frame, bool mark,
-    int tolerance)
+std::vector<Mismatch> Compare(
+    const Screen& screen, int left, int top, const Strip& strip, int frame, bool mark, int tolerance)
 {
     std::vector<Mismatch> found;
     for (int y = 0; y < kGlyphSide; ++y) {
@@ -305,8 +309,8 @@ int Between(const std::vector<std::string>& args)
                 const int high = std::max(from[c], to[c]) + kDefaultTolerance;
                 if (got[c] < low || got[c] > high) {
                     if (outside++ < kMismatchesListed)
-                        std::printf("  glyph (%d,%d): %d %d %d is not between %d %d %d and %d %d %d\n", gx, gy,
-                            got[0], got[1], got[2], from[0], from[1], from[2], to[0], to[1], to[2]);
+                        std::printf("  glyph (%d,%d): %d %d %d is not between %d %d %d and %d %d %d\n", gx, gy, got[0],
+                            got[1], got[2], from[0], from[1], from[2], to[0], to[1], to[2]);
                     break;
                 }
                 if (std::abs(got[c] - from[c]) > kDefaultTolerance && std::abs(got[c] - to[c]) > kDefaultTolerance)
@@ -393,8 +397,8 @@ int Pulse(const std::vector<std::string>& args)
         const Rgb outside = screen.At(p.OutsideX, p.OutsideY);
         const Rgb before = background.At(p.OutsideX, p.OutsideY);
         if (!near(outside, before)) {
-            std::printf("just outside the %s edge (%d,%d): %d %d %d, expected %d %d %d as without the pulse\n",
-                p.Name, p.OutsideX, p.OutsideY, outside[0], outside[1], outside[2], before[0], before[1], before[2]);
+            std::printf("just outside the %s edge (%d,%d): %d %d %d, expected %d %d %d as without the pulse\n", p.Name,
+                p.OutsideX, p.OutsideY, outside[0], outside[1], outside[2], before[0], before[1], before[2]);
             status = 1;
         }
     }
@@ -429,22 +433,6 @@ int Pulse(const std::vector<std::string>& args)
     return status;
 }
 
-int Pixel(const std::vector<std::string>& args)
-{
-    if (args.size() != 5)
-        throw UsageError("pixel STRIP.bmp FRAME MARK X Y");
-    const Strip strip(args[0]);
-    const int frame = CheckFrame(ParseInt(args[1], "frame"));
-    const bool mark = CheckMark(ParseInt(args[2], "mark"));
-    const int x = ParseInt(args[3], "x");
-    const int y = ParseInt(args[4], "y");
-    if (x < 0 || x >= kGlyphSide || y < 0 || y >= kGlyphSide)
-        throw UsageError("a glyph pixel lies within 0..12 on both axes");
-    const Rgb rgb = strip.Shown(frame, mark, x, y);
-    std::printf("%d %d %d\n", rgb[0], rgb[1], rgb[2]);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -452,7 +440,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> all(argv + 1, argv + argc);
     try {
         if (all.empty())
-            throw UsageError("usage: e2e-demo-glyph match|identify|pixel ...");
+            throw UsageError("usage: e2e-demo-glyph match|identify|between|pulse ...");
         const std::vector<std::string> args(all.begin() + 1, all.end());
         if (all[0] == "match")
             return Match(args);
@@ -462,8 +450,6 @@ int main(int argc, char** argv)
             return Between(args);
         if (all[0] == "pulse")
             return Pulse(args);
-        if (all[0] == "pixel")
-            return Pixel(args);
         throw UsageError("unknown command '" + all[0] + "'");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e-demo-glyph: %s\n", error.what());

@@ -19,8 +19,8 @@ close_by_keys() {
 # whether that point is on the title bar at all.
 close_by_button() {
     demo_start button || return
-    local left right top bottom width
-    read -r left right top bottom < <(e2e_prop "$DEMO_WID" _NET_FRAME_EXTENTS | tr -d ',')
+    local right top width
+    read -r _ right top _ < <(e2e_prop "$DEMO_WID" _NET_FRAME_EXTENTS | tr -d ',')
     width=$(e2e_geometry "$DEMO_WID" width)
     local bx=$((DEMO_X + width - 10)) by=$((DEMO_Y - 10))
     e2e_check "the close button's point lies on the title bar" \

@@ -95,7 +95,7 @@ demo_looks_match() {
 
 # demo_expect_looks DESCRIPTION [TIMEOUT]: waits until the screen shows the
 # model (animations and the pulse window settle in the meantime); one check.
-# The last screenshot is kept as NAME.ppm when it fails.
+# When it fails, the last screenshot stays as failed-N.ppm.
 demo_expect_looks() {
     local desc=$1 timeout=${2:-5}
     local end_ns
@@ -175,6 +175,8 @@ demo_end() {
 # Pulse windows ------------------------------------------------------------------
 
 # demo_pulse_line: the line of `xwininfo -root -children` for a pulse window.
+# A pulse window is made 1 x 1 and gets its size at its first update; it is
+# shown from then on.
 demo_pulse_line() { xwininfo -root -children 2>/dev/null | grep '"Shadow"' | head -1; }
 demo_pulse_shown() { [ -n "$(demo_pulse_line)" ] && [ "$(demo_pulse_size)" -ge 13 ] 2>/dev/null; }
 demo_pulse_gone() { [ -z "$(demo_pulse_line)" ]; }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The pulse window after a toggle, without and then with a compositor:
 #  - the real program: the window's whole course as the X server reports it
-#    (created override-redirect, twenty updates growing from 15 to 29 pixels,
-#    each centred on the glyph, then destroyed), the focus staying put;
+#    (created override-redirect, growing through every size from 15 to 29
+#    pixels, each step centred on the glyph, then destroyed), the focus
+#    staying put;
 #  - the build whose animations tick every 200 ms: the window's name and
 #    class, no taskbar entry, the form staying active, a second click passing
 #    through it to the control, and its pixels: the glyph blended over the
@@ -83,7 +84,9 @@ pulse_course() {
     e2e_check "$mode: the pulse appears and goes by itself within a second of the click" test "$gone" -lt 1000
 
     local sizes="" w h x y off=""
-    local cx=$((DEMO_X + DEMO_GLYPH_X[NimboCheck2] + 6)) cy=$((DEMO_Y + DEMO_GLYPH_Y[NimboCheck2] + 6))
+    local cx cy
+    cx=$(demo_glyph_x NimboCheck2 6)
+    cy=$(demo_glyph_y NimboCheck2 6)
     while read -r w h x y; do
         [[ " $sizes " == *" ${w}x$h "* ]] || sizes+="${w}x$h "
         [ $((x + (w - 1) / 2 - cx)) -ge -1 ] && [ $((x + (w - 1) / 2 - cx)) -le 1 ] &&
