@@ -40,6 +40,7 @@ static void Pause(long microseconds)
 }
 
 static pid_t gChild = 0;
+static Display* gDisplay = NULL;
 
 static void EndChild(void)
 {
@@ -65,6 +66,8 @@ static int Give(const char* what)
 {
     fprintf(stderr, "first-pixels: %s\n", what);
     EndChild();
+    if (gDisplay)
+        XCloseDisplay(gDisplay);
     return 1;
 }
 
@@ -91,7 +94,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: first-pixels [--timeout SECONDS] PROGRAM [ARGUMENTS...]\n");
         return 2;
     }
-    Display* display = XOpenDisplay(NULL);
+    Display* display = gDisplay = XOpenDisplay(NULL);
     if (!display)
         return Give("cannot open the display");
     const Window root = DefaultRootWindow(display);
@@ -165,5 +168,6 @@ int main(int argc, char** argv)
     }
     EndChild();
     XCloseDisplay(display);
+    gDisplay = NULL;
     return 0;
 }

@@ -68,14 +68,21 @@ bench_cpu_ns() {
     echo "$run"
 }
 
-# bench_cpu_ticks PID: user plus system time in clock ticks (utime + stime).
-bench_cpu_ticks() {
+# bench_cpu_split PID: "utime stime", user and system time in clock ticks.
+bench_cpu_split() {
     local stat
     stat=$(<"/proc/$1/stat")
     # The fields after the command name, which may hold spaces, start with the state.
     local fields
     read -ra fields <<<"${stat##*) }"
-    echo $((fields[11] + fields[12]))
+    echo "${fields[11]} ${fields[12]}"
+}
+
+# bench_cpu_ticks PID: user plus system time in clock ticks (utime + stime).
+bench_cpu_ticks() {
+    local user system
+    read -r user system <<<"$(bench_cpu_split "$1")"
+    echo $((user + system))
 }
 
 # bench_wakeups PID: how often the process has been switched out so far.
