@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kComponents = 10;
 constexpr int kComponentsWithImages = 5;
-constexpr std::size_t kBmpSize = 4110;   // a 13 x 78 strip at 32 bits per pixel, with its headers
+constexpr std::size_t kBmpSize = 4110; // a 13 x 78 strip at 32 bits per pixel, with its headers
 
 // An image property's data: the 4-byte size of the BMP file, then the file.
 std::vector<std::byte> ImageData(int seed)
@@ -78,7 +78,8 @@ vcl::StoredObject DemoSizedForm()
 
 void BM_ParseBinaryForm(benchmark::State& state)
 {
-    const std::vector<std::byte> binary = vcl::WriteBinaryForm(DemoSizedForm(), { vcl::ValueNumbering::Delphi, "TFORM1" });
+    const std::vector<std::byte> binary
+        = vcl::WriteBinaryForm(DemoSizedForm(), { vcl::ValueNumbering::Delphi, "TFORM1" });
     for (auto _ : state) {
         vcl::StoredObject form = vcl::ReadBinaryForm(binary);
         benchmark::DoNotOptimize(form);

@@ -69,8 +69,8 @@ public:
     void Need(std::size_t count, const char* what) const
     {
         if (Remaining() < count) {
-            Fail(std::string("unexpected end of data in ") + what + " (needs " + std::to_string(count)
-                    + " bytes, " + std::to_string(Remaining()) + " left)",
+            Fail(std::string("unexpected end of data in ") + what + " (needs " + std::to_string(count) + " bytes, "
+                    + std::to_string(Remaining()) + " left)",
                 FPosition);
         }
     }
@@ -138,7 +138,9 @@ public:
     {
         const std::size_t start = FCursor.Position();
         FCursor.Need(kSignatureSize, "the signature");
-        const std::string signature = std::string(reinterpret_cast<const char*>(FCursor.Bytes(kSignatureSize, "the signature", start).data()), kSignatureSize);
+        const std::string signature
+            = std::string(reinterpret_cast<const char*>(FCursor.Bytes(kSignatureSize, "the signature", start).data()),
+                kSignatureSize);
         if (signature == "TPF1") {
             FQualifiedClassNames = true;
             FNumbering = ValueNumbering::FreePascal;
@@ -239,7 +241,8 @@ private:
         case 0x04:
             return { std::int32_t(FCursor.Unsigned(4, what)), ValueType::Int32 };
         default:
-            FCursor.Fail(std::string(what) + " must be an 8, 16 or 32-bit integer, found type " + Hex(code), typeOffset);
+            FCursor.Fail(
+                std::string(what) + " must be an 8, 16 or 32-bit integer, found type " + Hex(code), typeOffset);
         }
     }
 
@@ -466,7 +469,7 @@ BinaryFormLocation LocateRes16(std::span<const std::byte> data)
             name.push_back(c);
         }
     }
-    cursor.Unsigned(2, "the resource header");   // memory flags: not checked, they change nothing here
+    cursor.Unsigned(2, "the resource header"); // memory flags: not checked, they change nothing here
     const std::size_t sizeOffset = cursor.Position();
     const std::uint64_t size = cursor.Unsigned(4, "the resource header");
     if (size > cursor.Remaining())

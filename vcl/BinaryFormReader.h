@@ -18,7 +18,7 @@ struct BinaryReadOptions {
 struct BinaryFormLocation {
     std::size_t Offset = 0;
     std::size_t Size = 0;
-    std::string ResourceName;   // empty for a bare stream or a numbered resource
+    std::string ResourceName; // empty for a bare stream or a numbered resource
 };
 
 // True when the bytes start like a binary form (bare or in a resource).

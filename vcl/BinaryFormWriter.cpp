@@ -24,8 +24,7 @@ constexpr std::uint16_t kResourceMemoryFlags = 0x1030;
 
 enum class Place { Property, ListItem };
 
-template <typename T>
-const T& PayloadOf(const StoredValue& value)
+template <typename T> const T& PayloadOf(const StoredValue& value)
 {
     if (const T* payload = std::get_if<T>(&value.Data))
         return *payload;

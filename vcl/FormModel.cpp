@@ -24,8 +24,7 @@ bool IsIdentifierPart(unsigned char c)
     return IsIdentifierStart(c) || (c >= '0' && c <= '9');
 }
 
-template <typename T>
-bool SameBits(const StoredValue::Payload& a, const StoredValue::Payload& b)
+template <typename T> bool SameBits(const StoredValue::Payload& a, const StoredValue::Payload& b)
 {
     return std::bit_cast<std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>(std::get<T>(a))
         == std::bit_cast<std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>(std::get<T>(b));
@@ -36,30 +35,54 @@ bool SameBits(const StoredValue::Payload& a, const StoredValue::Payload& b)
 const char* ValueTypeName(ValueType type)
 {
     switch (type) {
-    case ValueType::Null: return "Null";
-    case ValueType::List: return "List";
-    case ValueType::Int8: return "Int8";
-    case ValueType::Int16: return "Int16";
-    case ValueType::Int32: return "Int32";
-    case ValueType::Extended: return "Extended";
-    case ValueType::String: return "String";
-    case ValueType::Ident: return "Ident";
-    case ValueType::False: return "False";
-    case ValueType::True: return "True";
-    case ValueType::Binary: return "Binary";
-    case ValueType::Set: return "Set";
-    case ValueType::LString: return "LString";
-    case ValueType::Nil: return "Nil";
-    case ValueType::Collection: return "Collection";
-    case ValueType::Single: return "Single";
-    case ValueType::Currency: return "Currency";
-    case ValueType::Date: return "Date";
-    case ValueType::WString: return "WString";
-    case ValueType::Int64: return "Int64";
-    case ValueType::UTF8String: return "UTF8String";
-    case ValueType::Double: return "Double";
-    case ValueType::UString: return "UString";
-    case ValueType::QWord: return "QWord";
+    case ValueType::Null:
+        return "Null";
+    case ValueType::List:
+        return "List";
+    case ValueType::Int8:
+        return "Int8";
+    case ValueType::Int16:
+        return "Int16";
+    case ValueType::Int32:
+        return "Int32";
+    case ValueType::Extended:
+        return "Extended";
+    case ValueType::String:
+        return "String";
+    case ValueType::Ident:
+        return "Ident";
+    case ValueType::False:
+        return "False";
+    case ValueType::True:
+        return "True";
+    case ValueType::Binary:
+        return "Binary";
+    case ValueType::Set:
+        return "Set";
+    case ValueType::LString:
+        return "LString";
+    case ValueType::Nil:
+        return "Nil";
+    case ValueType::Collection:
+        return "Collection";
+    case ValueType::Single:
+        return "Single";
+    case ValueType::Currency:
+        return "Currency";
+    case ValueType::Date:
+        return "Date";
+    case ValueType::WString:
+        return "WString";
+    case ValueType::Int64:
+        return "Int64";
+    case ValueType::UTF8String:
+        return "UTF8String";
+    case ValueType::Double:
+        return "Double";
+    case ValueType::UString:
+        return "UString";
+    case ValueType::QWord:
+        return "QWord";
     }
     return "?";
 }
@@ -200,8 +223,7 @@ StoredValue StoredValue::CollectionOf(std::vector<StoredItem> items)
 
 bool StoredValue::IsInteger() const
 {
-    return Type == ValueType::Int8 || Type == ValueType::Int16 || Type == ValueType::Int32
-        || Type == ValueType::Int64;
+    return Type == ValueType::Int8 || Type == ValueType::Int16 || Type == ValueType::Int32 || Type == ValueType::Int64;
 }
 
 bool StoredValue::IsFloat() const

@@ -111,16 +111,16 @@ struct StoredValue {
     static StoredValue ListOf(std::vector<StoredValue> items);
     static StoredValue CollectionOf(std::vector<StoredItem> items);
 
-    bool IsInteger() const;   // Int8, Int16, Int32, Int64: the payload is a std::int64_t (QWord is not)
-    bool IsFloat() const;     // Extended, Single, Double, Date, Currency
-    bool IsText() const;      // any of the string types
+    bool IsInteger() const; // Int8, Int16, Int32, Int64: the payload is a std::int64_t (QWord is not)
+    bool IsFloat() const; // Extended, Single, Double, Date, Currency
+    bool IsText() const; // any of the string types
 
     // Floats compare by their bits, so a NaN equals itself.
     bool operator==(const StoredValue& other) const;
 };
 
 struct StoredProperty {
-    std::string Name;   // a dotted path: "Font.Height", "Items.Strings"
+    std::string Name; // a dotted path: "Font.Height", "Items.Strings"
     StoredValue Value;
 
     bool operator==(const StoredProperty&) const = default;
@@ -146,10 +146,10 @@ struct StoredItem {
 // One component of a stored form: its header, its properties in stored order
 // and its children in order.
 struct StoredObject {
-    std::string ClassName;   // "TForm1"; "Unit/TClass" from Free Pascal's unit-qualified streams
-    std::string Name;        // empty for an unnamed component
-    bool IsInherited = false;   // created by the ancestor's stream; found by name
-    bool IsInline = false;      // an embedded frame
+    std::string ClassName; // "TForm1"; "Unit/TClass" from Free Pascal's unit-qualified streams
+    std::string Name; // empty for an unnamed component
+    bool IsInherited = false; // created by the ancestor's stream; found by name
+    bool IsInline = false; // an embedded frame
     std::optional<StoredIndex> ChildPos;
     std::vector<StoredProperty> Properties;
     std::vector<StoredObject> Children;

@@ -20,9 +20,9 @@ enum class TokenKind { End, Identifier, Integer, Float, String, Symbol };
 
 struct Token {
     TokenKind Kind = TokenKind::End;
-    std::string Text;   // identifier, number without suffix, or the symbol
-    char Suffix = 0;    // float suffix: 's', 'd', 'c' (lower case), or 0
-    bool Hex = false;   // integer written with '$'
+    std::string Text; // identifier, number without suffix, or the symbol
+    char Suffix = 0; // float suffix: 's', 'd', 'c' (lower case), or 0
+    bool Hex = false; // integer written with '$'
     // A string token in both renderings; Wide says which one holds.
     std::string Narrow;
     std::u16string WideUnits;

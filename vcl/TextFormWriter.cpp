@@ -65,7 +65,8 @@ std::string LayOutReal(Real value, int digits)
     if (value == 0)
         return sign + "0." + std::string(kFixedDecimals, '0');
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, digits - 1);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, digits - 1);
     const std::string_view text(buffer, std::size_t(result.ptr - buffer));
     const std::size_t e = text.find('e');
     std::string mantissa;
@@ -131,8 +132,7 @@ std::string ExtendedText(const Extended80& extended)
     throw FormError("an extended float has no text that reads back exactly");
 }
 
-template <typename T>
-std::string ShortestText(T value)
+template <typename T> std::string ShortestText(T value)
 {
     if (!std::isfinite(value))
         throw FormError("an infinite or NaN float has no text form");
@@ -197,8 +197,7 @@ std::string RenderChars(const TextChar* first, const TextChar* last)
     return text;
 }
 
-template <typename T>
-const T& PayloadOf(const StoredValue& value)
+template <typename T> const T& PayloadOf(const StoredValue& value)
 {
     if (const T* payload = std::get_if<T>(&value.Data))
         return *payload;
@@ -263,8 +262,7 @@ private:
 
     void Property(const StoredProperty& property, std::size_t indent)
     {
-        if (!IsIdentifierPath(property.Name)
-            || IsStructureKeyword(FirstSegment(property.Name))) {
+        if (!IsIdentifierPath(property.Name) || IsStructureKeyword(FirstSegment(property.Name))) {
             throw FormError("property name \"" + property.Name + "\" cannot be written as text");
         }
         if (property.Value.Type == ValueType::Null)

@@ -22,7 +22,7 @@ void Check(const vcl::StoredObject& form, vcl::ValueNumbering numbering)
     try {
         text = vcl::WriteTextForm(form);
     } catch (const vcl::FormError&) {
-        return;   // a value text cannot spell (Null, NaN, a keyword as identifier)
+        return; // a value text cannot spell (Null, NaN, a keyword as identifier)
     }
     const vcl::StoredObject fromText = vcl::ReadTextForm(text);
     const std::vector<std::byte> again = vcl::WriteBinaryForm(fromText, { numbering, std::nullopt });
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             form = vcl::ReadBinaryForm(bytes, { numbering });
         } catch (const vcl::FormError&) {
-            continue;   // refused with a reason: what damaged input should get
+            continue; // refused with a reason: what damaged input should get
         }
         // A "TPF1" stream always uses Free Pascal's codes, whatever was asked.
         const bool tpf1 = size >= 4 && data[0] == 'T' && data[1] == 'P' && data[2] == 'F' && data[3] == '1';

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         binary = vcl::WriteBinaryForm(form);
     } catch (const vcl::FormError&) {
-        return 0;   // names longer than a short string, an unsigned value in a Delphi stream
+        return 0; // names longer than a short string, an unsigned value in a Delphi stream
     }
     if (!(vcl::ReadBinaryForm(binary) == form))
         std::abort();

@@ -63,7 +63,7 @@ std::vector<std::byte> Repeat(std::size_t count, int value)
 struct EncodingCase {
     const char* name;
     vcl::StoredValue value;
-    Bytes encoded;   // the value's bytes after the property name
+    Bytes encoded; // the value's bytes after the property name
 };
 
 // Values written by the writer must give exactly the bytes Delphi writes,
@@ -89,7 +89,8 @@ TEST(BinaryFormEncoding, WritesDelphiBytesAndReadsThemBack)
         { "EmptySet", vcl::StoredValue::SetOf({}), Make({ 0x0B, 0 }) },
         { "String", vcl::StoredValue::Text("Form1"), Make({ 0x06, 5, "Form1" }) },
         { "EmptyString", vcl::StoredValue::Text(""), Make({ 0x06, 0 }) },
-        { "LongString", vcl::StoredValue::Text(long256), Make({ 0x0C, 0x00, 0x01, 0, 0 }) + Bytes(256, std::byte('x')) },
+        { "LongString", vcl::StoredValue::Text(long256),
+            Make({ 0x0C, 0x00, 0x01, 0, 0 }) + Bytes(256, std::byte('x')) },
         { "WideString", vcl::StoredValue::WideText(u"a\u2026"), Make({ 0x12, 2, 0, 0, 0, 'a', 0, 0x26, 0x20 }) },
         // A bitmap property's data: the 4-byte length of the BMP, then the BMP.
         { "ImagesData", vcl::StoredValue::Bytes(bitmap), Make({ 0x0A, 10, 0, 0, 0, 6, 0, 0, 0, "BM", 6, 0, 0, 0 }) },
@@ -107,7 +108,8 @@ TEST(BinaryFormEncoding, WritesDelphiBytesAndReadsThemBack)
         { "Currency", { vcl::ValueType::Currency, std::int64_t(12345) }, Make({ 0x10, 0x39, 0x30, 0, 0, 0, 0, 0, 0 }) },
         { "Date", { vcl::ValueType::Date, 2.0 }, Make({ 0x11, 0, 0, 0, 0, 0, 0, 0, 0x40 }) },
         { "Double", { vcl::ValueType::Double, 2.0 }, Make({ 0x15, 0, 0, 0, 0, 0, 0, 0, 0x40 }) },
-        { "UTF8String", { vcl::ValueType::UTF8String, std::string("\xC3\xA9") }, Make({ 0x14, 2, 0, 0, 0, 0xC3, 0xA9 }) },
+        { "UTF8String", { vcl::ValueType::UTF8String, std::string("\xC3\xA9") },
+            Make({ 0x14, 2, 0, 0, 0, 0xC3, 0xA9 }) },
         // Types wider than needed are kept, so a stream is written back as it was read.
         { "WideInt16Kept", { vcl::ValueType::Int16, std::int64_t(5) }, Make({ 0x03, 5, 0 }) },
         { "ShortLStringKept", { vcl::ValueType::LString, std::string("ab") }, Make({ 0x0C, 2, 0, 0, 0, "ab" }) },
@@ -124,16 +126,18 @@ TEST(BinaryFormEncoding, WritesDelphiBytesAndReadsThemBack)
 
 TEST(BinaryFormEncoding, WriterWidensValuesTheirTypeCannotHold)
 {
-    const struct {
+    struct WideningCase {
         const char* name;
         vcl::StoredValue value;
         Bytes encoded;
-    } cases[] = {
+    };
+    const std::vector<WideningCase> cases = {
         { "Int8TooSmall", { vcl::ValueType::Int8, std::int64_t(473) }, Make({ 0x03, 0xD9, 0x01 }) },
         { "StringTooLong", { vcl::ValueType::String, std::string(256, 'x') },
             Make({ 0x0C, 0x00, 0x01, 0, 0 }) + Bytes(256, std::byte('x')) },
         { "QWordInDelphiStream", { vcl::ValueType::QWord, std::uint64_t(5) }, Make({ 0x02, 5 }) },
-        { "UStringInDelphiStream", { vcl::ValueType::UString, std::u16string(u"a") }, Make({ 0x12, 1, 0, 0, 0, 'a', 0 }) },
+        { "UStringInDelphiStream", { vcl::ValueType::UString, std::u16string(u"a") },
+            Make({ 0x12, 1, 0, 0, 0, 'a', 0 }) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +200,7 @@ TEST(BinaryFormContainer, ReadsTheFirstEntryOfA32BitResourceFile)
     // The empty opening entry, then one RCDATA entry named "TFORM1" in UTF-16.
     Bytes file = Make({ 0, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0 }) + Repeat(16, 0);
     const Bytes nameUnits = Make({ 'T', 0, 'F', 0, 'O', 0, 'R', 0, 'M', 0, '1', 0, 0, 0 });
-    const std::size_t headerSize = 8 + 4 + nameUnits.size() + 2 + 16;   // padded to a multiple of 4
+    const std::size_t headerSize = 8 + 4 + nameUnits.size() + 2 + 16; // padded to a multiple of 4
     file = file + Make({ int(stream.size()), 0, 0, 0, int(headerSize), 0, 0, 0, 0xFF, 0xFF, 0x0A, 0 }) + nameUnits
         + Repeat(2, 0) + Repeat(16, 0) + stream;
 
@@ -220,7 +224,7 @@ TEST(BinaryFormNumbering, FreePascalCodesNeedTheFreePascalNumbering)
     const vcl::StoredObject q = vcl::ReadBinaryForm(qWord, fpc);
     EXPECT_EQ(q.Properties[0].Value, (vcl::StoredValue { vcl::ValueType::QWord, ~std::uint64_t(0) }));
     EXPECT_EQ(vcl::WriteBinaryForm(q, fpcWrite), qWord);
-    EXPECT_THROW(vcl::WriteBinaryForm(q), vcl::FormError);   // a Delphi stream has no unsigned 64-bit type
+    EXPECT_THROW(vcl::WriteBinaryForm(q), vcl::FormError); // a Delphi stream has no unsigned 64-bit type
     const vcl::StoredObject d = vcl::ReadBinaryForm(dbl, fpc);
     EXPECT_EQ(d.Properties[0].Value, (vcl::StoredValue { vcl::ValueType::Double, 2.0 }));
     EXPECT_EQ(vcl::WriteBinaryForm(d, fpcWrite), dbl);
@@ -244,8 +248,8 @@ TEST(BinaryFormNumbering, UnitQualifiedClassNamesMakeATpf1Stream)
 struct DamagedCase {
     const char* name;
     Bytes data;
-    std::size_t offset;    // of the first byte that makes no sense
-    const char* reason;    // part of the message
+    std::size_t offset; // of the first byte that makes no sense
+    const char* reason; // part of the message
 };
 
 class DamagedBinaryForm : public ::testing::TestWithParam<DamagedCase> { };
@@ -298,12 +302,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedBinaryForm,
         DamagedCase { "PropertyNameWithEmptySegment", FormWith(Make({ 4, "A..b", 0x09 })), 17, "property name" },
         DamagedCase { "UnknownValueType", FormWith(Make({ 1, "P", 0x30 })), 19, "unknown value type 0x30" },
         DamagedCase { "FreePascalCodeInDelphiStream", FormWith(Make({ 1, "P", 0x17 })), 19, "Free Pascal" },
-        DamagedCase { "IntegerCut", Make({ "TPF0", 6, "TForm1", 5, "Form1", 1, "P", 0x04, 1, 2 }), 20, "32-bit integer" },
+        DamagedCase {
+            "IntegerCut", Make({ "TPF0", 6, "TForm1", 5, "Form1", 1, "P", 0x04, 1, 2 }), 20, "32-bit integer" },
         DamagedCase { "StringPastEnd", FormWith(Make({ 1, "P", 0x06, 200, "abc" })), 20, "runs past the end" },
-        DamagedCase { "LStringPastEnd", FormWith(Make({ 1, "P", 0x0C, 0xFF, 0xFF, 0xFF, 0xFF })), 20, "runs past the end" },
+        DamagedCase {
+            "LStringPastEnd", FormWith(Make({ 1, "P", 0x0C, 0xFF, 0xFF, 0xFF, 0xFF })), 20, "runs past the end" },
         DamagedCase { "WStringPastEnd", FormWith(Make({ 1, "P", 0x12, 0, 0, 0, 0x80 })), 20, "runs past the end" },
         DamagedCase { "BinaryPastEnd", FormWith(Make({ 1, "P", 0x0A, 5, 0, 0, 0, 1, 2 })), 20, "runs past the end" },
-        DamagedCase { "MalformedUtf8", FormWith(Make({ 1, "P", 0x14, 2, 0, 0, 0, 0xC3, 0x28 })), 20, "malformed UTF-8" },
+        DamagedCase {
+            "MalformedUtf8", FormWith(Make({ 1, "P", 0x14, 2, 0, 0, 0, 0xC3, 0x28 })), 20, "malformed UTF-8" },
         DamagedCase { "IdentNotPath", FormWith(Make({ 1, "P", 0x07, 2, "a b" })), 20, "identifier" },
         DamagedCase { "SetElementNotIdentifier", FormWith(Make({ 1, "P", 0x0B, 1, "-", 0 })), 20, "set element" },
         DamagedCase { "ItemWithoutStart", FormWith(Make({ 1, "P", 0x0E, 0x09 })), 20, "collection item" },
@@ -315,15 +322,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedBinaryForm,
         DamagedCase { "DeepCollections", NestedCollections(40), 19 + 32 * 4, "nesting deeper than 64" },
         DamagedCase { "DeepChildren", NestedChildren(80), 4 + 64 * 5, "nesting deeper than 64" },
         DamagedCase { "ResourceNotRcData", Make({ 0xFF, 0x0E, 0x00, "X", 0, 0x30, 0x10, 0, 0, 0, 0 }), 1, "RCDATA" },
-        DamagedCase { "ResourceSizePastEnd", Make({ 0xFF, 0x0A, 0x00, "X", 0, 0x30, 0x10, 9, 0, 0, 0, "TPF0" }), 7, "runs past the end of the file" },
-        DamagedCase { "ResourceTrailingBytes", Make({ 0xFF, 0x0A, 0x00, "X", 0, 0x30, 0x10, 1, 0, 0, 0, "TP" }), 12, "after the resource data" },
+        DamagedCase { "ResourceSizePastEnd", Make({ 0xFF, 0x0A, 0x00, "X", 0, 0x30, 0x10, 9, 0, 0, 0, "TPF0" }), 7,
+            "runs past the end of the file" },
+        DamagedCase { "ResourceTrailingBytes", Make({ 0xFF, 0x0A, 0x00, "X", 0, 0x30, 0x10, 1, 0, 0, 0, "TP" }), 12,
+            "after the resource data" },
         DamagedCase { "ResourceNameCut", Make({ 0xFF, 0x0A, 0x00, "TFO" }), 6, "the resource name" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BinaryFormWriter, RefusesTreesNoStreamCanHold)
 {
     vcl::StoredObject longClass;
-    longClass.ClassName = std::string(240, 'T');   // its length byte would read as a component prefix
+    longClass.ClassName = std::string(240, 'T'); // its length byte would read as a component prefix
     vcl::StoredObject emptyClass;
     vcl::StoredObject listWithNull = RootWith("L", vcl::StoredValue::ListOf({ vcl::StoredValue {} }));
     vcl::StoredObject emptyName = RootWith("", vcl::StoredValue::Integer(1));

@@ -55,7 +55,8 @@ const vcl::StoredObject* FindComponent(const vcl::StoredObject& object, const st
     return nullptr;
 }
 
-const vcl::StoredValue* FindProperty(const vcl::StoredObject& root, const std::string& component, const std::string& property)
+const vcl::StoredValue* FindProperty(
+    const vcl::StoredObject& root, const std::string& component, const std::string& property)
 {
     const vcl::StoredObject* object = FindComponent(root, component);
     if (!object)
@@ -110,13 +111,16 @@ const CorpusFile kFiles[] = {
     { "binary-dfm_res16_collection_extended_binary-blob_crlf-strings.dfm", "Main", "TMain", false, 64 },
     { "binary-dfm_res16_inherited-children_tpicture-ticon_set.dfm", "AboutDialog", "TAboutDialog", true, 7 },
     { "binary-dfm_res16_wstring_string-lists_component-refs.dfm", "Form1", "TForm1", false, 17 },
-    { "text-dfm_collection-items_long-string-concat_crlf-codes.dfm", "ImageCollectionDataModule", "TImageCollectionDataModule", false, 4 },
+    { "text-dfm_collection-items_long-string-concat_crlf-codes.dfm", "ImageCollectionDataModule",
+        "TImageCollectionDataModule", false, 4 },
     { "text-dfm_icon-data_collections-with-refs_floats.dfm", "frmMain", "TfrmMain", false, 16 },
     { "text-dfm_inherited_childpos-with-space_forward-ref.dfm", "ReplaceForm", "TReplaceForm", true, 12 },
     { "text-dfm_inline-frames.dfm", "SVGViewerForm", "TSVGViewerForm", false, 23 },
-    { "text-dfm_nested-collections_split-list-items_quote-as-39.dfm", "FoldingDemoForm", "TFoldingDemoForm", false, 65 },
+    { "text-dfm_nested-collections_split-list-items_quote-as-39.dfm", "FoldingDemoForm", "TFoldingDemoForm", false,
+        65 },
     { "text-dfm_tbitmap-glyph-4bpp.dfm", "O32frmCollEditor", "TO32frmCollEditor", false, 7 },
-    { "text-dfm_tpicture-tbitmap_collections_string-lists.dfm", "fmEditorOptionsDialog", "TfmEditorOptionsDialog", false, 115 },
+    { "text-dfm_tpicture-tbitmap_collections_string-lists.dfm", "fmEditorOptionsDialog", "TfmEditorOptionsDialog",
+        false, 115 },
     { "text-dfm_unicode-char-codes.dfm", "SynOmniSynSetup", "TSynOmniSynSetup", false, 100 },
     { "text-dfm_utf8-bom_designsize-list_empty-collection.dfm", "VisibilityForm", "TVisibilityForm", false, 3 },
     { "text-lfm_inherited_childpos-no-space.lfm", "ReplaceForm", "TReplaceForm", true, 12 },
@@ -179,7 +183,8 @@ TEST_P(CorpusForm, SurvivesTheTripThroughTheOtherEncoding)
 
 INSTANTIATE_TEST_SUITE_P(Files, CorpusForm, ::testing::ValuesIn(kFiles), [](const auto& info) {
     std::string name = info.param.name;
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 });
 
@@ -202,9 +207,11 @@ TEST(FormCorpus, DelphiTextIsWrittenBackAsDelphiWroteIt)
 
 TEST(FormCorpus, KnownValuesArriveWithTheirTypes)
 {
-    const vcl::StoredObject about = vcl::ParseForm(ReadFile("binary-dfm_res16_inherited-children_tpicture-ticon_set.dfm"));
+    const vcl::StoredObject about
+        = vcl::ParseForm(ReadFile("binary-dfm_res16_inherited-children_tpicture-ticon_set.dfm"));
     const vcl::StoredObject refs = vcl::ParseForm(ReadFile("binary-dfm_res16_wstring_string-lists_component-refs.dfm"));
-    const vcl::StoredObject main = vcl::ParseForm(ReadFile("binary-dfm_res16_collection_extended_binary-blob_crlf-strings.dfm"));
+    const vcl::StoredObject main
+        = vcl::ParseForm(ReadFile("binary-dfm_res16_collection_extended_binary-blob_crlf-strings.dfm"));
     const vcl::StoredObject unicode = vcl::ParseForm(ReadFile("text-dfm_unicode-char-codes.dfm"));
     const vcl::StoredObject bom = vcl::ParseForm(ReadFile("text-dfm_utf8-bom_designsize-list_empty-collection.dfm"));
 
@@ -240,7 +247,8 @@ TEST(FormCorpus, KnownValuesArriveWithTheirTypes)
 
     const vcl::StoredValue* designSize = FindProperty(bom, "VisibilityForm", "DesignSize");
     ASSERT_NE(designSize, nullptr);
-    EXPECT_EQ(*designSize, vcl::StoredValue::ListOf({ vcl::StoredValue::Integer(1046), vcl::StoredValue::Integer(641) }));
+    EXPECT_EQ(
+        *designSize, vcl::StoredValue::ListOf({ vcl::StoredValue::Integer(1046), vcl::StoredValue::Integer(641) }));
     bool wideCaption = false;
     for (const vcl::StoredObject& child : unicode.Children) {
         for (const vcl::StoredObject& grandChild : child.Children) {

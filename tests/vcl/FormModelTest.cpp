@@ -32,7 +32,8 @@ TEST(Extended80, ConvertsToAndFromDouble)
         { "Zero", 0.0, ExtendedOf(0, 0) },
         { "NegativeZero", -0.0, ExtendedOf(0, 0x8000) },
         { "Bytes9999", 9999.0, ExtendedOf(0x9C3C000000000000, 0x400C) },
-        { "SmallestSubnormalDouble", std::numeric_limits<double>::denorm_min(), ExtendedOf(kIntegerBit, 0x3FFF - 1074) },
+        { "SmallestSubnormalDouble", std::numeric_limits<double>::denorm_min(),
+            ExtendedOf(kIntegerBit, 0x3FFF - 1074) },
         { "Infinity", -INFINITY, ExtendedOf(kIntegerBit, 0xFFFF) },
     };
     for (const auto& c : cases) {
@@ -49,8 +50,8 @@ TEST(Extended80, ToDoubleTruncatesAndFlushesWhatADoubleCannotHold)
     EXPECT_EQ(ExtendedOf(kIntegerBit, 0x3FFF + 2000).ToDouble(), INFINITY);
     EXPECT_EQ(ExtendedOf(kIntegerBit, 0x3FFF - 2000).ToDouble(), 0.0);
     EXPECT_EQ(ExtendedOf(kIntegerBit | (kIntegerBit >> 1), 0x3FFF - 1074).ToDouble(),
-        std::numeric_limits<double>::denorm_min());   // 1.5 times the smallest subnormal, truncated
-    EXPECT_EQ(ExtendedOf(kIntegerBit | 1, 0).ToDouble(), 0.0);   // a denormal extended
+        std::numeric_limits<double>::denorm_min()); // 1.5 times the smallest subnormal, truncated
+    EXPECT_EQ(ExtendedOf(kIntegerBit | 1, 0).ToDouble(), 0.0); // a denormal extended
     EXPECT_TRUE(std::isnan(ExtendedOf(kIntegerBit | 1, 0x7FFF).ToDouble()));
 }
 
@@ -94,7 +95,8 @@ TEST(FormModel, FloatsCompareByTheirBits)
 {
     const vcl::StoredValue nan { vcl::ValueType::Double, std::nan("") };
     EXPECT_EQ(nan, nan);
-    EXPECT_NE((vcl::StoredValue { vcl::ValueType::Single, 0.0f }), (vcl::StoredValue { vcl::ValueType::Single, -0.0f }));
+    EXPECT_NE(
+        (vcl::StoredValue { vcl::ValueType::Single, 0.0f }), (vcl::StoredValue { vcl::ValueType::Single, -0.0f }));
     EXPECT_NE((vcl::StoredValue { vcl::ValueType::Date, 1.0 }), (vcl::StoredValue { vcl::ValueType::Double, 1.0 }));
 }
 

@@ -23,6 +23,12 @@ std::vector<std::byte> BytesOf(std::initializer_list<int> values)
     return bytes;
 }
 
+StoredValue Retyped(StoredValue value, ValueType type)
+{
+    value.Type = type;
+    return value;
+}
+
 StoredValue ValueOf(const std::string& text)
 {
     const vcl::StoredObject root = vcl::ReadTextForm("object F: TF\n  P = " + text + "\nend\n");
@@ -71,9 +77,11 @@ TEST(TextFormReader, ReadsEveryKindOfValue)
         { "RawBytesStay8Bit", "'\xE2\x80\x9Cw\xE2\x80\x9D'", StoredValue::Text("\xE2\x80\x9Cw\xE2\x80\x9D") },
         { "Set", "[biSystemMenu, biMinimize]", StoredValue::SetOf({ "biSystemMenu", "biMinimize" }) },
         { "EmptySet", "[]", StoredValue::SetOf({}) },
-        { "List", "(\n 'a'\n 2\n ( x ) )", StoredValue::ListOf({ StoredValue::Text("a"), StoredValue::Integer(2),
-                                                  StoredValue::ListOf({ StoredValue::Identifier("x") }) }) },
-        { "SplitListItem", "(\n  \n    'abc' +\n    'def'\n  'g')", StoredValue::ListOf({ StoredValue::Text("abcdef"), StoredValue::Text("g") }) },
+        { "List", "(\n 'a'\n 2\n ( x ) )",
+            StoredValue::ListOf({ StoredValue::Text("a"), StoredValue::Integer(2),
+                StoredValue::ListOf({ StoredValue::Identifier("x") }) }) },
+        { "SplitListItem", "(\n  \n    'abc' +\n    'def'\n  'g')",
+            StoredValue::ListOf({ StoredValue::Text("abcdef"), StoredValue::Text("g") }) },
         { "BinaryGlued", "{\n  0E10\n  00FF}", StoredValue::Bytes(BytesOf({ 0x0E, 0x10, 0x00, 0xFF })) },
         { "BinaryClosedOnOwnLine", "{\n  0a0B\n}", StoredValue::Bytes(BytesOf({ 0x0A, 0x0B })) },
         { "EmptyBinary", "{}", StoredValue::Bytes({}) },
@@ -129,7 +137,8 @@ TEST(TextFormReader, LineEndsAndByteOrderMarkDoNotMatter)
     vcl::StoredObject first;
     for (const char* lineBreak : breaks) {
         for (const char* start : { "", "\xEF\xBB\xBF" }) {
-            SCOPED_TRACE(std::string("break ") + std::to_string(std::string(lineBreak).size()) + (start[0] ? " with BOM" : ""));
+            SCOPED_TRACE(
+                std::string("break ") + std::to_string(std::string(lineBreak).size()) + (start[0] ? " with BOM" : ""));
             std::string text = start;
             for (const std::string& line : lines)
                 text += line + lineBreak;
@@ -168,7 +177,8 @@ TEST_P(DamagedTextForm, IsRejectedWithLineColumnAndReason)
 
 std::string DeepLists(int depth)
 {
-    return "object F: TF\n  P = " + std::string(std::size_t(depth), '(') + std::string(std::size_t(depth), ')') + "\nend\n";
+    return "object F: TF\n  P = " + std::string(std::size_t(depth), '(') + std::string(std::size_t(depth), ')')
+        + "\nend\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedTextForm,
@@ -198,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedTextForm,
         TextErrorCase { "FloatTooLarge", "object F: TF\n  N = 1E99999\nend", 2, 7, "out of range" },
         TextErrorCase { "ChildPosNotInteger", "object F: TF [x]\nend", 1, 15, "a child position expected" },
         TextErrorCase { "ChildPosNotClosed", "object F: TF [1\nend", 2, 1, "']' expected" },
-        TextErrorCase { "PropertyAfterChild", "object F: TF\n  object G: TG\n  end\n  A = 1\nend", 4, 3, "after the child objects" },
+        TextErrorCase { "PropertyAfterChild", "object F: TF\n  object G: TG\n  end\n  A = 1\nend", 4, 3,
+            "after the child objects" },
         TextErrorCase { "TextAfterEnd", "object F: TF\nend\nobject G: TG\nend", 3, 1, "after the final 'end'" },
         TextErrorCase { "StrayCharacter", "object F: TF\n  A = %\nend", 2, 7, "unexpected character '%'" },
         TextErrorCase { "NulByte", std::string("object F: TF\n  \0", 16), 2, 3, "unexpected character 0x00" },
@@ -215,14 +226,18 @@ vcl::StoredObject Sample()
         { "Caption", StoredValue::Text("TNimboCheck Example") },
         { "Font.Style", StoredValue::SetOf({ "fsBold", "fsItalic" }) },
         { "BorderIcons", StoredValue::SetOf({}) },
-        { "Hint", StoredValue::Text("can't" "\r\n") },
+        { "Hint",
+            StoredValue::Text("can't"
+                              "\r\n") },
         { "Empty", StoredValue::Text("") },
         { "Wide", StoredValue::WideText(u"'\u2026'") },
         { "Long", StoredValue::Text(std::string(63, 'a') + "'bc") },
         { "Value", StoredValue::Float(vcl::Extended80::FromDouble(25)) },
         { "Lines.Strings", StoredValue::ListOf({ StoredValue::Text("one"), StoredValue::Text(std::string(65, 'x')) }) },
         { "Data", StoredValue::Bytes(std::vector<std::byte>(33, std::byte(0xAB))) },
-        { "Items", StoredValue::CollectionOf({ { {}, { { "Width", StoredValue::Integer(300) } } }, { vcl::StoredIndex { 1, ValueType::Int8 }, {} } }) },
+        { "Items",
+            StoredValue::CollectionOf({ { {}, { { "Width", StoredValue::Integer(300) } } },
+                { vcl::StoredIndex { 1, ValueType::Int8 }, {} } }) },
         { "None", StoredValue::CollectionOf({}) },
         { "Prototype", StoredValue::Identifier("NimboCheck1") },
     };
@@ -297,13 +312,15 @@ TEST(TextFormWriter, ExtendedFloatsShowWhatReadsBackExactly)
     }
     if constexpr (vcl::kLongDoubleIsExtended) {
         // A double's third is not the extended nearest to 16 digits of it, so it takes 20.
-        const std::string doubleThird = vcl::WriteTextForm({ "TF", "F", false, false, std::nullopt,
-                                                               { { "V", StoredValue::Float(vcl::Extended80::FromDouble(50.0 / 3.0)) } }, {} },
-            { "\n" });
+        const std::string doubleThird
+            = vcl::WriteTextForm({ "TF", "F", false, false, std::nullopt,
+                                     { { "V", StoredValue::Float(vcl::Extended80::FromDouble(50.0 / 3.0)) } }, {} },
+                { "\n" });
         EXPECT_EQ(doubleThird, "object F: TF\n  V = 16.666666666666667851\nend\n");
         // A value with more precision than a double needs more digits.
         const auto third = *vcl::Extended80::FromDecimal("0.333333333333333333333");
-        const std::string text = vcl::WriteTextForm({ "TF", "F", false, false, std::nullopt, { { "V", StoredValue::Float(third) } }, {} });
+        const std::string text
+            = vcl::WriteTextForm({ "TF", "F", false, false, std::nullopt, { { "V", StoredValue::Float(third) } }, {} });
         EXPECT_EQ(vcl::ReadTextForm(text).Properties[0].Value, StoredValue::Float(third)) << text;
     }
 }
@@ -311,11 +328,12 @@ TEST(TextFormWriter, ExtendedFloatsShowWhatReadsBackExactly)
 TEST(TextFormWriter, RefusesWhatTextCannotHold)
 {
     const StoredValue nan = StoredValue::Float(vcl::Extended80::FromDouble(std::nan("")));
-    const struct {
+    struct RefusalCase {
         const char* name;
         std::string property;
         StoredValue value;
-    } cases[] = {
+    };
+    const std::vector<RefusalCase> cases = {
         { "NullValue", "P", {} },
         { "NaN", "P", nan },
         { "InfiniteSingle", "P", { ValueType::Single, INFINITY } },
@@ -339,16 +357,18 @@ TEST(TextFormWriter, RefusesWhatTextCannotHold)
 // type text gives it; the text itself is stable.
 TEST(TextFormWriter, TypesWithoutTextSpellingComeBackAsTheirTextType)
 {
-    const struct {
+    struct TextTypeCase {
         const char* name;
         StoredValue value;
         StoredValue back;
-    } cases[] = {
+    };
+    const std::vector<TextTypeCase> cases = {
         { "AsciiWideString", StoredValue::WideText(u"ab"), StoredValue::Text("ab") },
         { "EmptyWideString", StoredValue::WideText(u""), StoredValue::Text("") },
-        { "Utf8String", { ValueType::UTF8String, std::string("caf\xC3\xA9") }, StoredValue::WideText(u"caf\u00E9") },
-        { "ShortLString", { ValueType::LString, std::string("ab") }, StoredValue::Text("ab") },
-        { "WideInteger", { ValueType::Int32, std::int64_t(5) }, StoredValue::Integer(5) },
+        { "Utf8String", Retyped(StoredValue::Text("caf\xC3\xA9"), ValueType::UTF8String),
+            StoredValue::WideText(u"caf\u00E9") },
+        { "ShortLString", Retyped(StoredValue::Text("ab"), ValueType::LString), StoredValue::Text("ab") },
+        { "WideInteger", Retyped(StoredValue::Integer(5), ValueType::Int32), StoredValue::Integer(5) },
         { "Double", { ValueType::Double, 0.1 }, StoredValue::Float(vcl::Extended80::FromDouble(0.1)) },
     };
     for (const auto& c : cases) {

@@ -37,7 +37,7 @@ TEST_F(ResourcesTest, FindsByNameOrNumberAndType)
         const char* name;
         LPCSTR resource;
         LPCSTR type;
-        std::string expected;   // empty: not found
+        std::string expected; // empty: not found
     } cases[] = {
         { "ExactName", "TRESTESTFORM", RT_RCDATA, form },
         { "NameInOtherCase", "tResTestForm", RT_RCDATA, form },
