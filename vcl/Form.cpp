@@ -9,6 +9,7 @@
 #include "vcl/Exceptions.h"
 #include "vcl/Messages.h"
 #include "vcl/Reader.h"
+#include "vcl/ResourceStream.h"
 #include "vcl/TypeInfo.h"
 
 #include <algorithm>
@@ -475,15 +476,8 @@ void TForm::ReadFromResource()
 {
     std::string name = ClassName();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    HRSRC resource = FindResourceA(nullptr, name.c_str(), RT_RCDATA);
-    if (!resource)
-        throw EResNotFound(Format(message::ResourceNotFound, { name }));
-    HGLOBAL loaded = LoadResource(nullptr, resource);
-    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(loaded));
-    const DWORD size = SizeofResource(nullptr, resource);
-    if (!bytes)
-        throw EResNotFound(Format(message::ResourceNotFound, { name }));
-    ReadComponentFromBinary(*this, std::span<const std::uint8_t>(bytes, size));
+    TResourceStream stream(nullptr, name, RT_RCDATA);
+    ReadComponentFromBinary(*this, stream.Data());
 }
 
 } // namespace vcl

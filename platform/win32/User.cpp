@@ -1019,7 +1019,7 @@ SHORT GetKeyState(int virtualKey)
 SHORT GetAsyncKeyState(int virtualKey)
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
-    return desktop ? SHORT(desktop->KeyState(virtualKey) & SHORT(0x8000)) : 0;
+    return desktop ? SHORT(desktop->AsyncKeyState(virtualKey) & SHORT(0x8000)) : 0;
 }
 
 BOOL GetCursorPos(LPPOINT point)

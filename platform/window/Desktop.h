@@ -28,6 +28,11 @@ struct Message {
     std::intptr_t LParam = 0;
     std::uint32_t Time = 0;
     gfx::Point Cursor;
+    // For input: which of Shift, Control and Alt were down when it was made
+    // (bits 1, 2, 4), so that the key state read while handling it is the
+    // state of that moment, not of input still queued behind it.
+    std::uint8_t Modifiers = 0;
+    bool IsInput = false;
 };
 
 // Which messages a Peek or Get looks at: those of one window (or of every
@@ -163,7 +168,10 @@ public:
     Handle SetCapture(Handle window);
     bool ReleaseCapture();
     Handle Capture() const { return FCapture; }
+    // The state as of the input message handled last (Shift, Control and
+    // Alt), or as it is now for every other key.
     std::int16_t KeyState(int virtualKey) const;
+    std::int16_t AsyncKeyState(int virtualKey) const;
     gfx::Point CursorPosition() const { return FCursor; }
     bool TrackLeave(Handle window);
     bool CancelTrackLeave(Handle window);
@@ -276,6 +284,7 @@ private:
     gfx::Point FCursor;
     unsigned FButtons = 0; // bit 0 left, 1 middle, 2 right
     std::array<bool, 256> FKeysDown {};
+    std::optional<std::uint8_t> FHandledModifiers;
     std::array<bool, 256> FKeysToggled {};
 };
 

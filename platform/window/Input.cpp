@@ -138,12 +138,14 @@ void Desktop::QueueInput(Handle window, std::uint32_t id, std::uintptr_t wParam,
 {
     // Pointer moves coalesce, as on Windows: a program that falls behind sees
     // the latest position, not a backlog.
+    const std::uint8_t modifiers = std::uint8_t((FKeysDown[key::Shift] ? 1 : 0) | (FKeysDown[key::Control] ? 2 : 0)
+        | (FKeysDown[key::Menu] ? 4 : 0));
     if (id == msg::MouseMove && !FInput.empty() && FInput.back().Id == msg::MouseMove
         && FInput.back().Window == window) {
-        FInput.back() = Message { window, id, wParam, lParam, Now(), FCursor };
+        FInput.back() = Message { window, id, wParam, lParam, Now(), FCursor, modifiers, true };
         return;
     }
-    FInput.push_back(Message { window, id, wParam, lParam, Now(), FCursor });
+    FInput.push_back(Message { window, id, wParam, lParam, Now(), FCursor, modifiers, true });
 }
 
 std::uintptr_t Desktop::MouseFlags() const
@@ -509,6 +511,22 @@ bool Desktop::ReleaseCapture()
 }
 
 std::int16_t Desktop::KeyState(int virtualKey) const
+{
+    if (FHandledModifiers) {
+        int bit = 0;
+        if (virtualKey == key::Shift)
+            bit = 1;
+        else if (virtualKey == key::Control)
+            bit = 2;
+        else if (virtualKey == key::Menu)
+            bit = 4;
+        if (bit != 0)
+            return (*FHandledModifiers & bit) ? std::int16_t(0x8000) : std::int16_t(0);
+    }
+    return AsyncKeyState(virtualKey);
+}
+
+std::int16_t Desktop::AsyncKeyState(int virtualKey) const
 {
     if (virtualKey <= 0 || virtualKey > 0xFF)
         return 0;

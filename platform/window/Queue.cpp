@@ -72,8 +72,11 @@ std::optional<Message> Desktop::Peek(const MessageFilter& filter, Removal remova
             [&](const Message& message) { return filter.Matches(message.Window, message.Id); });
         if (it != queue->end()) {
             const Message message = *it;
-            if (removal == Removal::Remove)
+            if (removal == Removal::Remove) {
                 queue->erase(it);
+                if (message.IsInput)
+                    FHandledModifiers = message.Modifiers;
+            }
             return message;
         }
     }
