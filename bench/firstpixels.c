@@ -8,7 +8,10 @@
  * drawn something as soon as it is not). Then it ends the program.
  *
  * Usage: first-pixels [--timeout SECONDS] PROGRAM [ARGUMENTS...]
- * Prints: mapped_ms=M first_pixels_ms=F   (milliseconds since the start)
+ * Prints: mapped_ms=M first_pixels_ms=F cpu_ms=C
+ *   M and F are milliseconds since the start; C is the CPU time the program
+ *   had used when its first pixels were seen (from /proc, -1 when unknown),
+ *   which a busy machine disturbs far less than the elapsed times.
  * Exits 1 when the program never showed anything in time or ended first.
  */
 
@@ -50,6 +53,20 @@ static void EndChild(void)
     int status;
     waitpid(gChild, &status, 0);
     gChild = 0;
+}
+
+/* CPU time of the child so far in milliseconds, from the scheduler's account. */
+static double ChildCpu(void)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%ld/schedstat", (long)gChild);
+    FILE* file = fopen(path, "r");
+    if (!file)
+        return -1;
+    unsigned long long nanoseconds = 0;
+    const int read = fscanf(file, "%llu", &nanoseconds);
+    fclose(file);
+    return read == 1 ? (double)nanoseconds / 1e6 : -1;
 }
 
 static int ChildEnded(void)
@@ -155,7 +172,7 @@ int main(int argc, char** argv)
             const int drawn = !Uniform(image);
             XDestroyImage(image);
             if (drawn) {
-                printf("mapped_ms=%.1f first_pixels_ms=%.1f\n", mapped - start, seen - start);
+                printf("mapped_ms=%.1f first_pixels_ms=%.1f cpu_ms=%.1f\n", mapped - start, seen - start, ChildCpu());
                 fflush(stdout);
                 break;
             }

@@ -3,9 +3,10 @@
 # window on the X server, for nimbo-demo and for floor-demo (plain Xlib,
 # fontconfig and FreeType showing the same window with the same captions).
 # Both are timed the same way by first-pixels, which watches the screen from
-# outside. The runs alternate between the two programs (and which of them
-# goes first in a round), after one warm-up run of each that is not counted,
-# so that a busy moment of the machine weighs on both alike.
+# outside and also reads the CPU time each program had used by then. The runs
+# alternate between the two programs (and which of them goes first in a
+# round), after one warm-up run of each that is not counted, so that a busy
+# moment of the machine weighs on both alike.
 # Usage: bench/startup.sh BUILD_DIR [ROUNDS]   (15 rounds unless given)
 set -uo pipefail
 source "$(dirname "$0")/whole-process.bash"
@@ -15,7 +16,10 @@ bench_needs "$build" nimbo-demo floor-demo first-pixels
 bench_start_display "start-up: nimbo-demo against floor-demo, $rounds rounds"
 
 watch="$build/bin/first-pixels"
-declare -A first=() mapped=()
+declare -A first=() mapped=() cpu=()
+
+# field LINE NAME: the value of NAME=... in a line of first-pixels.
+field() { sed -n "s/.*$2=\([-0-9.]*\).*/\1/p" <<<"$1"; }
 
 # measure NAME: one timed start of the program NAME, its figures appended.
 measure() {
@@ -24,8 +28,9 @@ measure() {
         echo "  $1: no figure this round"
         return
     }
-    mapped[$1]+="$(sed -n 's/.*mapped_ms=\([0-9.]*\).*/\1/p' <<<"$line") "
-    first[$1]+="$(sed -n 's/.*first_pixels_ms=\([0-9.]*\).*/\1/p' <<<"$line") "
+    mapped[$1]+="$(field "$line" mapped_ms) "
+    first[$1]+="$(field "$line" first_pixels_ms) "
+    cpu[$1]+="$(field "$line" cpu_ms) "
 }
 
 "$watch" "$build/bin/nimbo-demo" >/dev/null
@@ -40,16 +45,16 @@ for ((round = 0; round < rounds; round++)); do
     fi
 done
 
+# shellcheck disable=SC2086
+median_of() { printf '%s\n' $1 | bench_median; }
 for program in nimbo-demo floor-demo; do
     # shellcheck disable=SC2086
-    printf '%-11s first pixels: median %6s ms (range %s), window mapped: median %6s ms\n' "$program" \
-        "$(printf '%s\n' ${first[$program]} | bench_median)" "$(printf '%s\n' ${first[$program]} | bench_range)" \
-        "$(printf '%s\n' ${mapped[$program]} | bench_median)"
+    printf '%-11s first pixels: median %6s ms (range %s), window mapped: median %6s ms, CPU until first pixels: median %6s ms\n' \
+        "$program" "$(median_of "${first[$program]}")" "$(printf '%s\n' ${first[$program]} | bench_range)" \
+        "$(median_of "${mapped[$program]}")" "$(median_of "${cpu[$program]}")"
 done
-# shellcheck disable=SC2086
-demo=$(printf '%s\n' ${first[nimbo-demo]} | bench_median)
-# shellcheck disable=SC2086
-floor=$(printf '%s\n' ${first[floor-demo]} | bench_median)
-awk -v d="$demo" -v f="$floor" 'BEGIN {
-    if (f > 0) printf "ratio nimbo-demo / floor-demo (medians of first pixels): %.2f (target: at most 1.30)\n", d / f
+awk -v d="$(median_of "${first[nimbo-demo]}")" -v f="$(median_of "${first[floor-demo]}")" \
+    -v dc="$(median_of "${cpu[nimbo-demo]}")" -v fc="$(median_of "${cpu[floor-demo]}")" 'BEGIN {
+    if (f > 0) printf "ratio nimbo-demo / floor-demo, first pixels: %.2f (target: at most 1.30)\n", d / f
+    if (fc > 0) printf "ratio nimbo-demo / floor-demo, CPU until first pixels: %.2f\n", dc / fc
 }'
