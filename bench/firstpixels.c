@@ -166,7 +166,8 @@ int main(int argc, char** argv)
         return Give("the window is off the screen");
 
     for (;;) {
-        XImage* image = XGetImage(display, root, x, y, (unsigned)(right - x), (unsigned)(bottom - y), AllPlanes, ZPixmap);
+        XImage* image
+            = XGetImage(display, root, x, y, (unsigned)(right - x), (unsigned)(bottom - y), AllPlanes, ZPixmap);
         const double seen = Now();
         if (image) {
             const int drawn = !Uniform(image);

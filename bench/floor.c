@@ -24,7 +24,7 @@
 
 enum { kWidth = 305, kHeight = 161, kGlyphSide = 13, kFontPixels = 11 };
 
-static const uint32_t kFaceColour = 0xF0F0F0;    /* the form's button-face grey */
+static const uint32_t kFaceColour = 0xF0F0F0; /* the form's button-face grey */
 static const uint32_t kCaptionColour = 0x443A28; /* the demo's caption colour as 0xRRGGBB */
 
 /* Where each caption is centred: the rectangle of its control right of the glyph. */
