@@ -27,14 +27,16 @@ public:
             gLog->push_back("destroy " + FLabel);
     }
 
-    std::vector<std::string> Seen;
+    // The components this one was told are going, by address only: they are
+    // half destroyed when the notification comes.
+    std::vector<const void*> Seen;
 
 protected:
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override
     {
         TComponent::Notification(component, operation);
         if (operation == vcl::TOperation::opRemove)
-            Seen.push_back("remove " + static_cast<TProbe*>(component)->FLabel);
+            Seen.push_back(component);
     }
 
 private:
@@ -85,19 +87,22 @@ TEST_F(ComponentTest, FreeNotificationTellsEachSideOnceAndForgetsWhenRemoved)
     watcher.FreeNotification(target); // a second request is not a second notification
     watcher.FreeNotification(other);
     watcher.RemoveFreeNotification(other);
+    const void* targetAddress = target;
     delete target;
     delete other;
-    EXPECT_THAT(watcher.Seen, ::testing::ElementsAre("remove target"));
+    EXPECT_THAT(watcher.Seen, ::testing::ElementsAre(targetAddress));
 }
 
 TEST_F(ComponentTest, WatcherDestroyedFirstIsForgottenByTarget)
 {
     TProbe target(nullptr, "target");
+    const void* watcherAddress = nullptr;
     {
         TProbe watcher(nullptr, "watcher");
+        watcherAddress = &watcher;
         target.FreeNotification(&watcher);
     }
-    EXPECT_THAT(target.Seen, ::testing::ElementsAre("remove watcher"));
+    EXPECT_THAT(target.Seen, ::testing::ElementsAre(watcherAddress));
     // The watcher is gone: destroying the target must not reach it (ASan would report).
 }
 
