@@ -49,7 +49,9 @@ damaged_form() {
     darkest=$(darkest_in_message_area "$BOX")
     e2e_check "damaged: the box shows a text (darkest grey $darkest)" test "$darkest" -lt 100
     confirm damaged
-    e2e_check "damaged: nothing on the terminal" test ! -s "$E2E_DIR/damaged.err"
+    # A sanitizer build adds its statistics of suppressed leaks; nothing else may come.
+    e2e_expect_eq "damaged: nothing on the terminal" "$(grep -Ev \
+        '^-+$|^Suppressions used:|^ *count +bytes +template$|^ *[0-9]+ +[0-9]+ ' "$E2E_DIR/damaged.err")" ""
 }
 
 thrown_at_startup() {
