@@ -47,7 +47,7 @@ bench: deps
 
 fuzz-build: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DNIMBO_FUZZ=ON -DNIMBO_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZ) -j $(JOBS)
+	@cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
 
 # A short run of every fuzzer, part of `make check`.
 fuzz-check: fuzz-build
