@@ -61,7 +61,8 @@ tab_backward() {
 }
 
 # Keys typed faster than the program reads them: each Tab must be taken with
-# the Shift state of its own moment, not that of when it is handled.
+# the Shift state of its own moment, not with the state once the keys behind
+# it have come in too.
 bursts() {
     xdotool key --delay 0 shift+Tab Tab shift+Tab shift+Tab Tab shift+Tab
     focus_off NimboCheck1
@@ -73,12 +74,32 @@ bursts() {
     demo_expect_looks "Shift released just before two Tabs: one step back, two forward, NimboCheck5 to NimboCheck6"
 }
 
+# stopped_burst KEYS...: the same with the program stopped while the keys
+# are typed, so that all of them are waiting when it goes on.
+stopped_burst() {
+    local pid=${E2E_PID_OF[$DEMO_NAME]}
+    kill -STOP "$pid"
+    xdotool key --delay 0 "$@"
+    kill -CONT "$pid"
+}
+
+bursts_while_stopped() {
+    stopped_burst shift+Tab shift+Tab Tab
+    focus_off NimboCheck6
+    focus_on NimboCheck5
+    demo_expect_looks "Shift+Tab, Shift+Tab, Tab typed while the program is stopped: NimboCheck6 to NimboCheck5" || return
+    stopped_burst Tab Tab Tab shift+Tab
+    focus_off NimboCheck5
+    focus_on NimboCheck1
+    demo_expect_looks "Tab three times, then Shift+Tab, typed while it is stopped: NimboCheck5 to NimboCheck1"
+}
+
 e2e_begin "demo keyboard"
 e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
 demo_start demo || e2e_finish
 tab_forward
 tab_backward
-bursts
+bursts && bursts_while_stopped
 demo_end
 e2e_finish
