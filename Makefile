@@ -58,7 +58,7 @@ fuzz: fuzz-build
 	@scripts/run-fuzzers $(FUZZ) $(FUZZ_SECONDS)
 
 format:
-	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+	@git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format-14 -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(RELEASE) $(FUZZ)

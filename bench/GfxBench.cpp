@@ -13,15 +13,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr gfx::Color kWindowColour = 0xFFF0F0F0;
-constexpr int kFrame = 13;     // frame side of the demo's strips
+constexpr int kFrame = 13; // frame side of the demo's strips
 constexpr int kPulseSide = 29; // the largest pulse image
 
 double ThreadNanoseconds()
@@ -32,8 +32,7 @@ double ThreadNanoseconds()
 }
 
 // Best time of several batches of calls, in nanoseconds per call.
-template <typename Work>
-double NanosecondsPerCall(Work& work, std::int64_t rounds)
+template <typename Work> double NanosecondsPerCall(Work& work, std::int64_t rounds)
 {
     double best = 1e300;
     for (int batch = 0; batch < 5; ++batch) {
@@ -158,10 +157,7 @@ void BM_AlphaBlendPerPixel_13x13(benchmark::State& state)
     gfx::Bitmap backBuffer(305, 161, kWindowColour);
     const gfx::Rect to { 24, 40, kFrame, kFrame };
     MeasureBeside(
-        state,
-        [&] {
-            gfx::AlphaBlend(backBuffer, to, strip, FrameRect(5), 255, gfx::SourceAlpha::Premultiplied);
-        },
+        state, [&] { gfx::AlphaBlend(backBuffer, to, strip, FrameRect(5), 255, gfx::SourceAlpha::Premultiplied); },
         Memcpy(kFrame * kFrame * 4), kFrame * kFrame * 4);
 }
 BENCHMARK(BM_AlphaBlendPerPixel_13x13);
@@ -173,8 +169,7 @@ void BM_AlphaBlendPerPixelAllSoft_13x13(benchmark::State& state)
     gfx::Bitmap backBuffer(305, 161, kWindowColour);
     const gfx::Rect to { 24, 40, kFrame, kFrame };
     MeasureBeside(
-        state,
-        [&] { gfx::AlphaBlend(backBuffer, to, mark, mark.Bounds(), 255, gfx::SourceAlpha::Premultiplied); },
+        state, [&] { gfx::AlphaBlend(backBuffer, to, mark, mark.Bounds(), 255, gfx::SourceAlpha::Premultiplied); },
         Memcpy(kFrame * kFrame * 4), kFrame * kFrame * 4);
 }
 BENCHMARK(BM_AlphaBlendPerPixelAllSoft_13x13);

@@ -134,7 +134,7 @@ private:
     CheckState FState = stNormal;
     std::string FCaption;
     std::unique_ptr<vcl::TFont> FFont;
-    vcl::TTimer* FHoverTimer = nullptr;  // owned by the control as a component
+    vcl::TTimer* FHoverTimer = nullptr; // owned by the control as a component
     vcl::TTimer* FShadowTimer = nullptr; // owned by the control as a component
     vcl::TNotifyEvent FOnClick;
     vcl::TNotifyEvent FOnMouseEnter;

@@ -4,8 +4,7 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-template <class T>
-bool Bind(T*& field, vcl::TComponent* component)
+template <class T> bool Bind(T*& field, vcl::TComponent* component)
 {
     field = dynamic_cast<T*>(component);
     return true;

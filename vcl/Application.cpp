@@ -6,8 +6,8 @@
 #include "vcl/Control.h"
 #include "vcl/Form.h"
 #include "vcl/GroupBox.h"
-#include "vcl/Timer.h"
 #include "vcl/Messages.h"
+#include "vcl/Timer.h"
 #include "vcl/TypeInfo.h"
 #include "vcl/WinControl.h"
 
@@ -116,8 +116,7 @@ void TApplication::Terminate()
 void TApplication::ProcessMessages()
 {
     MSG message {};
-    while (ProcessMessage(message)) {
-    }
+    while (ProcessMessage(message)) { }
 }
 
 void TApplication::HandleMessage()

@@ -30,8 +30,7 @@ public:
     // reference. The first form created becomes the main form and gets its
     // window at once. When reading the form's stored description fails, the
     // form is destroyed, reference is reset to null and the error passes on.
-    template <class T>
-    void CreateForm(T*& reference)
+    template <class T> void CreateForm(T*& reference)
     {
         reference = nullptr;
         T* form = new T(this);

@@ -12,7 +12,10 @@ namespace vcl {
 using TColor = std::int32_t;
 
 inline constexpr TColor kSystemColorBase = TColor(0xFF000000u);
-constexpr TColor SystemColor(int index) { return TColor(0xFF000000u | unsigned(index)); }
+constexpr TColor SystemColor(int index)
+{
+    return TColor(0xFF000000u | unsigned(index));
+}
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clMaroon = 0x000080;

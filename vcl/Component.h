@@ -11,8 +11,8 @@
 namespace vcl {
 
 enum class TComponentStateFlag {
-    csLoading,      // from the start of reading until Loaded
-    csReading,      // while its own stored values (and its children) are read
+    csLoading, // from the start of reading until Loaded
+    csReading, // while its own stored values (and its children) are read
     csWriting,
     csDestroying,
     csDesigning,
@@ -91,8 +91,8 @@ private:
     std::string FName;
     std::intptr_t FTag = 0;
     TComponentState FComponentState;
-    std::vector<TComponent*> FComponents;    // owned, in creation order
-    std::vector<TComponent*> FFreeNotifies;  // told of each other's destruction
+    std::vector<TComponent*> FComponents; // owned, in creation order
+    std::vector<TComponent*> FFreeNotifies; // told of each other's destruction
 };
 
 bool IsValidIdent(std::string_view name);

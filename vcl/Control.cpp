@@ -466,8 +466,8 @@ TPropInfo TControl::BiDiModeProperty()
 TPropInfo TControl::ColorProperty()
 {
     return prop::Integer<TControl>(
-        "Color", [](const TControl& c) { return c.Color(); }, [](TControl& c, std::int64_t v) { c.SetColor(TColor(v)); },
-        clWindow, &ColorIdents());
+        "Color", [](const TControl& c) { return c.Color(); },
+        [](TControl& c, std::int64_t v) { c.SetColor(TColor(v)); }, clWindow, &ColorIdents());
 }
 
 TPropInfo TControl::ConstraintsProperty()

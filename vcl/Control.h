@@ -29,7 +29,14 @@ using TCursor = int;
 inline constexpr TCursor crDefault = 0;
 inline constexpr TCursor crDrag = -12;
 
-enum class TControlStyleFlag { csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csSetCaption, csDoubleClicks };
+enum class TControlStyleFlag {
+    csAcceptsControls,
+    csCaptureMouse,
+    csClickEvents,
+    csOpaque,
+    csSetCaption,
+    csDoubleClicks
+};
 using TControlStyle = TSet<TControlStyleFlag>;
 
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;

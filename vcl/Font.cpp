@@ -69,7 +69,8 @@ const TClassInfo& TFont::StaticClassInfo()
             "Color", [](const TFont& f) { return f.Color(); }, [](TFont& f, std::int64_t v) { f.SetColor(TColor(v)); },
             std::nullopt, &ColorIdents()));
         i.Add(prop::Integer<TFont>(
-            "Height", [](const TFont& f) { return f.Height(); }, [](TFont& f, std::int64_t v) { f.SetHeight(int(v)); }));
+            "Height", [](const TFont& f) { return f.Height(); },
+            [](TFont& f, std::int64_t v) { f.SetHeight(int(v)); }));
         i.Add(prop::String<TFont>(
             "Name", [](const TFont& f) { return f.Name(); }, [](TFont& f, const std::string& v) { f.SetName(v); }));
         i.Add(prop::Enumeration<TFont>(
@@ -175,9 +176,8 @@ void TFont::Assign(const TPersistent* source)
         // and listeners are not disturbed (a control gives its canvas its
         // font on every paint).
         if (font == this
-            || (FName == font->FName && FHeight == font->FHeight && FColor == font->FColor
-                && FCharset == font->FCharset && FStyle == font->FStyle && FPitch == font->FPitch
-                && FPixelsPerInch == font->FPixelsPerInch))
+            || (FName == font->FName && FHeight == font->FHeight && FColor == font->FColor && FCharset == font->FCharset
+                && FStyle == font->FStyle && FPitch == font->FPitch && FPixelsPerInch == font->FPixelsPerInch))
             return;
         FName = font->FName;
         FHeight = font->FHeight;

@@ -26,8 +26,7 @@ const TEnumInfo& BorderIconInfo()
 }
 const TEnumInfo& BorderStyleInfo()
 {
-    static const TEnumInfo info { { "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
-        "bsSizeToolWin" } };
+    static const TEnumInfo info { { "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin" } };
     return info;
 }
 const TEnumInfo& PositionInfo()
@@ -285,9 +284,8 @@ void TCustomForm::CreateParams(TCreateParams& params)
     }
     if (FBorderStyle != TFormBorderStyle::bsNone && FBorderIcons.Contains(TBorderIcon::biSystemMenu)) {
         params.Style |= WS_SYSMENU;
-        const bool iconsAllowed
-            = FBorderStyle != TFormBorderStyle::bsDialog && FBorderStyle != TFormBorderStyle::bsToolWindow
-            && FBorderStyle != TFormBorderStyle::bsSizeToolWin;
+        const bool iconsAllowed = FBorderStyle != TFormBorderStyle::bsDialog
+            && FBorderStyle != TFormBorderStyle::bsToolWindow && FBorderStyle != TFormBorderStyle::bsSizeToolWin;
         if (iconsAllowed && FBorderIcons.Contains(TBorderIcon::biMinimize))
             params.Style |= WS_MINIMIZEBOX;
         if (iconsAllowed && FBorderIcons.Contains(TBorderIcon::biMaximize))
@@ -424,8 +422,7 @@ const TClassInfo& TForm::StaticClassInfo()
             TBorderIcons { TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize }.Bits()));
         i.Add(prop::Enumeration<C>(
             "BorderStyle", BorderStyleInfo(), [](const C& c) { return int(c.BorderStyle()); },
-            [](C& c, std::int64_t v) { c.SetBorderStyle(TFormBorderStyle(v)); },
-            int(TFormBorderStyle::bsSizeable)));
+            [](C& c, std::int64_t v) { c.SetBorderStyle(TFormBorderStyle(v)); }, int(TFormBorderStyle::bsSizeable)));
         i.Add(prop::String<C>(
             "Caption", [](const C& c) { return c.Caption(); }, [](C& c, const std::string& v) { c.SetCaption(v); }));
         i.Add(prop::Integer<C>(

@@ -2,8 +2,8 @@
 
 #include "vcl/TypeInfo.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>

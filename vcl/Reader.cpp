@@ -159,7 +159,8 @@ void TReader::ReadChild(TComponent& parent, const StoredObject& stored)
 
 void TReader::ApplyProperty(TComponent& component, const StoredProperty& property)
 {
-    const std::string where = (component.Name().empty() ? component.ClassName() : component.Name()) + "." + property.Name;
+    const std::string where
+        = (component.Name().empty() ? component.ClassName() : component.Name()) + "." + property.Name;
     try {
         TObject* instance = &component;
         std::string_view path = property.Name;
@@ -177,7 +178,8 @@ void TReader::ApplyProperty(TComponent& component, const StoredProperty& propert
                         InvalidValue("binary data is expected");
                     const auto& bytes = std::get<std::vector<std::byte>>(property.Value.Data);
                     defined->ReadBinary(*instance,
-                        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+                        std::span<const std::uint8_t>(
+                            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
                     return;
                 }
                 throw EReadError(Format(message::UnknownProperty, { segment }));
@@ -252,8 +254,8 @@ void TReader::ResolveFixups()
 {
     for (const Fixup& fixup : FFixups) {
         TComponent* target = SameText(fixup.Target, FRoot.Name()) ? &FRoot : FRoot.FindComponent(fixup.Target);
-        const std::string where
-            = (fixup.Owner->Name().empty() ? fixup.Owner->ClassName() : fixup.Owner->Name()) + "." + fixup.Property->Name;
+        const std::string where = (fixup.Owner->Name().empty() ? fixup.Owner->ClassName() : fixup.Owner->Name()) + "."
+            + fixup.Property->Name;
         if (!target)
             throw EReadError("Error reading " + where + ": Invalid property value: no component named " + fixup.Target);
         try {
@@ -269,7 +271,8 @@ void ReadComponentFromBinary(TComponent& root, std::span<const std::uint8_t> dat
 {
     StoredObject stored;
     try {
-        stored = ReadBinaryForm(std::span<const std::byte>(reinterpret_cast<const std::byte*>(data.data()), data.size()));
+        stored
+            = ReadBinaryForm(std::span<const std::byte>(reinterpret_cast<const std::byte*>(data.data()), data.size()));
     } catch (const FormError& error) {
         throw EReadError(error.what());
     }

@@ -26,10 +26,10 @@ public:
 
 private:
     struct Fixup {
-        TComponent* Owner;       // the component whose property it is
-        TObject* Instance;       // the object that has the property
+        TComponent* Owner; // the component whose property it is
+        TObject* Instance; // the object that has the property
         const TPropInfo* Property;
-        std::string Target;      // the name of the component it refers to
+        std::string Target; // the name of the component it refers to
     };
 
     void ReadState(TComponent& component, const StoredObject& stored);

@@ -10,8 +10,8 @@ namespace vcl {
 TResourceStream::TResourceStream(HINSTANCE instance, const std::string& name, LPCSTR type)
 {
     HRSRC resource = FindResourceA(instance, name.c_str(), type);
-    const auto* bytes = resource ? static_cast<const std::uint8_t*>(LockResource(LoadResource(instance, resource)))
-                                 : nullptr;
+    const auto* bytes
+        = resource ? static_cast<const std::uint8_t*>(LockResource(LoadResource(instance, resource))) : nullptr;
     if (!bytes)
         throw EResNotFound(Format(message::ResourceNotFound, { name }));
     FData = { bytes, SizeofResource(instance, resource) };

@@ -6,8 +6,7 @@
 namespace vcl {
 
 // A set of up to 64 enumeration values, as the class library's set types.
-template <class E>
-class TSet {
+template <class E> class TSet {
 public:
     constexpr TSet() = default;
     constexpr TSet(std::initializer_list<E> values)

@@ -10,14 +10,14 @@ const TClassInfo& TSizeConstraints::StaticClassInfo()
         using C = TSizeConstraints;
         TClassInfo i("TSizeConstraints", &TPersistent::StaticClassInfo());
         i.Add(prop::Integer<C>(
-            "MaxHeight", [](const C& c) { return c.MaxHeight(); },
-            [](C& c, std::int64_t v) { c.SetMaxHeight(int(v)); }, 0));
+            "MaxHeight", [](const C& c) { return c.MaxHeight(); }, [](C& c, std::int64_t v) { c.SetMaxHeight(int(v)); },
+            0));
         i.Add(prop::Integer<C>(
             "MaxWidth", [](const C& c) { return c.MaxWidth(); }, [](C& c, std::int64_t v) { c.SetMaxWidth(int(v)); },
             0));
         i.Add(prop::Integer<C>(
-            "MinHeight", [](const C& c) { return c.MinHeight(); },
-            [](C& c, std::int64_t v) { c.SetMinHeight(int(v)); }, 0));
+            "MinHeight", [](const C& c) { return c.MinHeight(); }, [](C& c, std::int64_t v) { c.SetMinHeight(int(v)); },
+            0));
         i.Add(prop::Integer<C>(
             "MinWidth", [](const C& c) { return c.MinWidth(); }, [](C& c, std::int64_t v) { c.SetMinWidth(int(v)); },
             0));

@@ -15,15 +15,15 @@
 namespace vcl {
 
 enum class TTypeKind {
-    Integer,     // also colours, cursors and other integers with names (Idents)
+    Integer, // also colours, cursors and other integers with names (Idents)
     Boolean,
     Enumeration,
-    Set,         // a bit mask of an enumeration's values
+    Set, // a bit mask of an enumeration's values
     String,
     Float,
-    Class,       // a persistent sub-object whose own properties are stored as "Name.Sub"
-    Component,   // a reference to another component, resolved by name after reading
-    Method,      // an event
+    Class, // a persistent sub-object whose own properties are stored as "Name.Sub"
+    Component, // a reference to another component, resolved by name after reading
+    Method, // an event
 };
 
 // The names of an enumeration's values, in value order from 0.
@@ -47,20 +47,20 @@ struct TIdentMap {
 struct TPropInfo {
     std::string Name;
     TTypeKind Kind = TTypeKind::Integer;
-    const TEnumInfo* Enum = nullptr;      // Enumeration, and the element type of a Set
-    const TIdentMap* Idents = nullptr;    // Integer values with names
-    std::optional<std::int64_t> Default;  // none: "nodefault"
+    const TEnumInfo* Enum = nullptr; // Enumeration, and the element type of a Set
+    const TIdentMap* Idents = nullptr; // Integer values with names
+    std::optional<std::int64_t> Default; // none: "nodefault"
 
-    std::function<std::int64_t(const TObject&)> GetOrdinal;  // Integer, Boolean, Enumeration, Set
+    std::function<std::int64_t(const TObject&)> GetOrdinal; // Integer, Boolean, Enumeration, Set
     std::function<void(TObject&, std::int64_t)> SetOrdinal;
     std::function<std::string(const TObject&)> GetString;
     std::function<void(TObject&, const std::string&)> SetString;
     std::function<double(const TObject&)> GetFloat;
     std::function<void(TObject&, double)> SetFloat;
-    std::function<TPersistent*(TObject&)> GetObject;          // Class
-    std::function<TComponent*(const TObject&)> GetComponent;  // Component
+    std::function<TPersistent*(TObject&)> GetObject; // Class
+    std::function<TComponent*(const TObject&)> GetComponent; // Component
     std::function<void(TObject&, TComponent*)> SetComponent;
-    std::function<void(TObject&, TNotifyEvent)> SetMethod;    // Method
+    std::function<void(TObject&, TNotifyEvent)> SetMethod; // Method
     std::function<bool(const TObject&)> HasMethod;
 };
 
@@ -157,7 +157,8 @@ TPropInfo Enumeration(std::string name, const TEnumInfo& info, Get get, Set set,
 }
 
 template <class C, class Get, class Set>
-TPropInfo SetOf(std::string name, const TEnumInfo& info, Get get, Set set, std::optional<std::uint64_t> def = std::nullopt)
+TPropInfo SetOf(
+    std::string name, const TEnumInfo& info, Get get, Set set, std::optional<std::uint64_t> def = std::nullopt)
 {
     TPropInfo p;
     p.Name = std::move(name);
@@ -170,8 +171,7 @@ TPropInfo SetOf(std::string name, const TEnumInfo& info, Get get, Set set, std::
     return p;
 }
 
-template <class C, class Get, class Set>
-TPropInfo String(std::string name, Get get, Set set)
+template <class C, class Get, class Set> TPropInfo String(std::string name, Get get, Set set)
 {
     TPropInfo p;
     p.Name = std::move(name);
@@ -181,8 +181,7 @@ TPropInfo String(std::string name, Get get, Set set)
     return p;
 }
 
-template <class C, class Get>
-TPropInfo Object(std::string name, Get get)
+template <class C, class Get> TPropInfo Object(std::string name, Get get)
 {
     TPropInfo p;
     p.Name = std::move(name);
@@ -191,8 +190,7 @@ TPropInfo Object(std::string name, Get get)
     return p;
 }
 
-template <class C, class Get, class Set>
-TPropInfo Component(std::string name, Get get, Set set)
+template <class C, class Get, class Set> TPropInfo Component(std::string name, Get get, Set set)
 {
     TPropInfo p;
     p.Name = std::move(name);
@@ -203,8 +201,7 @@ TPropInfo Component(std::string name, Get get, Set set)
 }
 
 // An event stored straight into a handler member.
-template <class C>
-TPropInfo Event(std::string name, TNotifyEvent C::*member)
+template <class C> TPropInfo Event(std::string name, TNotifyEvent C::*member)
 {
     TPropInfo p;
     p.Name = std::move(name);

@@ -14,8 +14,7 @@ namespace vcl {
 
 namespace {
 
-template <class T>
-void EraseFrom(std::vector<T*>& list, const TControl* control)
+template <class T> void EraseFrom(std::vector<T*>& list, const TControl* control)
 {
     auto found = std::find(list.begin(), list.end(), control);
     if (found != list.end())
@@ -610,8 +609,8 @@ TPropInfo TWinControl::UseDockManagerProperty()
 TPropInfo TWinControl::DockSiteProperty()
 {
     return prop::Boolean<TWinControl>(
-        "DockSite", [](const TWinControl& c) { return c.DockSite(); },
-        [](TWinControl& c, bool v) { c.SetDockSite(v); }, false);
+        "DockSite", [](const TWinControl& c) { return c.DockSite(); }, [](TWinControl& c, bool v) { c.SetDockSite(v); },
+        false);
 }
 
 } // namespace vcl

@@ -27,19 +27,19 @@ public:
 };
 
 enum class WindowKind {
-    Frame,   // an ordinary top-level window, decorated and managed
+    Frame, // an ordinary top-level window, decorated and managed
     Overlay, // topmost, undecorated, click-through, never focused, no taskbar entry, one constant alpha
 };
 
 struct WindowSpec {
     WindowKind Kind = WindowKind::Frame;
-    std::string Title;          // 8-bit text, code page 1252
-    std::string ClassName;      // the window class name; X11 uses it for WM_CLASS
-    gfx::Rect Bounds;           // the client area in screen coordinates
+    std::string Title; // 8-bit text, code page 1252
+    std::string ClassName; // the window class name; X11 uses it for WM_CLASS
+    gfx::Rect Bounds; // the client area in screen coordinates
     bool Resizable = true;
     bool Minimizable = true;
     bool Maximizable = true;
-    bool CenterFrame = false;   // place the whole frame, decorations included, in the middle of the screen
+    bool CenterFrame = false; // place the whole frame, decorations included, in the middle of the screen
     const gfx::Bitmap* Icon = nullptr; // copied during OpenWindow
     NativeId Owner = kNoWindow; // the frame an overlay belongs to
 };
@@ -52,26 +52,26 @@ inline constexpr unsigned Alt = 4;
 
 struct NativeEvent {
     enum class Kind {
-        PointerMove,   // Position is client-relative to Window (may lie outside it during a drag)
-        ButtonDown,    // Button: 1 left, 2 middle, 3 right
+        PointerMove, // Position is client-relative to Window (may lie outside it during a drag)
+        ButtonDown, // Button: 1 left, 2 middle, 3 right
         ButtonUp,
-        PointerLeave,  // the pointer left Window (idempotent; also when leaving the screen)
-        KeyDown,       // VirtualKey holds a Windows virtual-key code; Repeat for auto-repeat
+        PointerLeave, // the pointer left Window (idempotent; also when leaving the screen)
+        KeyDown, // VirtualKey holds a Windows virtual-key code; Repeat for auto-repeat
         KeyUp,
-        FocusIn,       // Window became the active, focused frame
+        FocusIn, // Window became the active, focused frame
         FocusOut,
-        CloseRequest,  // the user asked to close Window (close button, window menu, Alt+F4)
-        Expose,        // Area of Window must be presented again
-        Moved,         // Window's client area now lies at Area (screen coordinates)
+        CloseRequest, // the user asked to close Window (close button, window menu, Alt+F4)
+        Expose, // Area of Window must be presented again
+        Moved, // Window's client area now lies at Area (screen coordinates)
         Minimized,
         Restored,
-        Destroyed,     // Window was destroyed from outside; send nothing more for it
+        Destroyed, // Window was destroyed from outside; send nothing more for it
     };
 
     Kind Type = Kind::PointerMove;
     NativeId Window = kNoWindow;
-    gfx::Point Position;        // client coordinates
-    gfx::Point ScreenPosition;  // screen coordinates
+    gfx::Point Position; // client coordinates
+    gfx::Point ScreenPosition; // screen coordinates
     int Button = 0;
     std::uint16_t VirtualKey = 0;
     bool Repeat = false;

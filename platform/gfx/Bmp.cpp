@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kInfoHeaderSize = 40;
-constexpr std::uint32_t kCompressionNone = 0;       // BI_RGB
-constexpr std::uint32_t kCompressionBitFields = 3;  // BI_BITFIELDS
+constexpr std::uint32_t kCompressionNone = 0; // BI_RGB
+constexpr std::uint32_t kCompressionBitFields = 3; // BI_BITFIELDS
 constexpr std::uint32_t kCompressionAlphaFields = 6; // BI_ALPHABITFIELDS
 
 [[noreturn]] void Fail(const std::string& what)
@@ -77,7 +77,8 @@ public:
         if (std::countr_one(mask >> FShift) != FBits)
             Fail(std::string(name) + " mask " + Hex(mask) + " is not one run of bits");
         if (bitCount < 32 && (mask >> bitCount) != 0)
-            Fail(std::string(name) + " mask " + Hex(mask) + " does not fit " + std::to_string(bitCount) + "-bit pixels");
+            Fail(
+                std::string(name) + " mask " + Hex(mask) + " does not fit " + std::to_string(bitCount) + "-bit pixels");
     }
 
     bool IsPresent() const { return FMask != 0; }
@@ -196,7 +197,8 @@ Layout ReadLayout(const Reader& in)
         layout.Blue = MaskChannel(in.U32(maskStart + 8, "the blue mask"), bits, "blue");
         if (withAlpha)
             layout.Alpha = MaskChannel(in.U32(maskStart + 12, "the alpha mask"), bits, "alpha");
-        const std::uint32_t masks[] = { layout.Red.Mask(), layout.Green.Mask(), layout.Blue.Mask(), layout.Alpha.Mask() };
+        const std::uint32_t masks[]
+            = { layout.Red.Mask(), layout.Green.Mask(), layout.Blue.Mask(), layout.Alpha.Mask() };
         for (int a = 0; a < 4; ++a) {
             for (int b = a + 1; b < 4; ++b) {
                 if ((masks[a] & masks[b]) != 0)
@@ -242,8 +244,8 @@ std::vector<Color> ReadColorTable(const Reader& in, const Layout& layout)
     return table;
 }
 
-void DecodeRow(const std::uint8_t* row, const Layout& layout, const std::vector<Color>& table, std::span<Color> out,
-    int y)
+void DecodeRow(
+    const std::uint8_t* row, const Layout& layout, const std::vector<Color>& table, std::span<Color> out, int y)
 {
     const int width = int(out.size());
     switch (layout.BitCount) {
@@ -287,8 +289,8 @@ void DecodeRow(const std::uint8_t* row, const Layout& layout, const std::vector<
             for (int b = 0; b < size; ++b)
                 value |= std::uint32_t(row[size * x + b]) << (8 * b);
             const std::uint8_t alpha = layout.Alpha.IsPresent() ? layout.Alpha.Extract(value) : 255;
-            out[std::size_t(x)] = MakeColor(layout.Red.Extract(value), layout.Green.Extract(value),
-                layout.Blue.Extract(value), alpha);
+            out[std::size_t(x)]
+                = MakeColor(layout.Red.Extract(value), layout.Green.Extract(value), layout.Blue.Extract(value), alpha);
         }
         break;
     default:

@@ -13,7 +13,7 @@ namespace gfx {
 
 struct BmpFormat {
     int BitsPerPixel = 32; // 24 or 32
-    bool BottomUp = true;  // rows stored last to first, as most files do
+    bool BottomUp = true; // rows stored last to first, as most files do
 };
 
 // Decodes a whole file: the 12-byte core header or the 40-byte header and its

@@ -14,9 +14,21 @@ constexpr Color MakeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blu
     return (Color(alpha) << 24) | (Color(red) << 16) | (Color(green) << 8) | Color(blue);
 }
 
-constexpr std::uint8_t AlphaOf(Color c) { return std::uint8_t(c >> 24); }
-constexpr std::uint8_t RedOf(Color c) { return std::uint8_t(c >> 16); }
-constexpr std::uint8_t GreenOf(Color c) { return std::uint8_t(c >> 8); }
-constexpr std::uint8_t BlueOf(Color c) { return std::uint8_t(c); }
+constexpr std::uint8_t AlphaOf(Color c)
+{
+    return std::uint8_t(c >> 24);
+}
+constexpr std::uint8_t RedOf(Color c)
+{
+    return std::uint8_t(c >> 16);
+}
+constexpr std::uint8_t GreenOf(Color c)
+{
+    return std::uint8_t(c >> 8);
+}
+constexpr std::uint8_t BlueOf(Color c)
+{
+    return std::uint8_t(c);
+}
 
 } // namespace gfx

@@ -108,8 +108,7 @@ std::optional<FaceChoice> Match(const std::string& family, bool bold, bool itali
     return choice;
 }
 
-template <std::size_t N>
-bool Contains(const std::array<const char*, N>& names, std::string_view name)
+template <std::size_t N> bool Contains(const std::array<const char*, N>& names, std::string_view name)
 {
     return std::ranges::any_of(names, [&](const char* candidate) { return Folded(candidate) == Folded(name); });
 }

@@ -11,8 +11,8 @@ namespace gfx {
 // are what was asked for (else the renderer synthesises them).
 struct FaceChoice {
     std::string Path;
-    int Index = 0;           // face index inside the file
-    std::string Family;      // the family name the file gives
+    int Index = 0; // face index inside the file
+    std::string Family; // the family name the file gives
     bool IsBold = false;
     bool IsItalic = false;
 

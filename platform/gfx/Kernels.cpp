@@ -194,12 +194,10 @@ Rect ResampleInto(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect
     const Rect visible = VisiblePart(target, to, clip);
     if (visible.IsEmpty())
         return {};
-    const AxisTaps columns = BuildTaps({ to.X, to.Width, from.X, from.Width, visible.Left(), visible.Right(), 0,
-                                           source.Width() },
-        filter);
-    const AxisTaps rows = BuildTaps({ to.Y, to.Height, from.Y, from.Height, visible.Top(), visible.Bottom(), 0,
-                                        source.Height() },
-        filter);
+    const AxisTaps columns
+        = BuildTaps({ to.X, to.Width, from.X, from.Width, visible.Left(), visible.Right(), 0, source.Width() }, filter);
+    const AxisTaps rows = BuildTaps(
+        { to.Y, to.Height, from.Y, from.Height, visible.Top(), visible.Bottom(), 0, source.Height() }, filter);
     if (columns.Count == 0 || rows.Count == 0)
         return {};
     const Rect written { columns.First, rows.First, columns.Count, rows.Count };
@@ -266,8 +264,8 @@ void CopyPixels(Color* target, const Color* source, int count)
     int x = 0;
 #if defined(__SSE2__)
     for (; x + 4 <= count; x += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x)));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(target + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x)));
     }
 #endif
     for (; x < count; ++x)
@@ -319,8 +317,7 @@ __m128i BlendConstant4(__m128i s, __m128i d, __m128i take, __m128i keep)
 // from the original pixels before the loop and stored after it, so a row of
 // any length needs no scalar tail: where they overlap the loop's last step,
 // both wrote the same values.
-template <typename Blend4>
-int BlendRowSimd(Color* target, const Color* source, int count, Blend4 blend)
+template <typename Blend4> int BlendRowSimd(Color* target, const Color* source, int count, Blend4 blend)
 {
     if (count < 4)
         return 0;
@@ -443,7 +440,8 @@ Rect Stretch(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip
         Color* out = PixelAddress(target, area.X, area.Y);
         const Color* in = PixelAddress(source, area.X - match.DeltaX, area.Y - match.DeltaY);
         for (int y = 0; y < area.Height; ++y)
-            CopyPixels(out + std::size_t(y) * std::size_t(target.Stride()), in + std::size_t(y) * std::size_t(source.Stride()), area.Width);
+            CopyPixels(out + std::size_t(y) * std::size_t(target.Stride()),
+                in + std::size_t(y) * std::size_t(source.Stride()), area.Width);
         return area;
     }
     return ResampleInto(target, to, source, from, clip, filter);
@@ -459,7 +457,8 @@ Rect StretchNearest(Bitmap& target, Rect to, const Bitmap& source, Rect from, Re
     return Stretch(target, to, source, from, clip, StretchFilter::Nearest);
 }
 
-Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha, SourceAlpha format)
+Rect AlphaBlend(
+    Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha, SourceAlpha format)
 {
     return AlphaBlend(target, to, source, from, constantAlpha, format, target.Bounds());
 }
@@ -481,8 +480,8 @@ Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::u
         Color* out = PixelAddress(target, area.X, area.Y);
         const Color* in = PixelAddress(source, area.X - match.DeltaX, area.Y - match.DeltaY);
         for (int y = 0; y < area.Height; ++y) {
-            BlendRow(out + std::size_t(y) * std::size_t(target.Stride()), in + std::size_t(y) * std::size_t(source.Stride()),
-                area.Width, constantAlpha, format);
+            BlendRow(out + std::size_t(y) * std::size_t(target.Stride()),
+                in + std::size_t(y) * std::size_t(source.Stride()), area.Width, constantAlpha, format);
         }
         return area;
     }
@@ -491,13 +490,13 @@ Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::u
     // applies the source clipping rule and separates a source that is the
     // target itself), then blend pixel for pixel.
     Bitmap resampled(visible.Width, visible.Height);
-    const Rect local = ResampleInto(resampled, to.Translated(-visible.X, -visible.Y), source, from,
-        resampled.Bounds(), filter);
+    const Rect local
+        = ResampleInto(resampled, to.Translated(-visible.X, -visible.Y), source, from, resampled.Bounds(), filter);
     if (local.IsEmpty())
         return {};
     for (int y = local.Top(); y < local.Bottom(); ++y) {
-        BlendRow(target.Row(visible.Y + y).data() + visible.X + local.X, resampled.Row(y).data() + local.X,
-            local.Width, constantAlpha, format);
+        BlendRow(target.Row(visible.Y + y).data() + visible.X + local.X, resampled.Row(y).data() + local.X, local.Width,
+            constantAlpha, format);
     }
     return local.Translated(visible.X, visible.Y);
 }

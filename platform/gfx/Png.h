@@ -12,7 +12,7 @@
 namespace gfx {
 
 enum class PngAlpha {
-    Keep,   // an RGBA file with the bitmap's alpha bytes as they are
+    Keep, // an RGBA file with the bitmap's alpha bytes as they are
     Opaque, // an RGB file: for back buffers, whose alpha bytes mean nothing
 };
 

@@ -38,8 +38,8 @@ constexpr std::array<char16_t, 32> kCp1252High {
 // English text, per thousand: the classic definition of a font's average
 // character width. Windows reports that width; we compute it from our own
 // rounded advances, so that it agrees with what MeasureText gives.
-constexpr std::array<int, 26> kLetterWeights { 64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56, 56, 17, 4, 49,
-    56, 71, 31, 10, 18, 3, 18, 2 };
+constexpr std::array<int, 26> kLetterWeights { 64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56, 56, 17, 4, 49, 56,
+    71, 31, 10, 18, 3, 18, 2 };
 constexpr int kSpaceWeight = 166;
 
 // Synthetic italic shears glyphs by about 12 degrees, as a typical oblique does.
@@ -72,8 +72,8 @@ int RoundFixed16(FT_Fixed value)
 // One rendered character: coverage values 0..255 in rows, placed relative to
 // the pen position on the baseline.
 struct Glyph {
-    int Left = 0;   // first column, right of the pen
-    int Top = 0;    // first row, above the baseline
+    int Left = 0; // first column, right of the pen
+    int Top = 0; // first row, above the baseline
     int Width = 0;
     int Height = 0;
     std::vector<std::uint8_t> Coverage;
@@ -128,7 +128,8 @@ struct FontAccess {
 
 namespace {
 
-std::unique_ptr<FontAccess::Impl> LoadFace(const std::string& path, int faceIndex, const FontSpec& spec, int pixelsPerInch)
+std::unique_ptr<FontAccess::Impl> LoadFace(
+    const std::string& path, int faceIndex, const FontSpec& spec, int pixelsPerInch)
 {
     if (spec.Height < -Font::kMaxHeight || spec.Height > Font::kMaxHeight)
         throw Error("font height " + std::to_string(spec.Height) + " is out of range (at most "
@@ -345,14 +346,38 @@ std::shared_ptr<const Font> Font::OpenFile(const std::string& path, const FontSp
     return FontAccess::Make(LoadFace(path, 0, spec, pixelsPerInch));
 }
 
-const FontSpec& Font::Spec() const { return FImpl->Spec; }
-const FontMetrics& Font::Metrics() const { return FImpl->Metrics; }
-std::string Font::FamilyName() const { return FImpl->Family; }
-std::string Font::FilePath() const { return FImpl->Path; }
-int Font::CharacterHeight() const { return FImpl->CharacterHeight; }
-bool Font::IsSyntheticBold() const { return FImpl->SyntheticBold; }
-bool Font::IsSyntheticItalic() const { return FImpl->SyntheticItalic; }
-int Font::Advance(unsigned char character) const { return FImpl->Advances[character]; }
+const FontSpec& Font::Spec() const
+{
+    return FImpl->Spec;
+}
+const FontMetrics& Font::Metrics() const
+{
+    return FImpl->Metrics;
+}
+std::string Font::FamilyName() const
+{
+    return FImpl->Family;
+}
+std::string Font::FilePath() const
+{
+    return FImpl->Path;
+}
+int Font::CharacterHeight() const
+{
+    return FImpl->CharacterHeight;
+}
+bool Font::IsSyntheticBold() const
+{
+    return FImpl->SyntheticBold;
+}
+bool Font::IsSyntheticItalic() const
+{
+    return FImpl->SyntheticItalic;
+}
+int Font::Advance(unsigned char character) const
+{
+    return FImpl->Advances[character];
+}
 
 namespace {
 

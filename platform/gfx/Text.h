@@ -14,13 +14,13 @@ namespace gfx {
 
 // What a caller asks for, in the terms of a Windows logical font.
 struct FontSpec {
-    std::string Name;      // face name as stored, e.g. "MS Sans Serif"
-    int Height = 0;        // < 0: character height in pixels; > 0: cell height; 0: default size
+    std::string Name; // face name as stored, e.g. "MS Sans Serif"
+    int Height = 0; // < 0: character height in pixels; > 0: cell height; 0: default size
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
     bool StrikeOut = false;
-    int Charset = 1;       // DEFAULT_CHARSET; text is always code page 1252
+    int Charset = 1; // DEFAULT_CHARSET; text is always code page 1252
 
     friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
@@ -31,8 +31,8 @@ struct FontSpec {
 struct FontMetrics {
     int Ascent = 0;
     int Descent = 0;
-    int Height = 0;            // Ascent + Descent: the text height
-    int InternalLeading = 0;   // Height minus the character height
+    int Height = 0; // Ascent + Descent: the text height
+    int InternalLeading = 0; // Height minus the character height
     int ExternalLeading = 0;
     int AverageCharWidth = 0;
     int MaxCharWidth = 0;
@@ -76,7 +76,7 @@ public:
 
     const FontSpec& Spec() const;
     const FontMetrics& Metrics() const;
-    std::string FamilyName() const;   // the face actually used
+    std::string FamilyName() const; // the face actually used
     std::string FilePath() const;
     // The em size in pixels that the glyphs are rendered at, rounded.
     int CharacterHeight() const;

@@ -346,8 +346,8 @@ int GetDeviceCaps(HDC dc, int index)
     }
 }
 
-BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-    int sourceWidth, int sourceHeight, DWORD rop)
+BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
+    int sourceHeight, DWORD rop)
 {
     const std::optional<BlitPair> pair = LookupPair(target, source);
     if (!pair || rop != SRCCOPY || width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0)
@@ -392,8 +392,8 @@ BOOL GdiAlphaBlend(HDC target, int x, int y, int width, int height, HDC source, 
     return TRUE;
 }
 
-BOOL AlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-    int sourceWidth, int sourceHeight, BLENDFUNCTION blend)
+BOOL AlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
+    int sourceHeight, BLENDFUNCTION blend)
 {
     return GdiAlphaBlend(target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, blend);
 }
@@ -412,7 +412,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     if (paint->Hollow)
         return 1;
     // Edges far outside any bitmap are pulled in; that changes nothing visible.
-    const auto edge = [](std::int64_t value, int origin) { return int(std::clamp<std::int64_t>(value + origin, -kFarEdge, kFarEdge)); };
+    const auto edge = [](std::int64_t value, int origin) {
+        return int(std::clamp<std::int64_t>(value + origin, -kFarEdge, kFarEdge));
+    };
     const gfx::Rect area = gfx::Rect::FromEdges(edge(rect->left, context->Origin.X), edge(rect->top, context->Origin.Y),
         edge(rect->right, context->Origin.X), edge(rect->bottom, context->Origin.Y));
     const gfx::Rect written = gfx::FillRect(*context->Target, area, ToPixel(paint->Color), context->Clip);
@@ -428,7 +430,8 @@ COLORREF GetPixel(HDC dc, int x, int y)
     const std::int64_t targetX = std::int64_t(x) + context->Origin.X;
     const std::int64_t targetY = std::int64_t(y) + context->Origin.Y;
     const gfx::Rect visible = gfx::Intersect(context->Clip, context->Target->Bounds());
-    if (targetX < visible.Left() || targetX >= visible.Right() || targetY < visible.Top() || targetY >= visible.Bottom())
+    if (targetX < visible.Left() || targetX >= visible.Right() || targetY < visible.Top()
+        || targetY >= visible.Bottom())
         return CLR_INVALID;
     return ToColorRef(context->Target->Pixel(int(targetX), int(targetY)));
 }

@@ -114,15 +114,33 @@ BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Any handle converts to HGDIOBJ on Windows; these let bitmaps, brushes and
 // fonts be passed as they are.
-inline HGDIOBJ SelectObject(HDC dc, HBITMAP bitmap) { return SelectObject(dc, reinterpret_cast<HGDIOBJ>(bitmap)); }
-inline HGDIOBJ SelectObject(HDC dc, HBRUSH brush) { return SelectObject(dc, reinterpret_cast<HGDIOBJ>(brush)); }
-inline HGDIOBJ SelectObject(HDC dc, HFONT font) { return SelectObject(dc, reinterpret_cast<HGDIOBJ>(font)); }
+inline HGDIOBJ SelectObject(HDC dc, HBITMAP bitmap)
+{
+    return SelectObject(dc, reinterpret_cast<HGDIOBJ>(bitmap));
+}
+inline HGDIOBJ SelectObject(HDC dc, HBRUSH brush)
+{
+    return SelectObject(dc, reinterpret_cast<HGDIOBJ>(brush));
+}
+inline HGDIOBJ SelectObject(HDC dc, HFONT font)
+{
+    return SelectObject(dc, reinterpret_cast<HGDIOBJ>(font));
+}
 // Refuses (FALSE) an object that is selected into a DC, so that no DC ever
 // draws into freed pixels; stock objects stay and give TRUE.
 BOOL DeleteObject(HGDIOBJ object);
-inline BOOL DeleteObject(HBITMAP bitmap) { return DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap)); }
-inline BOOL DeleteObject(HBRUSH brush) { return DeleteObject(reinterpret_cast<HGDIOBJ>(brush)); }
-inline BOOL DeleteObject(HFONT font) { return DeleteObject(reinterpret_cast<HGDIOBJ>(font)); }
+inline BOOL DeleteObject(HBITMAP bitmap)
+{
+    return DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
+}
+inline BOOL DeleteObject(HBRUSH brush)
+{
+    return DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+}
+inline BOOL DeleteObject(HFONT font)
+{
+    return DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+}
 HGDIOBJ GetStockObject(int object);
 
 // 32-bit top-down sections only (biHeight < 0, BI_RGB, DIB_RGB_COLORS); the
@@ -152,15 +170,15 @@ int GetDeviceCaps(HDC dc, int index);
 
 // SRCCOPY only; a negative size (mirroring) fails. StretchBlt filters by the
 // destination's stretch mode: HALFTONE averages, the others pick pixels.
-BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-    int sourceWidth, int sourceHeight, DWORD rop);
+BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
+    int sourceHeight, DWORD rop);
 BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 // The source rectangle must lie inside the source bitmap. Sizes that differ
 // stretch by picking pixels whatever the stretch mode, as on Windows.
 BOOL GdiAlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
     int sourceWidth, int sourceHeight, BLENDFUNCTION blend);
-BOOL AlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-    int sourceWidth, int sourceHeight, BLENDFUNCTION blend);
+BOOL AlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
+    int sourceHeight, BLENDFUNCTION blend);
 
 HBRUSH CreateSolidBrush(COLORREF color);
 // Fills left/top inclusive, right/bottom exclusive, with opaque pixels.

@@ -26,9 +26,18 @@ inline std::uintptr_t MakeGdiHandleValue(GdiKind kind, std::uint32_t index, std:
 {
     return (std::uintptr_t(kind) << 56) | (std::uintptr_t(generation & 0xFFFFFF) << 32) | std::uintptr_t(index);
 }
-inline GdiKind GdiKindOf(const void* handle) { return GdiKind((std::uintptr_t(handle) >> 56) & 0xFF); }
-inline std::uint32_t GdiIndexOf(const void* handle) { return std::uint32_t(std::uintptr_t(handle) & 0xFFFFFFFF); }
-inline std::uint32_t GdiGenerationOf(const void* handle) { return std::uint32_t((std::uintptr_t(handle) >> 32) & 0xFFFFFF); }
+inline GdiKind GdiKindOf(const void* handle)
+{
+    return GdiKind((std::uintptr_t(handle) >> 56) & 0xFF);
+}
+inline std::uint32_t GdiIndexOf(const void* handle)
+{
+    return std::uint32_t(std::uintptr_t(handle) & 0xFFFFFFFF);
+}
+inline std::uint32_t GdiGenerationOf(const void* handle)
+{
+    return std::uint32_t((std::uintptr_t(handle) >> 32) & 0xFFFFFF);
+}
 
 struct DeviceContext {
     // Where drawing lands: the bitmap selected into a memory DC, or the back
@@ -45,13 +54,13 @@ struct DeviceContext {
 
     HWND Window = nullptr; // set for a DC on a window
 
-    int StretchMode = 1;    // BLACKONWHITE
+    int StretchMode = 1; // BLACKONWHITE
     int BackgroundMode = 2; // OPAQUE
     COLORREF TextColor = 0x000000;
     COLORREF BackgroundColor = 0xFFFFFF;
 
     HBITMAP Bitmap = nullptr; // selected into a memory DC
-    HFONT Font = nullptr;     // null: the default GUI font
+    HFONT Font = nullptr; // null: the default GUI font
     HBRUSH Brush = nullptr;
 
     // A memory DC draws into the bitmap selected into it; only such a DC
@@ -69,16 +78,16 @@ bool UnregisterDC(HDC dc);
 // A DC that draws onto target (a window's back buffer): logical (0, 0) lies
 // at origin, nothing outside clip is written, and drawn hears of every area
 // written. The white stock brush is selected. Give it back with UnregisterDC.
-HDC CreateTargetDC(gfx::Bitmap* target, gfx::Point origin, gfx::Rect clip, std::function<void(gfx::Rect)> drawn,
-    HWND window);
+HDC CreateTargetDC(
+    gfx::Bitmap* target, gfx::Point origin, gfx::Rect clip, std::function<void(gfx::Rect)> drawn, HWND window);
 
 // The pixels of a bitmap object, or null for a handle that is not one.
 gfx::Bitmap* LookupBitmap(HBITMAP bitmap);
 
 struct BitmapObject {
     gfx::Bitmap Pixels;
-    bool DibSection = false;  // its caller holds a pointer to the pixels
-    bool Stock = false;       // never deleted; may sit in many DCs at once
+    bool DibSection = false; // its caller holds a pointer to the pixels
+    bool Stock = false; // never deleted; may sit in many DCs at once
     HDC SelectedInto = nullptr;
 };
 

@@ -16,8 +16,7 @@ constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
 // Objects of one kind behind handles. Each object lives in its own heap
 // block, so pointers handed out stay valid while other objects come and go;
 // a handle names a slot and the generation the slot had when it was issued.
-template <typename T, GdiKind Kind>
-class HandleTable {
+template <typename T, GdiKind Kind> class HandleTable {
 public:
     void* Add(std::unique_ptr<T> value)
     {
@@ -62,8 +61,7 @@ public:
         return true;
     }
 
-    template <typename Visit>
-    void ForEach(Visit visit) const
+    template <typename Visit> void ForEach(Visit visit) const
     {
         for (const Slot& slot : FSlots) {
             if (slot.Value)
@@ -105,8 +103,8 @@ struct GdiTables {
         bitmap->Stock = true;
         Default = HBITMAP(Bitmaps.Add(std::move(bitmap)));
         for (const StockBrushColor& stock : kStockBrushes) {
-            Stock[std::size_t(stock.Index)] = HBRUSH(
-                Brushes.Add(std::make_unique<BrushObject>(BrushObject { stock.Color, stock.Hollow, true })));
+            Stock[std::size_t(stock.Index)]
+                = HBRUSH(Brushes.Add(std::make_unique<BrushObject>(BrushObject { stock.Color, stock.Hollow, true })));
         }
     }
 
@@ -147,8 +145,8 @@ bool UnregisterDC(HDC dc)
     return Tables().DCs.Remove(dc);
 }
 
-HDC CreateTargetDC(gfx::Bitmap* target, gfx::Point origin, gfx::Rect clip, std::function<void(gfx::Rect)> drawn,
-    HWND window)
+HDC CreateTargetDC(
+    gfx::Bitmap* target, gfx::Point origin, gfx::Rect clip, std::function<void(gfx::Rect)> drawn, HWND window)
 {
     DeviceContext dc;
     dc.Target = target;

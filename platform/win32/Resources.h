@@ -9,8 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 
-inline LPCSTR MAKEINTRESOURCEA(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(id)); }
-inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0; }
+inline LPCSTR MAKEINTRESOURCEA(WORD id)
+{
+    return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(id));
+}
+inline bool IS_INTRESOURCE(LPCSTR name)
+{
+    return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0;
+}
 
 inline const LPCSTR RT_CURSOR = MAKEINTRESOURCEA(1);
 inline const LPCSTR RT_BITMAP = MAKEINTRESOURCEA(2);

@@ -206,8 +206,8 @@ std::optional<gfx::Rect> ToRect(const RECT& rect, gfx::Point origin)
 
 // Draws through a DC as the DC's state says: origin, clip, text colour, and
 // the background colour in opaque mode. Tells the DC what was written.
-int DrawThroughDC(DeviceContext& dc, const gfx::Font& font, std::string_view text, gfx::Rect layout,
-    std::uint32_t format)
+int DrawThroughDC(
+    DeviceContext& dc, const gfx::Font& font, std::string_view text, gfx::Rect layout, std::uint32_t format)
 {
     std::optional<gfx::Color> background;
     if (dc.BackgroundMode == OPAQUE)
@@ -215,8 +215,8 @@ int DrawThroughDC(DeviceContext& dc, const gfx::Font& font, std::string_view tex
     gfx::Bitmap nothing;
     gfx::Bitmap& target = dc.Target ? *dc.Target : nothing;
     gfx::Rect written;
-    const int height = gfx::DrawText(target, dc.Clip, font, text, layout, format, ColorOf(dc.TextColor),
-        background, &written);
+    const int height
+        = gfx::DrawText(target, dc.Clip, font, text, layout, format, ColorOf(dc.TextColor), background, &written);
     if (!written.IsEmpty() && dc.Drawn)
         dc.Drawn(written);
     return height;
@@ -341,8 +341,8 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count)
         return FALSE;
     if (characters->empty())
         return TRUE;
-    constexpr std::uint32_t format = gfx::text_format::SingleLine | gfx::text_format::NoPrefix
-        | gfx::text_format::NoClip;
+    constexpr std::uint32_t format
+        = gfx::text_format::SingleLine | gfx::text_format::NoPrefix | gfx::text_format::NoClip;
     const gfx::Size size = gfx::MeasureText(*font, *characters, format);
     const std::optional<gfx::Rect> layout = win32::ToRect(RECT { x, y, x, y }, context->Origin);
     if (!layout)

@@ -36,8 +36,8 @@ using LPCSTR = const char*;
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
-#define NIMBO_DECLARE_HANDLE(name) \
-    struct name##__;               \
+#define NIMBO_DECLARE_HANDLE(name)                                                                                     \
+    struct name##__;                                                                                                   \
     using name = name##__*
 
 NIMBO_DECLARE_HANDLE(HWND);
@@ -81,14 +81,35 @@ inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
 {
     return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
-inline constexpr BYTE GetRValue(COLORREF c) { return BYTE(c); }
-inline constexpr BYTE GetGValue(COLORREF c) { return BYTE(c >> 8); }
-inline constexpr BYTE GetBValue(COLORREF c) { return BYTE(c >> 16); }
+inline constexpr BYTE GetRValue(COLORREF c)
+{
+    return BYTE(c);
+}
+inline constexpr BYTE GetGValue(COLORREF c)
+{
+    return BYTE(c >> 8);
+}
+inline constexpr BYTE GetBValue(COLORREF c)
+{
+    return BYTE(c >> 16);
+}
 
-inline constexpr WORD LOWORD(DWORD_PTR v) { return WORD(v & 0xFFFF); }
-inline constexpr WORD HIWORD(DWORD_PTR v) { return WORD((v >> 16) & 0xFFFF); }
-inline constexpr int GET_X_LPARAM(LPARAM v) { return SHORT(LOWORD(DWORD_PTR(v))); }
-inline constexpr int GET_Y_LPARAM(LPARAM v) { return SHORT(HIWORD(DWORD_PTR(v))); }
+inline constexpr WORD LOWORD(DWORD_PTR v)
+{
+    return WORD(v & 0xFFFF);
+}
+inline constexpr WORD HIWORD(DWORD_PTR v)
+{
+    return WORD((v >> 16) & 0xFFFF);
+}
+inline constexpr int GET_X_LPARAM(LPARAM v)
+{
+    return SHORT(LOWORD(DWORD_PTR(v)));
+}
+inline constexpr int GET_Y_LPARAM(LPARAM v)
+{
+    return SHORT(HIWORD(DWORD_PTR(v)));
+}
 inline constexpr LPARAM MAKELPARAM(int low, int high)
 {
     return LPARAM(DWORD((WORD(low)) | (DWORD(WORD(high)) << 16)));

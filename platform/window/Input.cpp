@@ -138,8 +138,8 @@ void Desktop::QueueInput(Handle window, std::uint32_t id, std::uintptr_t wParam,
 {
     // Pointer moves coalesce, as on Windows: a program that falls behind sees
     // the latest position, not a backlog.
-    const std::uint8_t modifiers = std::uint8_t((FKeysDown[key::Shift] ? 1 : 0) | (FKeysDown[key::Control] ? 2 : 0)
-        | (FKeysDown[key::Menu] ? 4 : 0));
+    const std::uint8_t modifiers = std::uint8_t(
+        (FKeysDown[key::Shift] ? 1 : 0) | (FKeysDown[key::Control] ? 2 : 0) | (FKeysDown[key::Menu] ? 4 : 0));
     if (id == msg::MouseMove && !FInput.empty() && FInput.back().Id == msg::MouseMove
         && FInput.back().Window == window) {
         FInput.back() = Message { window, id, wParam, lParam, Now(), FCursor, modifiers, true };

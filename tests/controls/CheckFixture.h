@@ -29,8 +29,8 @@ inline constexpr int kMarkSize = 3;
 // A strip of six frames of width x frameHeight (plus extraRows below them):
 // frames 0..4 solid in kFrameColors (alpha as given), frame 5 transparent but
 // for the mark square.
-inline gfx::Bitmap MakeStrip(int width = 13, int frameHeight = 13, std::uint8_t stateAlpha = 255, int extraRows = 0,
-    gfx::Color tint = 0)
+inline gfx::Bitmap MakeStrip(
+    int width = 13, int frameHeight = 13, std::uint8_t stateAlpha = 255, int extraRows = 0, gfx::Color tint = 0)
 {
     gfx::Bitmap strip(width, frameHeight * 6 + extraRows, 0);
     for (int k = 0; k < 5; ++k) {
@@ -52,7 +52,10 @@ inline void LoadStrip(vcl::TBitmap& bitmap, const gfx::Bitmap& strip)
     bitmap.LoadFromBytes(bytes);
 }
 
-inline gfx::Color Rgb(gfx::Color c) { return c & 0x00FFFFFF; }
+inline gfx::Color Rgb(gfx::Color c)
+{
+    return c & 0x00FFFFFF;
+}
 
 class CheckFixture : public ::testing::Test {
 protected:
@@ -64,8 +67,8 @@ protected:
     }
 
     // A check control on parent at (x, y), 81 x 13, with its own test strip.
-    TNimboCheck* NewCheck(const std::string& name, vcl::TWinControl* parent = nullptr, int x = 10, int y = 10,
-        bool withStrip = true)
+    TNimboCheck* NewCheck(
+        const std::string& name, vcl::TWinControl* parent = nullptr, int x = 10, int y = 10, bool withStrip = true)
     {
         auto* check = new TNimboCheck(form);
         check->SetName(name);

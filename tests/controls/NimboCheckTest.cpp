@@ -61,11 +61,11 @@ TEST_F(NimboCheckTest, PublishesItsOwnRepublishedAndBaseProperties)
         names.push_back(p->Name);
     ASSERT_EQ(names.size(), 65u);
     const std::vector<std::string> expectedStart { "Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint",
-        "HelpType", "HelpKeyword", "HelpContext", "Images", "Enabled", "Checked", "Radio", "Visible", "Caption",
-        "Font", "OnClick", "OnMouseEnter", "OnMouseLeave", "OnMouseDown", "OnMouseUp", "OnKeyDown", "OnKeyUp",
-        "OnStopShadow", "OnChange", "Prototype", "Align" };
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + std::ptrdiff_t(expectedStart.size())),
-        expectedStart);
+        "HelpType", "HelpKeyword", "HelpContext", "Images", "Enabled", "Checked", "Radio", "Visible", "Caption", "Font",
+        "OnClick", "OnMouseEnter", "OnMouseLeave", "OnMouseDown", "OnMouseUp", "OnKeyDown", "OnKeyUp", "OnStopShadow",
+        "OnChange", "Prototype", "Align" };
+    EXPECT_EQ(
+        std::vector<std::string>(names.begin(), names.begin() + std::ptrdiff_t(expectedStart.size())), expectedStart);
     EXPECT_EQ(names.back(), "OnUnDock");
     struct Default {
         const char* name;

@@ -37,7 +37,7 @@ protected:
 TEST_F(ShadowTest, FullPulseFollowsTheCourseTableForThirteenPixelFrames)
 {
     struct Step {
-        int alpha;   // the counter after the tick
+        int alpha; // the counter after the tick
         int opacity; // the window's constant alpha
         int margin;
     };
@@ -62,7 +62,8 @@ TEST_F(ShadowTest, FullPulseFollowsTheCourseTableForThirteenPixelFrames)
         pulse = PulseWindow();
         ASSERT_TRUE(pulse);
         EXPECT_EQ(pulse->Alpha, s.opacity);
-        EXPECT_EQ(pulse->Bounds, (gfx::Rect { origin.x - s.margin, origin.y - s.margin, 13 + 2 * s.margin, 13 + 2 * s.margin }));
+        EXPECT_EQ(pulse->Bounds,
+            (gfx::Rect { origin.x - s.margin, origin.y - s.margin, 13 + 2 * s.margin, 13 + 2 * s.margin }));
         const gfx::Bitmap* content = app.Screen().Presented(pulse->Id);
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(content->Width(), 13 + 2 * s.margin);
@@ -152,8 +153,8 @@ TEST_F(ShadowTest, PulseComposesOverTheScreenWithItsConstantAlpha)
     const gfx::Bitmap* content = app.Screen().Presented(pulse->Id);
     const gfx::Color src = content->Pixel(0, 0);
     const gfx::Color shown = screen.Pixel(pulse->Bounds.X, pulse->Bounds.Y);
-    const gfx::Color back = Rgb(app.Host().PresentedPixel(form->WindowHandle(),
-        { pulse->Bounds.X - form->Left(), pulse->Bounds.Y - form->Top() }));
+    const gfx::Color back = Rgb(app.Host().PresentedPixel(
+        form->WindowHandle(), { pulse->Bounds.X - form->Left(), pulse->Bounds.Y - form->Top() }));
     const auto expect = [](int s, int d) { return d + (s - d) * 190 / 255.0; };
     EXPECT_NEAR(gfx::RedOf(shown), expect(gfx::RedOf(src), gfx::RedOf(back)), 1.0);
     EXPECT_NEAR(gfx::GreenOf(shown), expect(gfx::GreenOf(src), gfx::GreenOf(back)), 1.0);

@@ -222,7 +222,8 @@ TEST_F(StatesTest, CheckedRadioKeepsItsValueButStillPulses)
     log.clear();
     Press();
     Release();
-    EXPECT_EQ(log, (Events { "Peer.MouseDown", "C.Change", "Peer.Change", "Peer.Click", "Peer.Change", "Peer.MouseUp" }));
+    EXPECT_EQ(
+        log, (Events { "Peer.MouseDown", "C.Change", "Peer.Change", "Peer.Click", "Peer.Change", "Peer.MouseUp" }));
     EXPECT_FALSE(check->Checked());
 }
 

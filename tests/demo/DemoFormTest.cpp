@@ -75,7 +75,8 @@ TEST_F(DemoFormTest, FormValuesAfterReading)
     EXPECT_EQ(Form1->ClientWidth(), 305);
     EXPECT_EQ(Form1->ClientHeight(), 161);
     EXPECT_EQ(Form1->BorderStyle(), vcl::TFormBorderStyle::bsSingle);
-    EXPECT_EQ(Form1->BorderIcons(), (vcl::TBorderIcons { vcl::TBorderIcon::biSystemMenu, vcl::TBorderIcon::biMinimize }));
+    EXPECT_EQ(
+        Form1->BorderIcons(), (vcl::TBorderIcons { vcl::TBorderIcon::biSystemMenu, vcl::TBorderIcon::biMinimize }));
     EXPECT_EQ(Form1->Position(), vcl::TPosition::poDesktopCenter);
     EXPECT_EQ(Form1->Color(), vcl::clBtnFace);
     EXPECT_EQ(Form1->Font()->Height(), -11);

@@ -438,10 +438,22 @@ TEST_F(IconFile, HeadersDescribeOne32By32ImageOf4BitsWithAMask)
 TEST_F(IconFile, PaletteIsTheStandardSixteenColoursInOrder)
 {
     const gfx::Color expected[] = {
-        MakeColor(0, 0, 0), MakeColor(128, 0, 0), MakeColor(0, 128, 0), MakeColor(128, 128, 0),
-        MakeColor(0, 0, 128), MakeColor(128, 0, 128), MakeColor(0, 128, 128), MakeColor(192, 192, 192),
-        MakeColor(128, 128, 128), MakeColor(255, 0, 0), MakeColor(0, 255, 0), MakeColor(255, 255, 0),
-        MakeColor(0, 0, 255), MakeColor(255, 0, 255), MakeColor(0, 255, 255), MakeColor(255, 255, 255),
+        MakeColor(0, 0, 0),
+        MakeColor(128, 0, 0),
+        MakeColor(0, 128, 0),
+        MakeColor(128, 128, 0),
+        MakeColor(0, 0, 128),
+        MakeColor(128, 0, 128),
+        MakeColor(0, 128, 128),
+        MakeColor(192, 192, 192),
+        MakeColor(128, 128, 128),
+        MakeColor(255, 0, 0),
+        MakeColor(0, 255, 0),
+        MakeColor(255, 255, 0),
+        MakeColor(0, 0, 255),
+        MakeColor(255, 0, 255),
+        MakeColor(0, 255, 255),
+        MakeColor(255, 255, 255),
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
@@ -506,7 +518,8 @@ TEST(SkingenCanvas, CoverageFollowsTheShareOfThePixelInside)
         { "QuarterPixel", skingen::RectRegion(1, 0, 1.5, 0.5), 0, 64 },
         { "NothingInside", skingen::RectRegion(5, 5, 6, 6), 0, 0 },
         { "ClippedStroke",
-            skingen::Intersection(skingen::StrokeRegion({ { 0, 0.5 }, { 4, 0.5 } }, 0.5), skingen::RectRegion(0, 0, 1, 1)),
+            skingen::Intersection(
+                skingen::StrokeRegion({ { 0, 0.5 }, { 4, 0.5 } }, 0.5), skingen::RectRegion(0, 0, 1, 1)),
             255, 0 },
         { "HoleInTheMiddle", skingen::Difference(skingen::RectRegion(0, 0, 2, 1), skingen::RectRegion(1, 0, 2, 1)), 255,
             0 },
@@ -532,7 +545,8 @@ TEST(SkingenCanvas, RoundedCornersCoverAboutTheAreaOfAQuarterDisc)
     canvas.Fill(skingen::RoundedRectRegion(1, 1, 3, 3, 1), skingen::Solid(MakeColor(255, 255, 255)));
     const gfx::Bitmap pixels = canvas.ToPremultiplied();
     const double quarterDisc = 3.14159265358979 / 4 * 255;
-    for (const gfx::Point corner : { gfx::Point { 1, 1 }, gfx::Point { 2, 1 }, gfx::Point { 1, 2 }, gfx::Point { 2, 2 } })
+    for (const gfx::Point corner :
+        { gfx::Point { 1, 1 }, gfx::Point { 2, 1 }, gfx::Point { 1, 2 }, gfx::Point { 2, 2 } })
         EXPECT_NEAR(gfx::AlphaOf(pixels.Pixel(corner.X, corner.Y)), quarterDisc, 2.5) << corner.X << ", " << corner.Y;
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(pixels.Pixel(i, 0), 0u);
@@ -559,8 +573,7 @@ TEST(SkingenCanvas, GradientsInterpolateBetweenStopsAndHoldBeyondThem)
 {
     skingen::Canvas canvas(4, 1);
     canvas.Fill(skingen::RectRegion(0, 0, 4, 1),
-        skingen::LinearGradient(1, 0, 3, 0,
-            { { 0.0, MakeColor(0, 0, 0) }, { 1.0, MakeColor(200, 100, 40) } }));
+        skingen::LinearGradient(1, 0, 3, 0, { { 0.0, MakeColor(0, 0, 0) }, { 1.0, MakeColor(200, 100, 40) } }));
     const gfx::Bitmap pixels = canvas.ToOpaque(0, 255);
     // Sample centres at x = 0.5 .. 3.5 fall before, inside and after the line;
     // the colour is the average over each pixel's samples.

@@ -214,7 +214,8 @@ TEST_F(NavigationTest, FocusSkipsControlsThatCannotTakeIt)
 TEST_F(NavigationTest, FocusingAControlTellsTheFormBeforeTheControl)
 {
     std::vector<std::string> events;
-    inside1->OnEnter = [&](vcl::TObject*) { events.push_back("enter Inside1 active=" + form->ActiveControl()->Name()); };
+    inside1->OnEnter
+        = [&](vcl::TObject*) { events.push_back("enter Inside1 active=" + form->ActiveControl()->Name()); };
     a->OnExit = [&](vcl::TObject*) { events.push_back("exit A"); };
     inside1->SetFocus();
     app.Pump();
@@ -241,9 +242,8 @@ TEST_F(ControlsTest, ExceptionInAHandlerIsShownAndTheLoopGoesOn)
             }
         }
     });
-    probe->OnMouseDown = [](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
-        throw vcl::Exception("handler failed");
-    };
+    probe->OnMouseDown
+        = [](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) { throw vcl::Exception("handler failed"); };
     app.Host().Click(probe->WindowHandle(), { 5, 5 });
     app.Pump();
     EXPECT_EQ(boxes, 1);

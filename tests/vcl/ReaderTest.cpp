@@ -1,9 +1,9 @@
+#include "vcl/Reader.h"
 #include "tests/vcl/VclTestApp.h"
 #include "vcl/BinaryFormWriter.h"
 #include "vcl/CustomControl.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Form.h"
-#include "vcl/Reader.h"
 #include "vcl/TextFormReader.h"
 #include "vcl/TypeInfo.h"
 
@@ -85,8 +85,8 @@ protected:
     {
         const vcl::StoredObject stored = vcl::ReadTextForm(text);
         const std::vector<std::byte> binary = vcl::WriteBinaryForm(stored);
-        vcl::ReadComponentFromBinary(*form,
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(binary.data()), binary.size()));
+        vcl::ReadComponentFromBinary(
+            *form, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(binary.data()), binary.size()));
     }
 
     std::vector<std::string> trace;
@@ -107,8 +107,9 @@ TEST_F(ReaderTest, ValuesInStoredOrderWhileReadingReferencesAfterwardsThenLoaded
          "    Caption = 'two'\n"
          "  end\n"
          "end\n");
-    EXPECT_EQ(trace, (std::vector<std::string> { "First:Caption=one (reading)", "First:Bounds (reading)",
-                         "Second:Caption=two (reading)", "First:Buddy=Second", "First:Loaded", "Second:Loaded" }));
+    EXPECT_EQ(trace,
+        (std::vector<std::string> { "First:Caption=one (reading)", "First:Bounds (reading)",
+            "Second:Caption=two (reading)", "First:Buddy=Second", "First:Loaded", "Second:Loaded" }));
     ASSERT_EQ(form->ControlCount(), 2);
     EXPECT_EQ(form->Controls(0)->Name(), "First");
     EXPECT_EQ(form->Controls(0)->Parent(), form);
@@ -126,8 +127,10 @@ TEST_F(ReaderTest, DamagedAndUnknownInputNamesWhatAndWhere)
     };
     const std::vector<Case> cases {
         { "unknown class", "object F: TForm\n  object X: TNoSuchThing\n  end\nend\n", "Class TNoSuchThing not found" },
-        { "unknown property", "object F: TForm\n  NoSuch = 1\nend\n", "Error reading F.NoSuch: Property NoSuch does not exist" },
-        { "wrong value type", "object F: TForm\n  Caption = 5\nend\n", "Error reading F.Caption: Invalid property value" },
+        { "unknown property", "object F: TForm\n  NoSuch = 1\nend\n",
+            "Error reading F.NoSuch: Property NoSuch does not exist" },
+        { "wrong value type", "object F: TForm\n  Caption = 5\nend\n",
+            "Error reading F.Caption: Invalid property value" },
         { "unknown enumeration value", "object F: TForm\n  BorderStyle = bsNothing\nend\n",
             "Error reading F.BorderStyle: Invalid property value" },
         { "reference to nobody", "object F: TForm\n  object A: TRecordingControl\n    Buddy = Nobody\n  end\nend\n",

@@ -130,9 +130,8 @@ Paint LinearGradient(double x0, double y0, double x1, double y1, std::initialize
     const double lengthSquared = dx * dx + dy * dy;
     if (lengthSquared <= 0)
         throw gfx::Error("a linear gradient needs two distinct end points");
-    return [=, list = CheckedStops(stops)](double x, double y) {
-        return Interpolate(list, ((x - x0) * dx + (y - y0) * dy) / lengthSquared);
-    };
+    return [=, list = CheckedStops(stops)](
+               double x, double y) { return Interpolate(list, ((x - x0) * dx + (y - y0) * dy) / lengthSquared); };
 }
 
 Paint RadialGradient(double centerX, double centerY, double radius, std::initializer_list<Stop> stops)

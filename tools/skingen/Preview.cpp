@@ -23,9 +23,8 @@ constexpr int kPulseSize = 29;
 gfx::Color Over(gfx::Color source, gfx::Color target)
 {
     const unsigned keep = 255 - gfx::AlphaOf(source);
-    const auto channel = [keep](std::uint8_t s, std::uint8_t t) {
-        return std::uint8_t(std::min(255u, s + (t * keep + 127) / 255));
-    };
+    const auto channel
+        = [keep](std::uint8_t s, std::uint8_t t) { return std::uint8_t(std::min(255u, s + (t * keep + 127) / 255)); };
     return MakeColor(channel(gfx::RedOf(source), gfx::RedOf(target)),
         channel(gfx::GreenOf(source), gfx::GreenOf(target)), channel(gfx::BlueOf(source), gfx::BlueOf(target)));
 }

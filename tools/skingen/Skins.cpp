@@ -63,8 +63,8 @@ Paint GlossyBlue(gfx::Color top, gfx::Color aboveStep, gfx::Color belowStep, gfx
 
 Paint NormalCheckFill()
 {
-    return GlossyBlue(MakeColor(255, 255, 255), MakeColor(238, 244, 251), MakeColor(221, 233, 247),
-        MakeColor(200, 219, 242));
+    return GlossyBlue(
+        MakeColor(255, 255, 255), MakeColor(238, 244, 251), MakeColor(221, 233, 247), MakeColor(200, 219, 242));
 }
 
 std::array<Canvas, kStateFrameCount> CheckStates()
@@ -72,8 +72,8 @@ std::array<Canvas, kStateFrameCount> CheckStates()
     return {
         DrawRoundedBox({ MakeColor(122, 155, 196), NormalCheckFill(), std::nullopt }),
         DrawRoundedBox({ kSlateBorder,
-            GlossyBlue(MakeColor(255, 255, 255), MakeColor(246, 250, 254), MakeColor(235, 243, 252),
-                MakeColor(219, 233, 250)),
+            GlossyBlue(
+                MakeColor(255, 255, 255), MakeColor(246, 250, 254), MakeColor(235, 243, 252), MakeColor(219, 233, 250)),
             std::nullopt }),
         DrawRoundedBox({ kSlateBorder,
             Vertical(1, kSize - 1,
@@ -106,8 +106,8 @@ Paint XpNormalFill()
 
 Canvas XpHover()
 {
-    Canvas canvas = DrawSquareBox(kXpBorder,
-        Diagonal(1, kSize - 1, { { 0.0, MakeColor(255, 240, 207) }, { 1.0, MakeColor(248, 179, 48) } }));
+    Canvas canvas = DrawSquareBox(
+        kXpBorder, Diagonal(1, kSize - 1, { { 0.0, MakeColor(255, 240, 207) }, { 1.0, MakeColor(248, 179, 48) } }));
     canvas.Fill(RectRegion(3, 3, kSize - 3, kSize - 3),
         Diagonal(3, kSize - 3, { { 0.0, MakeColor(222, 222, 216) }, { 1.0, MakeColor(246, 246, 243) } }));
     return canvas;
@@ -150,11 +150,11 @@ std::array<Canvas, kStateFrameCount> VistaStates()
         DrawVistaBox({ MakeColor(142, 143, 143), MakeColor(176, 180, 186),
             Diagonal(3, kSize - 3, { { 0.0, MakeColor(200, 204, 210) }, { 1.0, MakeColor(245, 245, 246) } }) }),
         DrawVistaBox({ MakeColor(51, 112, 166), MakeColor(118, 190, 240),
-            RadialGradient(centre, centre, 4.2,
-                { { 0.0, MakeColor(236, 249, 255) }, { 1.0, MakeColor(168, 218, 250) } }) }),
+            RadialGradient(
+                centre, centre, 4.2, { { 0.0, MakeColor(236, 249, 255) }, { 1.0, MakeColor(168, 218, 250) } }) }),
         DrawVistaBox({ MakeColor(36, 84, 130), MakeColor(72, 150, 214),
-            RadialGradient(centre, centre, 4.2,
-                { { 0.0, MakeColor(178, 222, 250) }, { 1.0, MakeColor(110, 178, 232) } }) }),
+            RadialGradient(
+                centre, centre, 4.2, { { 0.0, MakeColor(178, 222, 250) }, { 1.0, MakeColor(110, 178, 232) } }) }),
         DrawVistaBox({ MakeColor(190, 190, 190), MakeColor(232, 232, 232), Solid(MakeColor(246, 246, 246)) }),
         DrawVistaBox({ MakeColor(96, 120, 152), MakeColor(178, 192, 210),
             Diagonal(3, kSize - 3, { { 0.0, MakeColor(204, 214, 228) }, { 1.0, MakeColor(232, 238, 245) } }) }),
@@ -191,8 +191,8 @@ std::array<Canvas, kStateFrameCount> MacStates()
     return {
         MacNormal(),
         DrawMacBox(MakeColor(30, 60, 138),
-            Gloss(MakeColor(214, 234, 252), MakeColor(140, 190, 240), MakeColor(84, 146, 226),
-                MakeColor(170, 222, 252))),
+            Gloss(
+                MakeColor(214, 234, 252), MakeColor(140, 190, 240), MakeColor(84, 146, 226), MakeColor(170, 222, 252))),
         DrawMacBox(MakeColor(96, 96, 96),
             Gloss(MakeColor(212, 212, 212), MakeColor(180, 180, 180), MakeColor(158, 158, 158),
                 MakeColor(208, 208, 208))),
@@ -212,8 +212,8 @@ Canvas CrispTick(gfx::Color color)
     constexpr double top = 3;
     constexpr double side = 7;
     Canvas canvas(kFrameSize, kFrameSize);
-    const Region stroke = StrokeRegion(
-        { { left + 0.8, top + 3.6 }, { left + 2.6, top + 5.4 }, { left + 6.3, top + 1.0 } }, 0.95);
+    const Region stroke
+        = StrokeRegion({ { left + 0.8, top + 3.6 }, { left + 2.6, top + 5.4 }, { left + 6.3, top + 1.0 } }, 0.95);
     canvas.Fill(Intersection(stroke, RectRegion(left, top, left + side, top + side)), Solid(color));
     return canvas;
 }
@@ -227,8 +227,7 @@ Canvas RadioDot()
     Canvas canvas(kFrameSize, kFrameSize);
     canvas.Fill(RoundedRectRegion(left + inset, left + inset, left + 7 - inset, left + 7 - inset, 1.5),
         RadialGradient(left + 2.2, left + 2.0, 6.0,
-            { { 0.0, MakeColor(150, 196, 246) }, { 0.55, MakeColor(62, 118, 210) },
-                { 1.0, MakeColor(26, 70, 164) } }));
+            { { 0.0, MakeColor(150, 196, 246) }, { 0.55, MakeColor(62, 118, 210) }, { 1.0, MakeColor(26, 70, 164) } }));
     return canvas;
 }
 
@@ -267,8 +266,8 @@ gfx::Bitmap PremultipliedMark(const std::array<std::uint8_t, kFrameSize * kFrame
             const unsigned a = alpha[std::size_t(y * kFrameSize + x)];
             const auto scale = [a](std::uint8_t channel) { return std::uint8_t((channel * a + 127) / 255); };
             mark.SetPixel(x, y,
-                MakeColor(scale(gfx::RedOf(color)), scale(gfx::GreenOf(color)), scale(gfx::BlueOf(color)),
-                    std::uint8_t(a)));
+                MakeColor(
+                    scale(gfx::RedOf(color)), scale(gfx::GreenOf(color)), scale(gfx::BlueOf(color)), std::uint8_t(a)));
         }
     }
     return mark;
@@ -334,8 +333,8 @@ gfx::Bitmap DrawStrip(Skin skin)
     }();
     const bool clearStates = skin == Skin::Vista || skin == Skin::Mac;
     for (int frame = 0; frame < kStateFrameCount; ++frame)
-        PlaceFrame(strip, frame,
-            states[std::size_t(frame)].ToOpaque(kCornerMatte, clearStates ? kClearAlpha : kOpaqueAlpha));
+        PlaceFrame(
+            strip, frame, states[std::size_t(frame)].ToOpaque(kCornerMatte, clearStates ? kClearAlpha : kOpaqueAlpha));
 
     switch (skin) {
     case Skin::Check:

@@ -34,8 +34,8 @@ struct BmpSpec {
     std::uint32_t compression = 0;
     std::uint32_t colorsUsed = 0;
     std::vector<std::uint32_t> masks {}; // after a 40-byte header, inside a longer one
-    Bytes table {};                   // the colour table as stored
-    Bytes pixels {};                  // the pixel rows as stored
+    Bytes table {}; // the colour table as stored
+    Bytes pixels {}; // the pixel rows as stored
     std::optional<std::uint32_t> pixelOffset {};
 };
 
@@ -97,8 +97,9 @@ Bitmap Pattern(int width, int height)
     Bitmap bitmap(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            bitmap.SetPixel(x, y, gfx::MakeColor(std::uint8_t(x * 40), std::uint8_t(y * 50), std::uint8_t(x * y + 7),
-                                      std::uint8_t(x * 30 + y)));
+            bitmap.SetPixel(x, y,
+                gfx::MakeColor(
+                    std::uint8_t(x * 40), std::uint8_t(y * 50), std::uint8_t(x * y + 7), std::uint8_t(x * 30 + y)));
     }
     return bitmap;
 }
@@ -115,16 +116,16 @@ TEST(EncodeBmp, SkinStripLayoutIsByteExact)
     ASSERT_EQ(file.size(), 4110u);
     const Bytes expectedHeader {
         'B', 'M', 0x0E, 0x10, 0, 0, // file size 4110
-        0, 0, 0, 0,                 // reserved
-        54, 0, 0, 0,                // pixel offset
-        40, 0, 0, 0,                // header size
-        13, 0, 0, 0,                // width
-        78, 0, 0, 0,                // height: positive, rows bottom-up
-        1, 0, 32, 0,                // planes, bits
-        0, 0, 0, 0,                 // uncompressed
-        0xD8, 0x0F, 0, 0,           // image size 4056
-        0, 0, 0, 0, 0, 0, 0, 0,     // resolution
-        0, 0, 0, 0, 0, 0, 0, 0,     // colours used, important
+        0, 0, 0, 0, // reserved
+        54, 0, 0, 0, // pixel offset
+        40, 0, 0, 0, // header size
+        13, 0, 0, 0, // width
+        78, 0, 0, 0, // height: positive, rows bottom-up
+        1, 0, 32, 0, // planes, bits
+        0, 0, 0, 0, // uncompressed
+        0xD8, 0x0F, 0, 0, // image size 4056
+        0, 0, 0, 0, 0, 0, 0, 0, // resolution
+        0, 0, 0, 0, 0, 0, 0, 0, // colours used, important
     };
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 54), expectedHeader);
     // The first stored pixel is the bottom-left one, B G R A; the last the top-right.
@@ -211,45 +212,76 @@ INSTANTIATE_TEST_SUITE_P(Forms, DecodeBmp,
     ::testing::Values(
         // Rows bottom-up: the first stored row (1 0 1) is the lowest.
         DecodeCase { "OneBit",
-            { .width = 3, .height = 2, .bits = 1, .table = kBlackWhiteTable,
+            { .width = 3,
+                .height = 2,
+                .bits = 1,
+                .table = kBlackWhiteTable,
                 .pixels = { 0xA0, 0, 0, 0, 0x60, 0, 0, 0 } },
             { { kBlack, kWhite, kWhite }, { kWhite, kBlack, kWhite } } },
         DecodeCase { "FourBitWithShortTable",
-            { .width = 3, .height = 1, .bits = 4, .colorsUsed = 3,
-                .table = { 0, 0, 0, 0, 255, 255, 255, 0, 0x30, 0x20, 0x10, 0 }, .pixels = { 0x21, 0x00, 0, 0 } },
+            { .width = 3,
+                .height = 1,
+                .bits = 4,
+                .colorsUsed = 3,
+                .table = { 0, 0, 0, 0, 255, 255, 255, 0, 0x30, 0x20, 0x10, 0 },
+                .pixels = { 0x21, 0x00, 0, 0 } },
             { { 0xFF102030, kWhite, kBlack } } },
         DecodeCase { "EightBitTopDown",
-            { .width = 2, .height = -2, .bits = 8, .colorsUsed = 2, .table = kBlackWhiteTable,
+            { .width = 2,
+                .height = -2,
+                .bits = 8,
+                .colorsUsed = 2,
+                .table = kBlackWhiteTable,
                 .pixels = { 0, 1, 0, 0, 1, 1, 0, 0 } },
             { { kBlack, kWhite }, { kWhite, kWhite } } },
         DecodeCase { "TwentyFourBitPadded",
-            { .width = 2, .height = 2, .bits = 24,
-                .pixels = { 1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0 } },
+            { .width = 2, .height = 2, .bits = 24, .pixels = { 1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0 } },
             { { 0xFF090807, 0xFF0C0B0A }, { 0xFF030201, 0xFF060504 } } },
         DecodeCase { "ThirtyTwoBitKeepsAlphaAsStored",
             { .width = 2, .height = 1, .bits = 32, .pixels = { 0x10, 0x20, 0x30, 0x00, 0xFF, 0xFF, 0xFF, 0x80 } },
             { { 0x00302010, 0x80FFFFFF } } },
         DecodeCase { "BitFieldsWithoutAlphaMaskAreOpaque",
-            { .width = 1, .height = 1, .bits = 32, .compression = 3, .masks = { 0xFF0000, 0xFF00, 0xFF },
+            { .width = 1,
+                .height = 1,
+                .bits = 32,
+                .compression = 3,
+                .masks = { 0xFF0000, 0xFF00, 0xFF },
                 .pixels = { 0x10, 0x20, 0x30, 0x00 } },
             { { 0xFF302010 } } },
         DecodeCase { "BitFieldsWithAnEmptyMask",
-            { .width = 1, .height = 1, .bits = 32, .compression = 3, .masks = { 0, 0xFF00, 0xFF },
+            { .width = 1,
+                .height = 1,
+                .bits = 32,
+                .compression = 3,
+                .masks = { 0, 0xFF00, 0xFF },
                 .pixels = { 0x10, 0x20, 0x30, 0x40 } },
             { { 0xFF002010 } } },
         DecodeCase { "FifthHeaderWithAlphaMask",
-            { .headerSize = 124, .width = 1, .height = 1, .bits = 32, .compression = 3,
-                .masks = { 0xFF0000, 0xFF00, 0xFF, 0xFF000000 }, .pixels = { 0x10, 0x20, 0x30, 0x40 } },
+            { .headerSize = 124,
+                .width = 1,
+                .height = 1,
+                .bits = 32,
+                .compression = 3,
+                .masks = { 0xFF0000, 0xFF00, 0xFF, 0xFF000000 },
+                .pixels = { 0x10, 0x20, 0x30, 0x40 } },
             { { 0x40302010 } } },
         DecodeCase { "SixteenBitFiveFiveFive",
             { .width = 3, .height = 1, .bits = 16, .pixels = { 0xFF, 0x7F, 0x1F, 0x00, 0x10, 0x00, 0, 0 } },
             { { kWhite, 0xFF0000FF, 0xFF000084 } } },
         DecodeCase { "SixteenBitFiveSixFiveMasks",
-            { .width = 1, .height = 1, .bits = 16, .compression = 3, .masks = { 0xF800, 0x07E0, 0x001F },
+            { .width = 1,
+                .height = 1,
+                .bits = 16,
+                .compression = 3,
+                .masks = { 0xF800, 0x07E0, 0x001F },
                 .pixels = { 0xE0, 0x07, 0, 0 } },
             { { 0xFF00FF00 } } },
         DecodeCase { "CoreHeaderWithThreeByteTable",
-            { .headerSize = 12, .width = 2, .height = 1, .bits = 8, .table = { 0, 0, 0, 0x30, 0x20, 0x10 },
+            { .headerSize = 12,
+                .width = 2,
+                .height = 1,
+                .bits = 8,
+                .table = { 0, 0, 0, 0x30, 0x20, 0x10 },
                 .pixels = { 1, 0, 0, 0 } },
             { { 0xFF102030, kBlack } } },
         DecodeCase { "LastRowPaddingMayBeMissing",
@@ -305,8 +337,8 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedBmp,
         DamageCase { "TwoPlanes", Build({ .planes = 2, .pixels = Bytes(4, 0) }), "plane count 2" },
         DamageCase { "SevenBits", Build({ .bits = 7, .pixels = Bytes(4, 0) }), "bit count 7" },
         DamageCase { "ZeroBits", Build({ .bits = 0, .pixels = Bytes(4, 0) }), "bit count 0" },
-        DamageCase { "CoreWithThirtyTwoBits", Build({ .headerSize = 12, .bits = 32, .pixels = Bytes(4, 0) }),
-            "bit count 32" },
+        DamageCase {
+            "CoreWithThirtyTwoBits", Build({ .headerSize = 12, .bits = 32, .pixels = Bytes(4, 0) }), "bit count 32" },
         DamageCase { "NegativeWidth", Build({ .width = -2, .pixels = Bytes(4, 0) }), "negative width" },
         DamageCase { "AbsurdWidth", Build({ .width = 100000, .pixels = Bytes(4, 0) }), "beyond the limit" },
         DamageCase { "SmallestHeight", Build({ .height = INT_MIN, .pixels = Bytes(4, 0) }), "beyond the limit" },
@@ -341,7 +373,11 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedBmp,
 
 TEST(DecodeBmp, EveryCutOfAValidFileIsRefused)
 {
-    const Bytes file = Build({ .width = 3, .height = 2, .bits = 8, .colorsUsed = 4, .table = Bytes(16, 0x40),
+    const Bytes file = Build({ .width = 3,
+        .height = 2,
+        .bits = 8,
+        .colorsUsed = 4,
+        .table = Bytes(16, 0x40),
         .pixels = { 0, 1, 2, 0, 3, 2, 1, 0 } });
     ASSERT_NO_THROW(gfx::DecodeBmp(file));
     // The last byte is row padding, which may be missing.

@@ -49,8 +49,9 @@ Bitmap Pattern(int width, int height)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const auto v = std::uint32_t(x * 37 + y * 91 + x * y * 13);
-            bitmap.SetPixel(x, y, gfx::MakeColor(std::uint8_t(v), std::uint8_t(v * 7 + 3), std::uint8_t(255 - v),
-                                      std::uint8_t(v * 3 + 40)));
+            bitmap.SetPixel(x, y,
+                gfx::MakeColor(
+                    std::uint8_t(v), std::uint8_t(v * 7 + 3), std::uint8_t(255 - v), std::uint8_t(v * 3 + 40)));
         }
     }
     return bitmap;
@@ -120,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Edges, FillClipping,
         FillCase { "ClipCutsTopLeft", kAll, { 1, 1, 9, 9 }, { "....", ".###", ".###" }, { 1, 1, 3, 2 } },
         FillCase { "ClipCutsBottomRight", kAll, { -3, -3, 5, 4 }, { "##..", "....", "...." }, { 0, 0, 2, 1 } },
         FillCase { "EmptyClip", kAll, {}, { "....", "....", "...." }, {} },
-        FillCase { "EdgesNearTheIntLimits", { INT_MIN, INT_MIN, INT_MAX, INT_MAX }, kAll, { "....", "....", "...." },
-            {} },
-        FillCase { "HugeWidthFromFarLeft", { -1000000000, 1, INT_MAX, 1 }, kAll, { "....", "####", "...." },
-            { 0, 1, 4, 1 } }),
+        FillCase {
+            "EdgesNearTheIntLimits", { INT_MIN, INT_MIN, INT_MAX, INT_MAX }, kAll, { "....", "....", "...." }, {} },
+        FillCase {
+            "HugeWidthFromFarLeft", { -1000000000, 1, INT_MAX, 1 }, kAll, { "....", "####", "...." }, { 0, 1, 4, 1 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FillRect, WithoutClipStopsAtTheBitmapAndWritesAllFourChannels)
@@ -373,8 +374,7 @@ TEST(Stretch, SourcePartlyOutsideLeavesTheUnmappedTargetAlone)
         { "PastTheRight", gfx::StretchFilter::Halftone, { 1, 0, 3, 1 }, 3, { 200, Z, Z }, { 0, 0, 1, 1 } },
         { "GrowingHalftone", gfx::StretchFilter::Halftone, { -1, 0, 3, 1 }, 6, { Z, Z, 0, 50, 150, 200 },
             { 2, 0, 4, 1 } },
-        { "GrowingNearest", gfx::StretchFilter::Nearest, { -1, 0, 3, 1 }, 6, { Z, Z, 0, 0, 200, 200 },
-            { 2, 0, 4, 1 } },
+        { "GrowingNearest", gfx::StretchFilter::Nearest, { -1, 0, 3, 1 }, 6, { Z, Z, 0, 0, 200, 200 }, { 2, 0, 4, 1 } },
         { "EntirelyOutside", gfx::StretchFilter::Halftone, { 5, 0, 2, 1 }, 3, { Z, Z, Z }, {} },
     };
     Bitmap source(2, 1);
@@ -522,9 +522,9 @@ TEST(AlphaBlend, EveryRowLengthGivesThePerPixelFormula)
     const struct {
         std::uint8_t constantAlpha;
         gfx::SourceAlpha format;
-    } modes[] = { { 5, gfx::SourceAlpha::Ignored }, { 90, gfx::SourceAlpha::Ignored },
-        { 254, gfx::SourceAlpha::Ignored }, { 255, gfx::SourceAlpha::Premultiplied },
-        { 128, gfx::SourceAlpha::Premultiplied } };
+    } modes[]
+        = { { 5, gfx::SourceAlpha::Ignored }, { 90, gfx::SourceAlpha::Ignored }, { 254, gfx::SourceAlpha::Ignored },
+              { 255, gfx::SourceAlpha::Premultiplied }, { 128, gfx::SourceAlpha::Premultiplied } };
     for (const auto& mode : modes) {
         for (int width = 1; width <= 13; ++width) {
             SCOPED_TRACE(testing::Message() << "alpha " << int(mode.constantAlpha) << " width " << width);
@@ -619,8 +619,8 @@ TEST(AlphaBlend, StretchedBlendCanUseTheHalftoneFilter)
     mark.SetPixel(0, 0, 0xFFFFFFFF);
     mark.SetPixel(1, 0, 0x00000000);
     Bitmap target(1, 1, 0xFF000000);
-    gfx::AlphaBlend(target, target.Bounds(), mark, mark.Bounds(), 255, gfx::SourceAlpha::Premultiplied,
-        target.Bounds(), gfx::StretchFilter::Halftone);
+    gfx::AlphaBlend(target, target.Bounds(), mark, mark.Bounds(), 255, gfx::SourceAlpha::Premultiplied, target.Bounds(),
+        gfx::StretchFilter::Halftone);
     // The average 0x80808080 laid over opaque black.
     EXPECT_EQ(target.Pixel(0, 0), 0xFF808080u);
 }

@@ -99,11 +99,29 @@ TEST(Cp1252, MapsBytesToTheirCharacters)
         char32_t expected;
     };
     const Case cases[] = {
-        { 0x00, 0x0000 }, { 0x41, 0x0041 }, { 0x7F, 0x007F }, { 0x80, 0x20AC }, { 0x82, 0x201A }, { 0x85, 0x2026 },
-        { 0x8A, 0x0160 }, { 0x8C, 0x0152 }, { 0x8E, 0x017D }, { 0x91, 0x2018 }, { 0x96, 0x2013 }, { 0x99, 0x2122 },
-        { 0x9C, 0x0153 }, { 0x9F, 0x0178 }, { 0xA0, 0x00A0 }, { 0xE9, 0x00E9 }, { 0xFF, 0x00FF },
+        { 0x00, 0x0000 },
+        { 0x41, 0x0041 },
+        { 0x7F, 0x007F },
+        { 0x80, 0x20AC },
+        { 0x82, 0x201A },
+        { 0x85, 0x2026 },
+        { 0x8A, 0x0160 },
+        { 0x8C, 0x0152 },
+        { 0x8E, 0x017D },
+        { 0x91, 0x2018 },
+        { 0x96, 0x2013 },
+        { 0x99, 0x2122 },
+        { 0x9C, 0x0153 },
+        { 0x9F, 0x0178 },
+        { 0xA0, 0x00A0 },
+        { 0xE9, 0x00E9 },
+        { 0xFF, 0x00FF },
         // Unassigned in the code page: they stay themselves, as Windows converts them.
-        { 0x81, 0x0081 }, { 0x8D, 0x008D }, { 0x8F, 0x008F }, { 0x90, 0x0090 }, { 0x9D, 0x009D },
+        { 0x81, 0x0081 },
+        { 0x8D, 0x008D },
+        { 0x8F, 0x008F },
+        { 0x90, 0x0090 },
+        { 0x9D, 0x009D },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << int(c.byte));
@@ -155,10 +173,8 @@ TEST_P(FaceLookup, FindsTheExpectedFamily)
 INSTANTIATE_TEST_SUITE_P(WindowsNames, FaceLookup,
     testing::Values(FaceCase { "MsSansSerif", "MS Sans Serif", "Liberation Sans" },
         FaceCase { "MsShellDlg", "MS Shell Dlg", "Liberation Sans" },
-        FaceCase { "Tahoma", "Tahoma", "Liberation Sans" },
-        FaceCase { "SegoeUi", "Segoe UI", "Liberation Sans" },
-        FaceCase { "Arial", "Arial", "Liberation Sans" },
-        FaceCase { "CourierNew", "Courier New", "Liberation Mono" },
+        FaceCase { "Tahoma", "Tahoma", "Liberation Sans" }, FaceCase { "SegoeUi", "Segoe UI", "Liberation Sans" },
+        FaceCase { "Arial", "Arial", "Liberation Sans" }, FaceCase { "CourierNew", "Courier New", "Liberation Mono" },
         FaceCase { "TimesNewRoman", "Times New Roman", "Liberation Serif" },
         FaceCase { "CaseDoesNotMatter", "times new roman", "Liberation Serif" },
         FaceCase { "UnknownFallsBackToSans", "No Such Face 12345", "Liberation Sans" },
@@ -381,8 +397,8 @@ TEST(MeasureText, RefusesUnsupportedFlags)
 
 struct PrefixCase {
     const char* name;
-    const char* text;      // as passed, with prefix processing
-    const char* shown;     // the characters that must appear
+    const char* text; // as passed, with prefix processing
+    const char* shown; // the characters that must appear
     std::vector<int> marked; // indexes into shown that are underlined
 };
 
@@ -435,10 +451,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefixProcessing,
         PrefixCase { "MarkInTheMiddle", "Nim&bo", "Nimbo", { 3 } },
         PrefixCase { "DoubleIsOneAmpersand", "a&&b", "a&b", {} },
         PrefixCase { "TrailingAmpersandDropped", "ab&", "ab", {} },
-        PrefixCase { "DoubleThenMark", "a&&&b", "a&b", { 2 } },
-        PrefixCase { "TwoMarks", "&a&b", "ab", { 0, 1 } },
-        PrefixCase { "OnlyAnAmpersand", "&", "", {} },
-        PrefixCase { "NoAmpersand", "Nimbo", "Nimbo", {} }),
+        PrefixCase { "DoubleThenMark", "a&&&b", "a&b", { 2 } }, PrefixCase { "TwoMarks", "&a&b", "ab", { 0, 1 } },
+        PrefixCase { "OnlyAnAmpersand", "&", "", {} }, PrefixCase { "NoAmpersand", "Nimbo", "Nimbo", {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrefixProcessing, NoPrefixShowsEveryAmpersand)
@@ -532,8 +546,8 @@ TEST(Placement, MultipleLinesStackByTheTextHeight)
     const int first = gfx::MeasureText(*font, "ab").Width;
     const int second = gfx::MeasureText(*font, "cd").Width;
     gfx::DrawText(expected, expected.Bounds(), *font, "ab", { (60 - first) / 2, 0, first, 13 }, tf::SingleLine, kBlack);
-    gfx::DrawText(expected, expected.Bounds(), *font, "cd", { (60 - second) / 2, 13, second, 13 }, tf::SingleLine,
-        kBlack);
+    gfx::DrawText(
+        expected, expected.Bounds(), *font, "cd", { (60 - second) / 2, 13, second, 13 }, tf::SingleLine, kBlack);
     EXPECT_EQ(drawn, expected);
 }
 
@@ -642,9 +656,8 @@ TEST(TextColour, EmptyTextDrawsNothing)
     const auto font = FormFont(true, true);
     Bitmap bitmap(20, 13, kWhite);
     Rect written { 1, 1, 1, 1 };
-    EXPECT_EQ(gfx::DrawText(bitmap, bitmap.Bounds(), *font, "", bitmap.Bounds(), kCaption, kBlack, 0xFF00FF00,
-                  &written),
-        0);
+    EXPECT_EQ(
+        gfx::DrawText(bitmap, bitmap.Bounds(), *font, "", bitmap.Bounds(), kCaption, kBlack, 0xFF00FF00, &written), 0);
     EXPECT_EQ(bitmap, Bitmap(20, 13, kWhite));
     EXPECT_TRUE(written.IsEmpty());
 }

@@ -506,8 +506,8 @@ class WindowDC : public ::testing::Test {
 protected:
     WindowDC()
     {
-        dc = win32::CreateTargetDC(&backBuffer, { 3, 2 }, { 2, 1, 5, 4 },
-            [this](gfx::Rect area) { drawn.push_back(area); }, nullptr);
+        dc = win32::CreateTargetDC(
+            &backBuffer, { 3, 2 }, { 2, 1, 5, 4 }, [this](gfx::Rect area) { drawn.push_back(area); }, nullptr);
     }
     ~WindowDC() override { win32::UnregisterDC(dc); }
 

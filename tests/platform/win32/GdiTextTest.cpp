@@ -161,8 +161,8 @@ TEST(FontObjects, StaleAndForeignHandlesAreRefused)
     const auto foreign = [](win32::GdiKind kind, std::uint32_t index, std::uint32_t generation) {
         return reinterpret_cast<HFONT>(win32::MakeGdiHandleValue(kind, index, generation));
     };
-    const HFONT wrongKind = foreign(win32::GdiKind::Bitmap, win32::GdiIndexOf(next.Get()),
-        win32::GdiGenerationOf(next.Get()));
+    const HFONT wrongKind
+        = foreign(win32::GdiKind::Bitmap, win32::GdiIndexOf(next.Get()), win32::GdiGenerationOf(next.Get()));
     for (const HFONT handle : { HFONT(nullptr), wrongKind, foreign(win32::GdiKind::Font, 0xFFFFFF, 1) }) {
         EXPECT_FALSE(win32::IsFontObject(handle));
         EXPECT_FALSE(win32::DeleteFontObject(handle));
@@ -300,14 +300,15 @@ TEST_P(DrawTextThroughDC, MatchesTheTextLayout)
     Context().TextColor = RGB(0x20, 0x40, 0x80);
     Context().BackgroundColor = RGB(0xF0, 0xE0, 0xD0);
 
-    const std::string_view text = c.count < 0 ? std::string_view(c.text) : std::string_view(c.text, std::size_t(c.count));
+    const std::string_view text
+        = c.count < 0 ? std::string_view(c.text) : std::string_view(c.text, std::size_t(c.count));
     std::optional<gfx::Color> background;
     if (c.backgroundMode == OPAQUE)
         background = gfx::MakeColor(0xF0, 0xE0, 0xD0);
     int expectedResult = 0;
     gfx::Rect written;
-    const gfx::Bitmap expected = Expected(text, c.rect, c.format, clip, gfx::MakeColor(0x20, 0x40, 0x80), background,
-        &expectedResult, &written);
+    const gfx::Bitmap expected = Expected(
+        text, c.rect, c.format, clip, gfx::MakeColor(0x20, 0x40, 0x80), background, &expectedResult, &written);
 
     RECT rect = c.rect;
     EXPECT_EQ(DrawTextA(dc, c.text, c.count, &rect, c.format), expectedResult);
@@ -450,9 +451,9 @@ TEST_F(TextDC, TextOutPlacesTheCellAtThePointWithoutPrefixes)
     const auto font = win32::FontOfDC(Context());
     const int width = gfx::MeasureText(*font, "a&b", gfx::text_format::NoPrefix).Width;
     gfx::Rect written;
-    const gfx::Bitmap expected = Expected("a&b", { 6, 5, 6 + width, 5 + 13 },
-        gfx::text_format::SingleLine | gfx::text_format::NoPrefix, bitmap.Bounds(), gfx::MakeColor(0, 0, 0),
-        gfx::MakeColor(0, 0xFF, 0), nullptr, &written);
+    const gfx::Bitmap expected
+        = Expected("a&b", { 6, 5, 6 + width, 5 + 13 }, gfx::text_format::SingleLine | gfx::text_format::NoPrefix,
+            bitmap.Bounds(), gfx::MakeColor(0, 0, 0), gfx::MakeColor(0, 0xFF, 0), nullptr, &written);
     EXPECT_EQ(bitmap, expected);
     EXPECT_EQ(written, (gfx::Rect { kOrigin.X + 6, kOrigin.Y + 5, width, 13 }));
     ASSERT_EQ(drawn.size(), 1u);
