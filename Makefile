@@ -1,5 +1,6 @@
 # The two commands: `make run` and `make check`. Both install what is missing
-# first (Debian packages), then build with CMake.
+# first (Debian packages), then build with CMake. The builds that `make check`
+# makes treat warnings as errors; `make run` and a hand-made CMake build do not.
 
 BUILD    := build
 ASAN     := build-asan
@@ -8,7 +9,13 @@ FUZZ     := build-fuzz
 JOBS     ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build asan run check unit e2e bench fuzz fuzz-build fuzz-check format clean
+.PHONY: all deps build asan release run check unit e2e bench fuzz fuzz-build fuzz-check format clean
+
+# Warnings are errors where we build to check or measure. `make run` leaves a
+# build folder's setting as it is (off in a new one), so that it neither fails
+# on a newer compiler's new warning nor rebuilds what `make check` built.
+CHECK_GOALS := check unit e2e asan release bench fuzz fuzz-check
+CHECK_FLAGS := $(if $(filter $(CHECK_GOALS),$(MAKECMDGOALS)),-DNIMBO_WERROR=ON,)
 
 all: build
 
@@ -16,21 +23,29 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CHECK_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 asan: deps
-	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DNIMBO_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DNIMBO_SANITIZE=ON $(CHECK_FLAGS) >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
+
+# The optimised build, with its tests and the benchmarks: optimisers find what
+# the other builds hide, and `make bench` measures the same binaries.
+release: deps
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DNIMBO_TESTS=ON -DNIMBO_BENCH=ON $(CHECK_FLAGS) >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
 
 run: build
 	$(BUILD)/bin/nimbo-demo
 
-# Every test: unit and behaviour tests in the plain and the sanitizer build,
-# the end-to-end tests on the real binaries under Xvfb, then the fuzzers.
-check: build asan
+# Every test: unit and behaviour tests in the plain, the sanitizer and the
+# optimised build, the end-to-end tests on the real binaries under Xvfb, then
+# the fuzzers.
+check: build asan release
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
+	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS) -L unit
 	cd $(BUILD) && ctest --output-on-failure -L e2e --no-tests=ignore
 	@$(MAKE) --no-print-directory fuzz-check
 
@@ -40,13 +55,11 @@ unit: build
 e2e: build
 	cd $(BUILD) && ctest --output-on-failure -L e2e
 
-bench: deps
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DNIMBO_TESTS=OFF -DNIMBO_BENCH=ON >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS)
+bench: release
 	@scripts/run-benchmarks $(RELEASE)
 
 fuzz-build: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DNIMBO_FUZZ=ON -DNIMBO_TESTS=OFF >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DNIMBO_FUZZ=ON -DNIMBO_TESTS=OFF $(CHECK_FLAGS) >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
 
 # A short run of every fuzzer, part of `make check`.

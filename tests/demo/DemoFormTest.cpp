@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -17,7 +18,7 @@ using namespace Nimbocheck;
 
 gfx::Bitmap Strip(const std::string& name)
 {
-    std::ifstream file("demo/skins/" + name + ".bmp", std::ios::binary);
+    std::ifstream file(std::filesystem::path(NIMBO_SOURCE_DIR) / "demo/skins" / (name + ".bmp"), std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return gfx::DecodeBmp(bytes);
 }

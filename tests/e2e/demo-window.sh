@@ -40,7 +40,7 @@ check_size_and_place() {
     e2e_expect_near "frame centred vertically" $((DEMO_Y - top)) $(((screen_h - (161 + top + bottom)) / 2)) 1
 
     xdotool windowsize "$DEMO_WID" 600 400
-    sleep 0.3 # nothing to wait for: the point is that no change comes
+    e2e_check "the window manager has handled the resize request" e2e_wm_round_trip "$DEMO_WID"
     e2e_expect_eq "still 305 wide after a resize request" "$(e2e_geometry "$DEMO_WID" width)" 305
     e2e_expect_eq "still 161 high after a resize request" "$(e2e_geometry "$DEMO_WID" height)" 161
 }

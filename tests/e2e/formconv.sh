@@ -2,10 +2,12 @@
 # formconv on real forms: text -> binary -> text is stable, binary -> text ->
 # binary gives the file back, damaged input fails with the offset and writes
 # nothing, "-" reads standard input and writes standard output.
-# Run from the repository root; the corpus lies beside the repository.
+# Arguments: the converter, then the top of the source tree (for the corpus
+# of real forms in tests/data/forms and the demo's own form).
 set -uo pipefail
 formconv=$1
-corpus=../shared/corpus/forms
+source_dir=$2
+corpus=$source_dir/tests/data/forms
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -13,7 +15,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 [ -d "$corpus" ] || { echo "no corpus at $corpus" >&2; exit 1; }
 
-for file in "$corpus"/text-* demo/Unit1.dfm; do
+for file in "$corpus"/text-* "$source_dir/demo/Unit1.dfm"; do
     [ -f "$file" ] || continue
     name=$(basename "$file")
     "$formconv" "$file" "$work/$name.bin" || { fail "$name: text to binary"; continue; }

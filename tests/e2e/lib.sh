@@ -308,6 +308,22 @@ e2e_geometry() {
     esac
 }
 
+# e2e_wm_round_trip WID: returns once the window manager has handled every
+# request made for the window before the call. A move by a few pixels goes
+# through the window manager like any configure request, and it handles them
+# in order; once the window is seen moved, it is moved back to where it was.
+e2e_wm_round_trip() {
+    local wid=$1 x y
+    x=$(e2e_geometry "$wid" x) && y=$(e2e_geometry "$wid" y) || return 1
+    xdotool windowmove --relative "$wid" 7 0
+    e2e_wait_for "the window manager to move the window" 5 _e2e_x_is_not "$wid" "$x" || return 1
+    xdotool windowmove --relative "$wid" -7 0
+    e2e_wait_for "the window manager to move the window back" 5 _e2e_x_is "$wid" "$x" || return 1
+    [ "$(e2e_geometry "$wid" y)" == "$y" ]
+}
+_e2e_x_is() { [ "$(e2e_geometry "$1" x)" == "$2" ]; }
+_e2e_x_is_not() { ! _e2e_x_is "$@"; }
+
 # e2e_prop WID PROPERTY [FORMAT]: the value part of `xprop -id WID PROPERTY`
 # (after " = " or ":"), optionally with an xprop format such as 8x or 32c.
 e2e_prop() {

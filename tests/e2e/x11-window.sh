@@ -59,9 +59,9 @@ e2e_check "the backend's bounds are the client area" e2e_has_line probe "^bounds
 
 # A resize request is refused: the window manager knows the size is fixed.
 xdotool windowsize "$wid" 600 400
+e2e_check "the window manager has handled the resize request" e2e_wm_round_trip "$wid"
 e2e_send probe sync
 e2e_wait_line probe '^synced$'
-sleep 0.3 # nothing to wait for: the point is that no change comes
 e2e_expect_eq "still 305 wide after a resize request" "$(e2e_geometry "$wid" width)" 305
 e2e_expect_eq "still 161 high after a resize request" "$(e2e_geometry "$wid" height)" 161
 

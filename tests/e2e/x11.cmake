@@ -10,3 +10,8 @@ foreach(script window input overlay close)
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11-${script}.sh $<TARGET_FILE:e2e-x11-probe>)
     set_tests_properties(e2e-x11-${script} PROPERTIES LABELS e2e TIMEOUT 90)
 endforeach()
+
+# The smoke tests of tests/platform/backend/x11, which need a display.
+add_test(NAME e2e-x11-smoke
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11-smoke.sh $<TARGET_FILE:x11-smoke-tests>)
+set_tests_properties(e2e-x11-smoke PROPERTIES LABELS e2e TIMEOUT 90)

@@ -17,15 +17,15 @@
 
 namespace {
 
-// Real forms from public projects, beside the repository (tests run from its root).
-const std::filesystem::path kCorpus = "../shared/corpus/forms";
+// Real forms from public projects, kept with the tests.
+const std::filesystem::path kCorpus = std::filesystem::path(NIMBO_SOURCE_DIR) / "tests/data/forms";
 constexpr const char* kDamagedFile = "binary-dfm_res16_CORRUPT_cr-bytes-turned-lf.dfm";
 constexpr std::size_t kFirstDamagedByte = 0x9F;
 
 std::vector<std::byte> ReadFile(const std::string& name)
 {
     std::ifstream file(kCorpus / name, std::ios::binary);
-    EXPECT_TRUE(file) << "cannot open " << (kCorpus / name) << " (the corpus lies beside the repository)";
+    EXPECT_TRUE(file) << "cannot open " << (kCorpus / name);
     const std::vector<char> bytes { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
     const auto* first = reinterpret_cast<const std::byte*>(bytes.data());
     return { first, first + bytes.size() };

@@ -211,8 +211,9 @@ TEST(SelectObject, FontIsStoredAndNotDeletedWhileSelected)
     spec.lfHeight = -11;
     std::strcpy(spec.lfFaceName, "MS Sans Serif");
     const HFONT font = CreateFontIndirectA(&spec);
-    if (font == nullptr)
-        GTEST_SKIP() << "no font can be opened here";
+    // The fonts are among the packages the build installs; without them this
+    // is a broken setup, not a reason to skip.
+    ASSERT_NE(font, nullptr) << "no font can be opened here";
     const HDC dc = CreateCompatibleDC(nullptr);
     EXPECT_EQ(SelectObject(dc, font), nullptr); // the default font has no handle
     EXPECT_EQ(win32::LookupDC(dc)->Font, font);

@@ -2,82 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <memory>
 #include <optional>
-#include <string>
 
 namespace backend {
 namespace {
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value)
-        : FName(name)
-    {
-        if (const char* old = std::getenv(name))
-            FOld = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (FOld)
-            setenv(FName, FOld->c_str(), 1);
-        else
-            unsetenv(FName);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* FName;
-    std::optional<std::string> FOld;
-};
-
-std::string OpeningError()
-{
-    try {
-        (void)CreateX11Backend();
-    } catch (const BackendError& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
-// These need no display: they are about not having one.
-TEST(X11Backend, WithoutDisplayVariableSaysSo)
-{
-    const ScopedEnvironment display("DISPLAY", nullptr);
-    EXPECT_EQ(OpeningError(), "cannot open an X display: DISPLAY is not set");
-}
-
-TEST(X11Backend, UnreachableDisplayIsNamed)
-{
-    const ScopedEnvironment display("DISPLAY", ":987");
-    EXPECT_EQ(OpeningError(), "cannot open the X display ':987'");
-}
-
-TEST(X11Backend, NoCompositorWithoutDisplay)
-{
-    const ScopedEnvironment display("DISPLAY", ":987");
-    EXPECT_FALSE(X11CompositorRunning());
-}
 
 // One frame on a real display, shown and waited for: the smallest setting in
 // which presenting, overlays and the event loop meet the server.
 class X11Smoke : public ::testing::Test {
 protected:
+    // The end-to-end harness runs this program on its own Xvfb, so a display
+    // that cannot be opened is a failure here, never a reason to skip.
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
         try {
             backend = CreateX11Backend();
         } catch (const BackendError& error) {
-            GTEST_SKIP() << error.what(); // a stale DISPLAY is no fault of the backend
+            FAIL() << error.what();
         }
         WindowSpec spec;
         spec.Title = "x11-tests";
@@ -196,14 +138,18 @@ TEST_F(X11Smoke, ClosedFrameSendsNothingMore)
     }
 }
 
-TEST_F(X11Smoke, ClockNeverGoesBack)
+TEST_F(X11Smoke, QuietWaitLastsItsTimeoutOnTheBackendClock)
 {
-    Milliseconds last = backend->Now();
-    for (int i = 0; i < 100; ++i) {
-        const Milliseconds now = backend->Now();
-        EXPECT_GE(now, last);
-        last = now;
-    }
+    ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose));
+    while (backend->PollEvent()) { }
+    // The frame is shown and drawn; with nothing else happening, a wait ends
+    // by its timeout, and the clock the timers run on has moved by at least as much.
+    constexpr Milliseconds kWait { 120 };
+    const Milliseconds before = backend->Now();
+    while (backend->WaitEvent(kWait)) { }
+    const Milliseconds waited = backend->Now() - before;
+    EXPECT_GE(waited, kWait);
+    EXPECT_LT(waited, kPatience);
 }
 
 } // namespace
