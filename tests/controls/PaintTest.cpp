@@ -26,7 +26,7 @@ TEST_F(PaintTest, GlyphTopAndBandsForEveryHeight)
     };
     for (const Case c : { Case { 13, 0 }, Case { 20, 3 }, Case { 10, -1 } }) {
         SCOPED_TRACE(c.height);
-        TNimboCheck* check = NewCheck("H" + std::to_string(c.height));
+        TNimboCheck* check = NewCheck(std::string("H").append(std::to_string(c.height)));
         check->SetHeight(c.height);
         check->Invalidate();
         const gfx::Color bg = FromColorRef(GetSysColor(COLOR_BTNFACE));

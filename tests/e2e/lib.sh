@@ -309,20 +309,20 @@ e2e_geometry() {
 }
 
 # e2e_wm_round_trip WID: returns once the window manager has handled every
-# request made for the window before the call. A move by a few pixels goes
-# through the window manager like any configure request, and it handles them
-# in order; once the window is seen moved, it is moved back to where it was.
+# request made for the window before the call. The window manager handles
+# its events in the order the server made them, and it answers a new title
+# by setting _NET_WM_VISIBLE_NAME; so the title is changed to a marker, the
+# answer awaited, and the title put back (and that answer awaited too).
 e2e_wm_round_trip() {
-    local wid=$1 x y
-    x=$(e2e_geometry "$wid" x) && y=$(e2e_geometry "$wid" y) || return 1
-    xdotool windowmove --relative "$wid" 7 0
-    e2e_wait_for "the window manager to move the window" 5 _e2e_x_is_not "$wid" "$x" || return 1
-    xdotool windowmove --relative "$wid" -7 0
-    e2e_wait_for "the window manager to move the window back" 5 _e2e_x_is "$wid" "$x" || return 1
-    [ "$(e2e_geometry "$wid" y)" == "$y" ]
+    local wid=$1 title
+    title=$(xprop -id "$wid" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+    [ -n "$title" ] || return 1
+    xprop -id "$wid" -f _NET_WM_NAME 8u -set _NET_WM_NAME "e2e round trip $$"
+    e2e_wait_for "the window manager to see the marker title" 5 _e2e_visible_name_is "$wid" "e2e round trip $$" || return 1
+    xprop -id "$wid" -f _NET_WM_NAME 8u -set _NET_WM_NAME "$title"
+    e2e_wait_for "the window manager to see the title again" 5 _e2e_visible_name_is "$wid" "$title"
 }
-_e2e_x_is() { [ "$(e2e_geometry "$1" x)" == "$2" ]; }
-_e2e_x_is_not() { ! _e2e_x_is "$@"; }
+_e2e_visible_name_is() { [ "$(xprop -id "$1" -notype _NET_WM_VISIBLE_NAME 2>/dev/null)" == "_NET_WM_VISIBLE_NAME = \"$2\"" ]; }
 
 # e2e_prop WID PROPERTY [FORMAT]: the value part of `xprop -id WID PROPERTY`
 # (after " = " or ":"), optionally with an xprop format such as 8x or 32c.
