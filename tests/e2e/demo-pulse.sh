@@ -13,22 +13,20 @@ source "$(dirname "$0")/demo-common.sh"
 # The X11 test probe can tell when the compositor owns its selection.
 [ -x "$DEMO_BIN/e2e-x11-probe" ] && export E2E_PROBE=$DEMO_BIN/e2e-x11-probe
 
-# The course of a pulse for 13-pixel frames: step k (1..20) has the counter
-# a = 255 - 10k, margin m = 13 * 70 / (2a), size 13 + 2m and alpha a - 55.
-declare -A ALPHAS_OF_SIZE=()
-EXPECTED_SIZES=""
-for ((k = 1; k <= 20; k++)); do
-    counter=$((255 - 10 * k))
-    size=$((13 + 2 * (13 * 70 / (2 * counter))))
-    alpha=$((counter - 55))
-    if [ -z "${ALPHAS_OF_SIZE[$size]:-}" ]; then
-        EXPECTED_SIZES+="$size "
-        ALPHAS_OF_SIZE[$size]=$alpha
-    else
-        ALPHAS_OF_SIZE[$size]+=",$alpha"
-    fi
-done
-EXPECTED_SIZES=${EXPECTED_SIZES% }
+# The course of a pulse for 13-pixel frames, as stated for the control: the
+# window's size at each of the 20 steps and the constant alpha of the steps
+# of that size, in order.
+EXPECTED_SIZES="15 17 19 21 23 25 27 29"
+declare -A ALPHAS_OF_SIZE=(
+    [15]="190,180"
+    [17]="170,160,150,140,130,120,110,100"
+    [19]="90,80,70,60"
+    [21]="50,40"
+    [23]="30"
+    [25]="20"
+    [27]="10"
+    [29]="0"
+)
 
 # ---- Watching the root window ------------------------------------------------
 # xev reports every window created, configured and destroyed on the root, so
