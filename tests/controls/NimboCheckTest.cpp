@@ -276,7 +276,18 @@ TEST_F(NimboCheckTest, PointerNotificationsNeverReachTheParent)
 TEST_F(NimboCheckTest, EraseRequestIsConsumedWithNothingErased)
 {
     TNimboCheck* check = NewCheck("A");
-    EXPECT_EQ(SendMessageA(check->Handle(), WM_ERASEBKGND, 0, 0), 0);
+    (void)Pixel(check, 0, 0); // painted, and nothing left to paint
+    // A colour the control never paints covers it; an erase that reached the
+    // library's handling would fill the control with its Color.
+    const HDC dc = GetDC(check->Handle());
+    const HBRUSH marker = CreateSolidBrush(RGB(1, 2, 3));
+    const RECT all { 0, 0, check->Width(), check->Height() };
+    FillRect(dc, &all, marker);
+    EXPECT_EQ(SendMessageA(check->Handle(), WM_ERASEBKGND, WPARAM(dc), 0), 0);
+    ReleaseDC(check->Handle(), dc);
+    DeleteObject(marker);
+    for (const auto& [x, y] : { std::pair { 0, 0 }, { 80, 0 }, { 0, 12 }, { 80, 12 }, { 40, 6 } })
+        EXPECT_EQ(Pixel(check, x, y), 0x010203u) << x << "," << y;
 }
 
 TEST_F(NimboCheckTest, SecondShadowClassRegistrationFailsAndIsIgnored)
