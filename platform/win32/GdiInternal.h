@@ -7,9 +7,11 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/win32/Types.h"
+#include "platform/window/HandleTable.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace win32 {
 
@@ -21,23 +23,36 @@ enum class GdiKind : unsigned {
     DeviceContext = 4,
 };
 
-// Handle value: kind in bits 56..63, generation in bits 32..55, slot index in bits 0..31.
+// GDI handles have the layout of every handle (platform/window/HandleTable.h),
+// with their kind as the tag.
 inline std::uintptr_t MakeGdiHandleValue(GdiKind kind, std::uint32_t index, std::uint32_t generation)
 {
-    return (std::uintptr_t(kind) << 56) | (std::uintptr_t(generation & 0xFFFFFF) << 32) | std::uintptr_t(index);
+    return wnd::HandleBits::Make(std::uint8_t(kind), index, generation);
 }
 inline GdiKind GdiKindOf(const void* handle)
 {
-    return GdiKind((std::uintptr_t(handle) >> 56) & 0xFF);
+    return GdiKind(wnd::HandleBits::TagOf(std::uintptr_t(handle)));
 }
 inline std::uint32_t GdiIndexOf(const void* handle)
 {
-    return std::uint32_t(std::uintptr_t(handle) & 0xFFFFFFFF);
+    return wnd::HandleBits::SlotOf(std::uintptr_t(handle));
 }
 inline std::uint32_t GdiGenerationOf(const void* handle)
 {
-    return std::uint32_t((std::uintptr_t(handle) >> 32) & 0xFFFFFF);
+    return wnd::HandleBits::GenerationOf(std::uintptr_t(handle));
 }
+
+// The objects of one GDI kind behind their handles.
+template <typename T, GdiKind Kind> class GdiTable {
+public:
+    void* Add(std::unique_ptr<T> object) { return reinterpret_cast<void*>(FTable.Add(std::move(object))); }
+    T* Find(const void* handle) const { return FTable.Find(std::uintptr_t(handle)); }
+    std::unique_ptr<T> Remove(const void* handle) { return FTable.Remove(std::uintptr_t(handle)); }
+    template <typename Visit> void ForEach(Visit visit) const { FTable.ForEach(visit); }
+
+private:
+    wnd::HandleTable<T, std::uint8_t(Kind)> FTable;
+};
 
 struct DeviceContext {
     // Where drawing lands: the bitmap selected into a memory DC, or the back

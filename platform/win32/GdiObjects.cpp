@@ -11,73 +11,6 @@ namespace win32 {
 
 namespace {
 
-constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
-
-// Objects of one kind behind handles. Each object lives in its own heap
-// block, so pointers handed out stay valid while other objects come and go;
-// a handle names a slot and the generation the slot had when it was issued.
-template <typename T, GdiKind Kind> class HandleTable {
-public:
-    void* Add(std::unique_ptr<T> value)
-    {
-        std::uint32_t index = 0;
-        if (!FFree.empty()) {
-            index = FFree.back();
-            FFree.pop_back();
-        } else {
-            index = std::uint32_t(FSlots.size());
-            FSlots.emplace_back();
-        }
-        Slot& slot = FSlots[index];
-        slot.Value = std::move(value);
-        return reinterpret_cast<void*>(MakeGdiHandleValue(Kind, index, slot.Generation));
-    }
-
-    T* Find(const void* handle) const
-    {
-        if (handle == nullptr || GdiKindOf(handle) != Kind)
-            return nullptr;
-        const std::uint32_t index = GdiIndexOf(handle);
-        if (index >= FSlots.size())
-            return nullptr;
-        const Slot& slot = FSlots[index];
-        if (!slot.Value || slot.Generation != GdiGenerationOf(handle))
-            return nullptr;
-        return slot.Value.get();
-    }
-
-    bool Remove(const void* handle)
-    {
-        if (Find(handle) == nullptr)
-            return false;
-        const std::uint32_t index = GdiIndexOf(handle);
-        Slot& slot = FSlots[index];
-        std::unique_ptr<T> value = std::move(slot.Value);
-        slot.Generation = (slot.Generation + 1) & kGenerationMask;
-        // A slot whose generation wrapped around is retired: reusing it could
-        // bring a long-dead handle back to life.
-        if (slot.Generation != 0)
-            FFree.push_back(index);
-        return true;
-    }
-
-    template <typename Visit> void ForEach(Visit visit) const
-    {
-        for (const Slot& slot : FSlots) {
-            if (slot.Value)
-                visit(*slot.Value);
-        }
-    }
-
-private:
-    struct Slot {
-        std::unique_ptr<T> Value;
-        std::uint32_t Generation = 1;
-    };
-    std::vector<Slot> FSlots;
-    std::vector<std::uint32_t> FFree;
-};
-
 struct StockBrushColor {
     int Index;
     COLORREF Color;
@@ -108,9 +41,9 @@ struct GdiTables {
         }
     }
 
-    HandleTable<DeviceContext, GdiKind::DeviceContext> DCs;
-    HandleTable<BitmapObject, GdiKind::Bitmap> Bitmaps;
-    HandleTable<BrushObject, GdiKind::Brush> Brushes;
+    GdiTable<DeviceContext, GdiKind::DeviceContext> DCs;
+    GdiTable<BitmapObject, GdiKind::Bitmap> Bitmaps;
+    GdiTable<BrushObject, GdiKind::Brush> Brushes;
     HBITMAP Default = nullptr;
     std::array<HBRUSH, kStockBrushes.size()> Stock {};
 };
@@ -142,7 +75,7 @@ bool UnregisterDC(HDC dc)
         return false;
     if (BitmapObject* bitmap = LookupBitmapObject(context->Bitmap); bitmap != nullptr && bitmap->SelectedInto == dc)
         bitmap->SelectedInto = nullptr;
-    return Tables().DCs.Remove(dc);
+    return Tables().DCs.Remove(dc) != nullptr;
 }
 
 HDC CreateTargetDC(
@@ -182,7 +115,7 @@ bool UnregisterBitmap(HBITMAP bitmap)
     const BitmapObject* object = LookupBitmapObject(bitmap);
     if (object == nullptr || object->Stock)
         return false;
-    return Tables().Bitmaps.Remove(bitmap);
+    return Tables().Bitmaps.Remove(bitmap) != nullptr;
 }
 
 HBITMAP DefaultBitmap()
@@ -206,7 +139,7 @@ bool UnregisterBrush(HBRUSH brush)
     const BrushObject* object = LookupBrush(brush);
     if (object == nullptr || object->Stock)
         return false;
-    return Tables().Brushes.Remove(brush);
+    return Tables().Brushes.Remove(brush) != nullptr;
 }
 
 HBRUSH StockBrush(int index)

@@ -2,15 +2,33 @@
 
 #include "platform/gfx/Bmp.h"
 #include "platform/gfx/Error.h"
+#include "platform/win32/GdiInternal.h"
 #include "platform/win32/Platform.h"
 #include "platform/win32/Resources.h"
+#include "platform/win32/User.h"
+#include "platform/window/Error.h"
+#include "platform/window/HandleTable.h"
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace win32 {
 
 namespace {
+
+// Icons are pixels in a table of their own, behind handles with a tag that
+// no other handle carries.
+constexpr std::uint8_t kIconTag = 0x49;
+using IconTable = wnd::HandleTable<gfx::Bitmap, kIconTag>;
+
+IconTable& Icons()
+{
+    // NOTE: never destroyed, so that icons released by destructors of other
+    // static objects at exit still find their table.
+    static IconTable& icons = *new IconTable;
+    return icons;
+}
 
 constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::size_t kFileHeaderSize = 14;
@@ -35,6 +53,16 @@ void Write32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value
 }
 
 } // namespace
+
+HICON CreateIconFromBitmap(const gfx::Bitmap& image)
+{
+    return reinterpret_cast<HICON>(Icons().Add(std::make_unique<gfx::Bitmap>(image)));
+}
+
+const gfx::Bitmap* IconBitmap(HICON icon)
+{
+    return Icons().Find(reinterpret_cast<std::uintptr_t>(icon));
+}
 
 std::optional<gfx::Bitmap> DecodeIconImage(std::span<const std::uint8_t> data, std::string& reason)
 {
@@ -140,4 +168,47 @@ HICON LoadGroupIcon(HINSTANCE instance, LPCSTR name)
 HICON LoadIconA(HINSTANCE instance, LPCSTR name)
 {
     return win32::LoadGroupIcon(instance, name);
+}
+
+BOOL DestroyIcon(HICON icon)
+{
+    if (!win32::Icons().Remove(reinterpret_cast<std::uintptr_t>(icon)))
+        return wnd::Fail(ERROR_INVALID_HANDLE, "not an icon handle");
+    return TRUE;
+}
+
+HICON CreateIconIndirect(ICONINFO* info)
+{
+    if (!info || !info->hbmColor) {
+        wnd::Fail(ERROR_INVALID_PARAMETER, "an icon needs a colour bitmap");
+        return nullptr;
+    }
+    const gfx::Bitmap* color = win32::LookupBitmap(info->hbmColor);
+    if (!color) {
+        wnd::Fail(ERROR_INVALID_HANDLE, "the colour bitmap is not a bitmap");
+        return nullptr;
+    }
+    const gfx::Bitmap* mask = info->hbmMask ? win32::LookupBitmap(info->hbmMask) : nullptr;
+    if (info->hbmMask && (!mask || mask->Dimensions() != color->Dimensions())) {
+        wnd::Fail(ERROR_INVALID_PARAMETER, "the mask must be a bitmap of the colour bitmap's size");
+        return nullptr;
+    }
+    gfx::Bitmap image = *color;
+    bool hasAlpha = false;
+    for (int y = 0; y < image.Height() && !hasAlpha; ++y) {
+        for (const gfx::Color pixel : image.Row(y))
+            hasAlpha = hasAlpha || gfx::AlphaOf(pixel) != 0;
+    }
+    // A colour bitmap with an alpha channel carries its own transparency;
+    // one without is opaque except where the mask is set (white).
+    if (!hasAlpha) {
+        for (int y = 0; y < image.Height(); ++y) {
+            auto row = image.Row(y);
+            for (int x = 0; x < image.Width(); ++x) {
+                const bool transparent = mask && (mask->Pixel(x, y) & 0x00FFFFFF) != 0;
+                row[std::size_t(x)] = transparent ? 0 : (row[std::size_t(x)] | 0xFF000000);
+            }
+        }
+    }
+    return win32::CreateIconFromBitmap(image);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Icons from the resources embedded in the program: a group-icon resource
-// names its images, each stored as an icon resource (a device-independent
-// bitmap of twice the height: the colour image, then a 1-bit mask).
+// Icons: their table of pixels behind handles, icons made from bitmaps, and
+// icons from the resources embedded in the program (a group-icon resource
+// names its images, each stored as an icon resource: a device-independent
+// bitmap of twice the height, the colour image, then a 1-bit mask).
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/win32/Types.h"
@@ -16,6 +17,11 @@
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 
 namespace win32 {
+
+// An icon from a bitmap, copied; DestroyIcon releases it.
+HICON CreateIconFromBitmap(const gfx::Bitmap& image);
+// The pixels of an icon, or null for a handle that is not (or no longer) one.
+const gfx::Bitmap* IconBitmap(HICON icon);
 
 // One icon image (header, colour table, colour bits, mask bits) as 32-bit
 // pixels, transparent where the mask says so. Nothing, with the reason, for

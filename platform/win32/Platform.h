@@ -28,11 +28,6 @@ backend::Backend* InstalledBackend();
 // which leaves it empty).
 std::string LastErrorText();
 
-// An icon from a bitmap, copied; DestroyIcon releases it.
-HICON CreateIconFromBitmap(const gfx::Bitmap& image);
-// The pixels of an icon, or null for a handle that is not (or no longer) one.
-const gfx::Bitmap* IconBitmap(HICON icon);
-
 // The backend window that shows a top-level window (or the top-level that
 // holds a child window); kNoWindow for a handle that is not a window.
 backend::NativeId NativeWindowOf(HWND window);

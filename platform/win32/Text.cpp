@@ -23,7 +23,6 @@ namespace {
 constexpr int kPixelsPerInch = 96;
 // A weight from here up asks for the bold face.
 constexpr LONG kBoldFrom = FW_SEMIBOLD;
-constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
 // Text positions are refused beyond this distance from the origin of the
 // target, which keeps every sum of coordinates and widths far from overflow.
 constexpr std::int64_t kCoordinateLimit = std::int64_t(1) << 27;
@@ -40,17 +39,11 @@ struct FontObject {
     bool Stock = false;
 };
 
-struct FontSlot {
-    std::optional<FontObject> Object;
-    std::uint32_t Generation = 1;
-};
-
-// Every font object, by slot; a freed slot gets a new generation, so the
-// handles that named its old object are recognised as stale.
+// Every font object behind its handle, with the stock fonts made so far.
+// Fonts are opened from any thread that measures text, so the table has a lock.
 struct FontTable {
     std::mutex Mutex;
-    std::vector<FontSlot> Slots;
-    std::vector<std::uint32_t> Free;
+    GdiTable<FontObject, GdiKind::Font> Objects;
     std::array<HFONT, DEFAULT_GUI_FONT + 1> Stock {};
 };
 
@@ -62,45 +55,15 @@ FontTable& Fonts()
     return table;
 }
 
-// The slot a handle names, or null; the caller holds the table's lock.
-FontSlot* FindSlot(FontTable& table, HFONT font)
+// The object a handle names, or null; the caller holds the table's lock.
+FontObject* FindFont(FontTable& table, HFONT font)
 {
-    if (GdiKindOf(font) != GdiKind::Font)
-        return nullptr;
-    const std::uint32_t index = GdiIndexOf(font);
-    if (index >= table.Slots.size())
-        return nullptr;
-    FontSlot& slot = table.Slots[index];
-    if (!slot.Object || slot.Generation != GdiGenerationOf(font))
-        return nullptr;
-    return &slot;
-}
-
-// Empties a slot and moves it to its next generation. Generation 0 is
-// skipped after a wrap, so a handle's generation bits are never all zero.
-void ReleaseSlot(FontTable& table, std::uint32_t index)
-{
-    FontSlot& slot = table.Slots[index];
-    slot.Object.reset();
-    slot.Generation = (slot.Generation + 1) & kGenerationMask;
-    if (slot.Generation == 0)
-        slot.Generation = 1;
-    table.Free.push_back(index);
+    return table.Objects.Find(font);
 }
 
 HFONT AddFont(FontTable& table, FontObject object)
 {
-    std::uint32_t index = 0;
-    if (!table.Free.empty()) {
-        index = table.Free.back();
-        table.Free.pop_back();
-    } else {
-        index = std::uint32_t(table.Slots.size());
-        table.Slots.emplace_back();
-    }
-    FontSlot& slot = table.Slots[index];
-    slot.Object = std::move(object);
-    return reinterpret_cast<HFONT>(MakeGdiHandleValue(GdiKind::Font, index, slot.Generation));
+    return HFONT(table.Objects.Add(std::make_unique<FontObject>(std::move(object))));
 }
 
 // The font a LOGFONTA asks for, or nothing when we cannot honour it.
@@ -228,8 +191,8 @@ std::shared_ptr<const gfx::Font> LookupFont(HFONT font)
 {
     FontTable& table = Fonts();
     const std::lock_guard lock(table.Mutex);
-    const FontSlot* slot = FindSlot(table, font);
-    return slot ? slot->Object->Font : nullptr;
+    const FontObject* object = FindFont(table, font);
+    return object ? object->Font : nullptr;
 }
 
 std::shared_ptr<const gfx::Font> FontOfDC(const DeviceContext& dc)
@@ -241,14 +204,14 @@ int GetFontObject(HFONT font, int size, void* buffer)
 {
     FontTable& table = Fonts();
     const std::lock_guard lock(table.Mutex);
-    const FontSlot* slot = FindSlot(table, font);
-    if (!slot)
+    const FontObject* object = FindFont(table, font);
+    if (!object)
         return 0;
     if (!buffer)
         return int(sizeof(LOGFONTA));
     if (size < int(sizeof(LOGFONTA)))
         return 0;
-    std::memcpy(buffer, &slot->Object->LogFont, sizeof(LOGFONTA));
+    std::memcpy(buffer, &object->LogFont, sizeof(LOGFONTA));
     return int(sizeof(LOGFONTA));
 }
 
@@ -268,8 +231,7 @@ HFONT StockFont(int index)
     // Two threads may both have made it; the first one stored wins and the
     // other's object goes back.
     if (HFONT earlier = table.Stock[std::size_t(index)]) {
-        if (FindSlot(table, made))
-            ReleaseSlot(table, GdiIndexOf(made));
+        table.Objects.Remove(made);
         return earlier;
     }
     table.Stock[std::size_t(index)] = made;
@@ -280,12 +242,12 @@ bool DeleteFontObject(HFONT font)
 {
     FontTable& table = Fonts();
     const std::lock_guard lock(table.Mutex);
-    FontSlot* slot = FindSlot(table, font);
-    if (!slot)
+    const FontObject* object = FindFont(table, font);
+    if (!object)
         return false;
-    if (slot->Object->Stock)
+    if (object->Stock)
         return true; // stock objects outlive every attempt to delete them
-    ReleaseSlot(table, GdiIndexOf(font));
+    table.Objects.Remove(font);
     return true;
 }
 

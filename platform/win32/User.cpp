@@ -4,6 +4,7 @@
 
 #include "platform/win32/Gdi.h"
 #include "platform/win32/GdiInternal.h"
+#include "platform/win32/Icons.h"
 #include "platform/win32/Platform.h"
 #include "platform/win32/UserInternal.h"
 #include "platform/window/Error.h"
@@ -1223,44 +1224,6 @@ BOOL UpdateLayeredWindow(HWND window, HDC, POINT* position, SIZE* size, HDC sour
         std::copy(row.begin(), row.end(), content.Row(y).begin());
     }
     return desktop->UpdateLayered(handle, where, content, alpha);
-}
-
-// ---------------------------------------------------------------- icons
-
-HICON CreateIconIndirect(ICONINFO* info)
-{
-    if (!info || !info->hbmColor) {
-        wnd::Fail(ERROR_INVALID_PARAMETER, "an icon needs a colour bitmap");
-        return nullptr;
-    }
-    const gfx::Bitmap* color = win32::LookupBitmap(info->hbmColor);
-    if (!color) {
-        wnd::Fail(ERROR_INVALID_HANDLE, "the colour bitmap is not a bitmap");
-        return nullptr;
-    }
-    const gfx::Bitmap* mask = info->hbmMask ? win32::LookupBitmap(info->hbmMask) : nullptr;
-    if (info->hbmMask && (!mask || mask->Dimensions() != color->Dimensions())) {
-        wnd::Fail(ERROR_INVALID_PARAMETER, "the mask must be a bitmap of the colour bitmap's size");
-        return nullptr;
-    }
-    gfx::Bitmap image = *color;
-    bool hasAlpha = false;
-    for (int y = 0; y < image.Height() && !hasAlpha; ++y) {
-        for (const gfx::Color pixel : image.Row(y))
-            hasAlpha = hasAlpha || gfx::AlphaOf(pixel) != 0;
-    }
-    // A colour bitmap with an alpha channel carries its own transparency;
-    // one without is opaque except where the mask is set (white).
-    if (!hasAlpha) {
-        for (int y = 0; y < image.Height(); ++y) {
-            auto row = image.Row(y);
-            for (int x = 0; x < image.Width(); ++x) {
-                const bool transparent = mask && (mask->Pixel(x, y) & 0x00FFFFFF) != 0;
-                row[std::size_t(x)] = transparent ? 0 : (row[std::size_t(x)] | 0xFF000000);
-            }
-        }
-    }
-    return win32::CreateIconFromBitmap(image);
 }
 
 // ---------------------------------------------------------------- the system

@@ -129,10 +129,10 @@ bool Desktop::UnregisterClass(std::string_view name)
         FClasses.begin(), FClasses.end(), [&](const auto& entry) { return SameName(entry->Name, name); });
     if (it == FClasses.end())
         return Fail(error::ClassDoesNotExist, "window class \"" + std::string(name) + "\" does not exist");
-    for (const Slot& slot : FSlots) {
-        if (slot.Occupant && slot.Occupant->Class == it->get())
-            return Fail(error::ClassHasWindows, "window class \"" + std::string(name) + "\" still has windows");
-    }
+    bool used = false;
+    FWindows.ForEach([&](const Window& window) { used = used || window.Class == it->get(); });
+    if (used)
+        return Fail(error::ClassHasWindows, "window class \"" + std::string(name) + "\" still has windows");
     FClasses.erase(it);
     return true;
 }
@@ -171,15 +171,7 @@ WindowClass* Desktop::MutableClassOf(Handle window)
 
 const Window* Desktop::Find(Handle window) const
 {
-    if (!HasHandleTag(window))
-        return nullptr;
-    const std::uint32_t slot = SlotOf(window);
-    if (slot >= FSlots.size())
-        return nullptr;
-    const Slot& entry = FSlots[slot];
-    if (!entry.Occupant || entry.Generation != GenerationOf(window))
-        return nullptr;
-    return entry.Occupant.get();
+    return FWindows.Find(std::uintptr_t(window));
 }
 
 Window* Desktop::Find(Handle window)
@@ -202,30 +194,9 @@ Window* Desktop::Require(Handle window)
 
 Handle Desktop::AllocateSlot(std::unique_ptr<Window> window)
 {
-    std::uint32_t slot;
-    if (!FFreeSlots.empty()) {
-        slot = FFreeSlots.back();
-        FFreeSlots.pop_back();
-    } else {
-        slot = std::uint32_t(FSlots.size());
-        FSlots.emplace_back();
-    }
-    Slot& entry = FSlots[slot];
-    const Handle handle = MakeHandle(slot, entry.Generation);
-    window->Self = handle;
-    entry.Occupant = std::move(window);
-    return handle;
-}
-
-void Desktop::FreeSlot(Handle window)
-{
-    Slot& entry = FSlots[SlotOf(window)];
-    entry.Occupant.reset();
-    // Generation 0 never appears in a handle, so a wrapped counter skips it.
-    entry.Generation = (entry.Generation + 1) & kGenerationMask;
-    if (entry.Generation == 0)
-        entry.Generation = 1;
-    FFreeSlots.push_back(SlotOf(window));
+    Window& record = *window;
+    record.Self = Handle(FWindows.Add(std::move(window)));
+    return record.Self;
 }
 
 std::vector<Handle> Desktop::Windows() const
@@ -464,7 +435,7 @@ void Desktop::Forget(Handle window)
         if (*state == window)
             *state = Handle::None;
     }
-    FreeSlot(window);
+    FWindows.Remove(std::uintptr_t(window));
     if (OnWindowGone)
         OnWindowGone(window);
 }

@@ -203,10 +203,6 @@ public:
     Handle WindowOfNative(backend::NativeId native) const;
 
 private:
-    struct Slot {
-        std::uint32_t Generation = 1;
-        std::unique_ptr<Window> Occupant;
-    };
     struct Timer {
         Handle Window = Handle::None;
         std::uintptr_t Id = 0;
@@ -218,7 +214,6 @@ private:
     Window* Require(Handle window);
     const Window* Require(Handle window) const;
     Handle AllocateSlot(std::unique_ptr<Window> window);
-    void FreeSlot(Handle window);
     bool CheckStyles(const CreateSpec& spec, const Window* parent);
 
     void DestroyTree(Handle window);
@@ -264,8 +259,7 @@ private:
 
     std::vector<std::unique_ptr<WindowClass>> FClasses;
     std::uint16_t FNextAtom = 0xC000;
-    std::vector<Slot> FSlots;
-    std::vector<std::uint32_t> FFreeSlots;
+    HandleTable<Window, kHandleTag> FWindows;
     std::vector<Handle> FTopLevels; // z-order, bottom first
 
     std::deque<Message> FPosted;

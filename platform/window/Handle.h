@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/window/HandleTable.h"
+
 #include <cstdint>
 
 namespace wnd {
@@ -10,27 +12,26 @@ namespace wnd {
 // instead of reaching the new occupant.
 enum class Handle : std::uintptr_t { None = 0 };
 
-// Bits 56..63 hold a tag that no GDI handle carries, bits 32..55 the
-// generation and bits 0..31 the slot, so a window handle passed where a DC
-// or a brush is expected (or the reverse) is never mistaken for one.
-inline constexpr std::uintptr_t kHandleTag = 0x57;
-inline constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
+// The layout of every handle (platform/window/HandleTable.h), with a tag
+// that no GDI handle carries, so a window handle passed where a DC or a
+// brush is expected (or the reverse) is never mistaken for one.
+inline constexpr std::uint8_t kHandleTag = 0x57;
 
 constexpr Handle MakeHandle(std::uint32_t slot, std::uint32_t generation)
 {
-    return Handle((kHandleTag << 56) | (std::uintptr_t(generation & kGenerationMask) << 32) | std::uintptr_t(slot));
+    return Handle(HandleBits::Make(kHandleTag, slot, generation));
 }
 constexpr bool HasHandleTag(Handle handle)
 {
-    return (std::uintptr_t(handle) >> 56) == kHandleTag;
+    return HandleBits::TagOf(std::uintptr_t(handle)) == kHandleTag;
 }
 constexpr std::uint32_t SlotOf(Handle handle)
 {
-    return std::uint32_t(std::uintptr_t(handle) & 0xFFFFFFFF);
+    return HandleBits::SlotOf(std::uintptr_t(handle));
 }
 constexpr std::uint32_t GenerationOf(Handle handle)
 {
-    return std::uint32_t((std::uintptr_t(handle) >> 32) & kGenerationMask);
+    return HandleBits::GenerationOf(std::uintptr_t(handle));
 }
 
 } // namespace wnd

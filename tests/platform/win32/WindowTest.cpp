@@ -1,4 +1,5 @@
 #include "platform/win32/Gdi.h"
+#include "platform/win32/Icons.h"
 #include "platform/win32/Platform.h"
 #include "platform/win32/User.h"
 #include "tests/support/HeadlessHost.h"
