@@ -22,8 +22,6 @@ constexpr int kShadowAlphaStart = 255;
 constexpr int kShadowAlphaStep = 10;
 constexpr int kShadowAlphaEnd = 55;
 constexpr int kMarkFrame = 5;
-constexpr WORD kSpaceKey = 32;
-constexpr WORD kEnterKey = 13;
 constexpr UINT kCaptionFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER; // 0x25
 constexpr DWORD kShadowExStyle = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST; // 0x000800A8
 constexpr DWORD kShadowStyle = WS_POPUP | WS_CLIPSIBLINGS; // 0x84000000
@@ -398,7 +396,7 @@ void TNimboCheck::MouseUp(TMouseButton, TShiftState, int, int)
 
 void TNimboCheck::KeyDown(WORD& key, TShiftState)
 {
-    if (FEnabled && (key == kSpaceKey || key == kEnterKey))
+    if (FEnabled && (key == VK_SPACE || key == VK_RETURN))
         SetState(stDown);
     if (FOnKeyDown)
         FOnKeyDown(this);
@@ -406,7 +404,7 @@ void TNimboCheck::KeyDown(WORD& key, TShiftState)
 
 void TNimboCheck::KeyUp(WORD& key, TShiftState)
 {
-    if (FEnabled && FState == stDown && (key == kSpaceKey || key == kEnterKey)) {
+    if (FEnabled && FState == stDown && (key == VK_SPACE || key == VK_RETURN)) {
         Toggle();
         SetState(stFocused);
         if (FOnChange)

@@ -6,8 +6,8 @@
 // Functions fail as their Windows namesakes do (a null handle, FALSE or 0)
 // and leave a reason in GetLastError (and, readable, in win32::LastErrorText).
 
+#include "platform/backend/Keys.h"
 #include "platform/win32/Types.h"
-#include "platform/window/Keys.h"
 #include "platform/window/Messages.h"
 
 #define CALLBACK
@@ -211,39 +211,39 @@ inline constexpr WPARAM MK_CONTROL = wnd::mouse_flag::Control;
 inline constexpr WPARAM MK_MBUTTON = wnd::mouse_flag::Middle;
 
 // Virtual keys.
-inline constexpr int VK_LBUTTON = wnd::key::LeftButton;
-inline constexpr int VK_RBUTTON = wnd::key::RightButton;
-inline constexpr int VK_MBUTTON = wnd::key::MiddleButton;
-inline constexpr int VK_BACK = wnd::key::Back;
-inline constexpr int VK_TAB = wnd::key::Tab;
-inline constexpr int VK_RETURN = wnd::key::Return;
-inline constexpr int VK_SHIFT = wnd::key::Shift;
-inline constexpr int VK_CONTROL = wnd::key::Control;
-inline constexpr int VK_MENU = wnd::key::Menu;
-inline constexpr int VK_PAUSE = wnd::key::Pause;
-inline constexpr int VK_CAPITAL = wnd::key::Capital;
-inline constexpr int VK_ESCAPE = wnd::key::Escape;
-inline constexpr int VK_SPACE = wnd::key::Space;
-inline constexpr int VK_PRIOR = wnd::key::Prior;
-inline constexpr int VK_NEXT = wnd::key::Next;
-inline constexpr int VK_END = wnd::key::End;
-inline constexpr int VK_HOME = wnd::key::Home;
-inline constexpr int VK_LEFT = wnd::key::Left;
-inline constexpr int VK_UP = wnd::key::Up;
-inline constexpr int VK_RIGHT = wnd::key::Right;
-inline constexpr int VK_DOWN = wnd::key::Down;
-inline constexpr int VK_INSERT = wnd::key::Insert;
-inline constexpr int VK_DELETE = wnd::key::Delete;
-inline constexpr int VK_F1 = wnd::key::F1;
-inline constexpr int VK_F4 = wnd::key::F4;
-inline constexpr int VK_F10 = wnd::key::F10;
-inline constexpr int VK_F12 = wnd::key::F12;
-inline constexpr int VK_LSHIFT = wnd::key::LeftShift;
-inline constexpr int VK_RSHIFT = wnd::key::RightShift;
-inline constexpr int VK_LCONTROL = wnd::key::LeftControl;
-inline constexpr int VK_RCONTROL = wnd::key::RightControl;
-inline constexpr int VK_LMENU = wnd::key::LeftMenu;
-inline constexpr int VK_RMENU = wnd::key::RightMenu;
+inline constexpr int VK_LBUTTON = backend::key::LeftButton;
+inline constexpr int VK_RBUTTON = backend::key::RightButton;
+inline constexpr int VK_MBUTTON = backend::key::MiddleButton;
+inline constexpr int VK_BACK = backend::key::Back;
+inline constexpr int VK_TAB = backend::key::Tab;
+inline constexpr int VK_RETURN = backend::key::Return;
+inline constexpr int VK_SHIFT = backend::key::Shift;
+inline constexpr int VK_CONTROL = backend::key::Control;
+inline constexpr int VK_MENU = backend::key::Menu;
+inline constexpr int VK_PAUSE = backend::key::Pause;
+inline constexpr int VK_CAPITAL = backend::key::Capital;
+inline constexpr int VK_ESCAPE = backend::key::Escape;
+inline constexpr int VK_SPACE = backend::key::Space;
+inline constexpr int VK_PRIOR = backend::key::Prior;
+inline constexpr int VK_NEXT = backend::key::Next;
+inline constexpr int VK_END = backend::key::End;
+inline constexpr int VK_HOME = backend::key::Home;
+inline constexpr int VK_LEFT = backend::key::Left;
+inline constexpr int VK_UP = backend::key::Up;
+inline constexpr int VK_RIGHT = backend::key::Right;
+inline constexpr int VK_DOWN = backend::key::Down;
+inline constexpr int VK_INSERT = backend::key::Insert;
+inline constexpr int VK_DELETE = backend::key::Delete;
+inline constexpr int VK_F1 = backend::key::F1;
+inline constexpr int VK_F4 = backend::key::F4;
+inline constexpr int VK_F10 = backend::key::F10;
+inline constexpr int VK_F12 = backend::key::F12;
+inline constexpr int VK_LSHIFT = backend::key::LeftShift;
+inline constexpr int VK_RSHIFT = backend::key::RightShift;
+inline constexpr int VK_LCONTROL = backend::key::LeftControl;
+inline constexpr int VK_RCONTROL = backend::key::RightControl;
+inline constexpr int VK_LMENU = backend::key::LeftMenu;
+inline constexpr int VK_RMENU = backend::key::RightMenu;
 
 // Message parameters.
 inline constexpr WPARAM WA_INACTIVE = wnd::activation::Inactive;

@@ -1,5 +1,6 @@
 #include "platform/window/Desktop.h"
 
+#include "platform/backend/Keys.h"
 #include "platform/window/Error.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Styles.h"
@@ -995,7 +996,7 @@ std::intptr_t Desktop::DefaultProcedure(Handle window, std::uint32_t id, std::ui
         DestroyWindow(window);
         return 0;
     case msg::SystemKeyDown:
-        if (wParam == 0x73 && (lParam & (1 << 29))) { // Alt+F4
+        if (wParam == backend::key::F4 && (lParam & (1 << 29))) { // Alt+F4
             const Handle root = Root(window);
             if (root != Handle::None)
                 Send(root, msg::SystemCommand, system_command::Close, 0);

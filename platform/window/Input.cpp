@@ -3,8 +3,8 @@
 
 #include "platform/window/Desktop.h"
 
+#include "platform/backend/Keys.h"
 #include "platform/window/Error.h"
-#include "platform/window/Keys.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Styles.h"
 
@@ -138,8 +138,8 @@ void Desktop::QueueInput(Handle window, std::uint32_t id, std::uintptr_t wParam,
 {
     // Pointer moves coalesce, as on Windows: a program that falls behind sees
     // the latest position, not a backlog.
-    const std::uint8_t modifiers = std::uint8_t(
-        (FKeysDown[key::Shift] ? 1 : 0) | (FKeysDown[key::Control] ? 2 : 0) | (FKeysDown[key::Menu] ? 4 : 0));
+    const std::uint8_t modifiers = std::uint8_t((FKeysDown[backend::key::Shift] ? 1 : 0)
+        | (FKeysDown[backend::key::Control] ? 2 : 0) | (FKeysDown[backend::key::Menu] ? 4 : 0));
     if (id == msg::MouseMove && !FInput.empty() && FInput.back().Id == msg::MouseMove
         && FInput.back().Window == window) {
         FInput.back() = Message { window, id, wParam, lParam, Now(), FCursor, modifiers, true };
@@ -157,18 +157,18 @@ std::uintptr_t Desktop::MouseFlags() const
         flags |= mouse_flag::Right;
     if (FButtons & kMiddleButton)
         flags |= mouse_flag::Middle;
-    if (FKeysDown[key::Shift])
+    if (FKeysDown[backend::key::Shift])
         flags |= mouse_flag::Shift;
-    if (FKeysDown[key::Control])
+    if (FKeysDown[backend::key::Control])
         flags |= mouse_flag::Control;
     return flags;
 }
 
 void Desktop::SetModifiers(unsigned modifiers)
 {
-    FKeysDown[key::Shift] = (modifiers & backend::modifier::Shift) != 0;
-    FKeysDown[key::Control] = (modifiers & backend::modifier::Control) != 0;
-    FKeysDown[key::Menu] = (modifiers & backend::modifier::Alt) != 0;
+    FKeysDown[backend::key::Shift] = (modifiers & backend::modifier::Shift) != 0;
+    FKeysDown[backend::key::Control] = (modifiers & backend::modifier::Control) != 0;
+    FKeysDown[backend::key::Menu] = (modifiers & backend::modifier::Alt) != 0;
 }
 
 void Desktop::PointerAt(Handle topLevel, gfx::Point client, bool inside)
@@ -275,11 +275,11 @@ void Desktop::TranslateKey(const backend::NativeEvent& event)
     }
     // The backend's modifier mask describes the moment before the event; the
     // modifier key itself is down from its own press on.
-    if (virtualKey == key::Menu || virtualKey == key::Shift || virtualKey == key::Control)
+    if (virtualKey == backend::key::Menu || virtualKey == backend::key::Shift || virtualKey == backend::key::Control)
         FKeysDown[virtualKey] = down;
 
-    const bool altHeld = FKeysDown[key::Menu] || virtualKey == key::Menu;
-    const bool system = (altHeld && !FKeysDown[key::Control]) || virtualKey == key::F10;
+    const bool altHeld = FKeysDown[backend::key::Menu] || virtualKey == backend::key::Menu;
+    const bool system = (altHeld && !FKeysDown[backend::key::Control]) || virtualKey == backend::key::F10;
     Handle target = FFocus;
     bool asSystem = system;
     if (target == Handle::None) {
@@ -514,11 +514,11 @@ std::int16_t Desktop::KeyState(int virtualKey) const
 {
     if (FHandledModifiers) {
         int bit = 0;
-        if (virtualKey == key::Shift)
+        if (virtualKey == backend::key::Shift)
             bit = 1;
-        else if (virtualKey == key::Control)
+        else if (virtualKey == backend::key::Control)
             bit = 2;
-        else if (virtualKey == key::Menu)
+        else if (virtualKey == backend::key::Menu)
             bit = 4;
         if (bit != 0)
             return (*FHandledModifiers & bit) ? std::int16_t(0x8000) : std::int16_t(0);
@@ -532,26 +532,26 @@ std::int16_t Desktop::AsyncKeyState(int virtualKey) const
         return 0;
     bool down = FKeysDown[std::size_t(virtualKey)];
     switch (virtualKey) {
-    case key::LeftButton:
+    case backend::key::LeftButton:
         down = (FButtons & kLeftButton) != 0;
         break;
-    case key::RightButton:
+    case backend::key::RightButton:
         down = (FButtons & kRightButton) != 0;
         break;
-    case key::MiddleButton:
+    case backend::key::MiddleButton:
         down = (FButtons & kMiddleButton) != 0;
         break;
-    case key::LeftShift:
-    case key::RightShift:
-        down = FKeysDown[key::Shift];
+    case backend::key::LeftShift:
+    case backend::key::RightShift:
+        down = FKeysDown[backend::key::Shift];
         break;
-    case key::LeftControl:
-    case key::RightControl:
-        down = FKeysDown[key::Control];
+    case backend::key::LeftControl:
+    case backend::key::RightControl:
+        down = FKeysDown[backend::key::Control];
         break;
-    case key::LeftMenu:
-    case key::RightMenu:
-        down = FKeysDown[key::Menu];
+    case backend::key::LeftMenu:
+    case backend::key::RightMenu:
+        down = FKeysDown[backend::key::Menu];
         break;
     default:
         break;

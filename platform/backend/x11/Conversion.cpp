@@ -1,6 +1,7 @@
 #include "platform/backend/x11/Conversion.h"
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/Keys.h"
 
 #include <X11/X.h>
 #include <X11/keysym.h>
@@ -13,57 +14,6 @@ namespace backend::x11 {
 
 namespace {
 
-// Windows virtual-key codes for the keys that have no letter or digit.
-namespace vk {
-constexpr std::uint16_t Back = 0x08;
-constexpr std::uint16_t Tab = 0x09;
-constexpr std::uint16_t Clear = 0x0C;
-constexpr std::uint16_t Return = 0x0D;
-constexpr std::uint16_t Shift = 0x10;
-constexpr std::uint16_t Control = 0x11;
-constexpr std::uint16_t Menu = 0x12; // Alt
-constexpr std::uint16_t Pause = 0x13;
-constexpr std::uint16_t Capital = 0x14;
-constexpr std::uint16_t Escape = 0x1B;
-constexpr std::uint16_t Space = 0x20;
-constexpr std::uint16_t Prior = 0x21;
-constexpr std::uint16_t Next = 0x22;
-constexpr std::uint16_t End = 0x23;
-constexpr std::uint16_t Home = 0x24;
-constexpr std::uint16_t Left = 0x25;
-constexpr std::uint16_t Up = 0x26;
-constexpr std::uint16_t Right = 0x27;
-constexpr std::uint16_t Down = 0x28;
-constexpr std::uint16_t Snapshot = 0x2C;
-constexpr std::uint16_t Insert = 0x2D;
-constexpr std::uint16_t Delete = 0x2E;
-constexpr std::uint16_t LeftWindows = 0x5B;
-constexpr std::uint16_t RightWindows = 0x5C;
-constexpr std::uint16_t Apps = 0x5D;
-constexpr std::uint16_t Numpad0 = 0x60;
-constexpr std::uint16_t Multiply = 0x6A;
-constexpr std::uint16_t Add = 0x6B;
-constexpr std::uint16_t Separator = 0x6C;
-constexpr std::uint16_t Subtract = 0x6D;
-constexpr std::uint16_t Decimal = 0x6E;
-constexpr std::uint16_t Divide = 0x6F;
-constexpr std::uint16_t F1 = 0x70;
-constexpr std::uint16_t NumLock = 0x90;
-constexpr std::uint16_t ScrollLock = 0x91;
-constexpr std::uint16_t OemSemicolon = 0xBA;
-constexpr std::uint16_t OemPlus = 0xBB;
-constexpr std::uint16_t OemComma = 0xBC;
-constexpr std::uint16_t OemMinus = 0xBD;
-constexpr std::uint16_t OemPeriod = 0xBE;
-constexpr std::uint16_t OemSlash = 0xBF;
-constexpr std::uint16_t OemGrave = 0xC0;
-constexpr std::uint16_t OemOpenBracket = 0xDB;
-constexpr std::uint16_t OemBackslash = 0xDC;
-constexpr std::uint16_t OemCloseBracket = 0xDD;
-constexpr std::uint16_t OemQuote = 0xDE;
-constexpr std::uint16_t Oem102 = 0xE2;
-} // namespace vk
-
 constexpr int kFunctionKeys = 24;
 
 struct KeyEntry {
@@ -73,70 +23,70 @@ struct KeyEntry {
 
 // Keys whose virtual-key code does not follow from a range.
 constexpr KeyEntry kKeys[] = {
-    { XK_BackSpace, vk::Back },
-    { XK_Tab, vk::Tab },
-    { XK_ISO_Left_Tab, vk::Tab },
-    { XK_Return, vk::Return },
-    { XK_KP_Enter, vk::Return },
-    { XK_Pause, vk::Pause },
-    { XK_Caps_Lock, vk::Capital },
-    { XK_Escape, vk::Escape },
-    { XK_space, vk::Space },
-    { XK_KP_Space, vk::Space },
-    { XK_Prior, vk::Prior },
-    { XK_Next, vk::Next },
-    { XK_End, vk::End },
-    { XK_Home, vk::Home },
-    { XK_Left, vk::Left },
-    { XK_Up, vk::Up },
-    { XK_Right, vk::Right },
-    { XK_Down, vk::Down },
-    { XK_KP_Prior, vk::Prior },
-    { XK_KP_Next, vk::Next },
-    { XK_KP_End, vk::End },
-    { XK_KP_Home, vk::Home },
-    { XK_KP_Left, vk::Left },
-    { XK_KP_Up, vk::Up },
-    { XK_KP_Right, vk::Right },
-    { XK_KP_Down, vk::Down },
-    { XK_KP_Begin, vk::Clear },
-    { XK_KP_Insert, vk::Insert },
-    { XK_KP_Delete, vk::Delete },
-    { XK_Print, vk::Snapshot },
-    { XK_Insert, vk::Insert },
-    { XK_Delete, vk::Delete },
-    { XK_Menu, vk::Apps },
-    { XK_Shift_L, vk::Shift },
-    { XK_Shift_R, vk::Shift },
-    { XK_Control_L, vk::Control },
-    { XK_Control_R, vk::Control },
-    { XK_Alt_L, vk::Menu },
-    { XK_Alt_R, vk::Menu },
-    { XK_Meta_L, vk::Menu },
-    { XK_Meta_R, vk::Menu },
-    { XK_ISO_Level3_Shift, vk::Menu },
-    { XK_Super_L, vk::LeftWindows },
-    { XK_Super_R, vk::RightWindows },
-    { XK_Num_Lock, vk::NumLock },
-    { XK_Scroll_Lock, vk::ScrollLock },
-    { XK_KP_Multiply, vk::Multiply },
-    { XK_KP_Add, vk::Add },
-    { XK_KP_Separator, vk::Separator },
-    { XK_KP_Subtract, vk::Subtract },
-    { XK_KP_Decimal, vk::Decimal },
-    { XK_KP_Divide, vk::Divide },
-    { XK_semicolon, vk::OemSemicolon },
-    { XK_equal, vk::OemPlus },
-    { XK_comma, vk::OemComma },
-    { XK_minus, vk::OemMinus },
-    { XK_period, vk::OemPeriod },
-    { XK_slash, vk::OemSlash },
-    { XK_grave, vk::OemGrave },
-    { XK_bracketleft, vk::OemOpenBracket },
-    { XK_backslash, vk::OemBackslash },
-    { XK_bracketright, vk::OemCloseBracket },
-    { XK_apostrophe, vk::OemQuote },
-    { XK_less, vk::Oem102 },
+    { XK_BackSpace, key::Back },
+    { XK_Tab, key::Tab },
+    { XK_ISO_Left_Tab, key::Tab },
+    { XK_Return, key::Return },
+    { XK_KP_Enter, key::Return },
+    { XK_Pause, key::Pause },
+    { XK_Caps_Lock, key::Capital },
+    { XK_Escape, key::Escape },
+    { XK_space, key::Space },
+    { XK_KP_Space, key::Space },
+    { XK_Prior, key::Prior },
+    { XK_Next, key::Next },
+    { XK_End, key::End },
+    { XK_Home, key::Home },
+    { XK_Left, key::Left },
+    { XK_Up, key::Up },
+    { XK_Right, key::Right },
+    { XK_Down, key::Down },
+    { XK_KP_Prior, key::Prior },
+    { XK_KP_Next, key::Next },
+    { XK_KP_End, key::End },
+    { XK_KP_Home, key::Home },
+    { XK_KP_Left, key::Left },
+    { XK_KP_Up, key::Up },
+    { XK_KP_Right, key::Right },
+    { XK_KP_Down, key::Down },
+    { XK_KP_Begin, key::Clear },
+    { XK_KP_Insert, key::Insert },
+    { XK_KP_Delete, key::Delete },
+    { XK_Print, key::Snapshot },
+    { XK_Insert, key::Insert },
+    { XK_Delete, key::Delete },
+    { XK_Menu, key::Apps },
+    { XK_Shift_L, key::Shift },
+    { XK_Shift_R, key::Shift },
+    { XK_Control_L, key::Control },
+    { XK_Control_R, key::Control },
+    { XK_Alt_L, key::Menu },
+    { XK_Alt_R, key::Menu },
+    { XK_Meta_L, key::Menu },
+    { XK_Meta_R, key::Menu },
+    { XK_ISO_Level3_Shift, key::Menu },
+    { XK_Super_L, key::LeftWindows },
+    { XK_Super_R, key::RightWindows },
+    { XK_Num_Lock, key::NumLock },
+    { XK_Scroll_Lock, key::ScrollLock },
+    { XK_KP_Multiply, key::Multiply },
+    { XK_KP_Add, key::Add },
+    { XK_KP_Separator, key::Separator },
+    { XK_KP_Subtract, key::Subtract },
+    { XK_KP_Decimal, key::Decimal },
+    { XK_KP_Divide, key::Divide },
+    { XK_semicolon, key::OemSemicolon },
+    { XK_equal, key::OemPlus },
+    { XK_comma, key::OemComma },
+    { XK_minus, key::OemMinus },
+    { XK_period, key::OemPeriod },
+    { XK_slash, key::OemSlash },
+    { XK_grave, key::OemGrave },
+    { XK_bracketleft, key::OemOpenBracket },
+    { XK_backslash, key::OemBackslash },
+    { XK_bracketright, key::OemCloseBracket },
+    { XK_apostrophe, key::OemQuote },
+    { XK_less, key::Oem102 },
 };
 
 std::uint16_t VirtualKeyOf(std::uint32_t keysym)
@@ -148,9 +98,9 @@ std::uint16_t VirtualKeyOf(std::uint32_t keysym)
     if (keysym >= XK_0 && keysym <= XK_9)
         return std::uint16_t('0' + (keysym - XK_0));
     if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
-        return std::uint16_t(vk::Numpad0 + (keysym - XK_KP_0));
+        return std::uint16_t(key::Numpad0 + (keysym - XK_KP_0));
     if (keysym >= XK_F1 && keysym < XK_F1 + kFunctionKeys)
-        return std::uint16_t(vk::F1 + (keysym - XK_F1));
+        return std::uint16_t(key::F1 + (keysym - XK_F1));
     for (const KeyEntry& entry : kKeys) {
         if (entry.Keysym == keysym)
             return entry.VirtualKey;
