@@ -156,7 +156,9 @@ TEST_F(RadioTest, RadioOnACheckedControlClearsPeersThenNotifiesOnce)
 
 TEST_F(RadioTest, HandlerChangingTheChildrenDuringTheScan)
 {
-    auto [a, b] = TwoCheckedPeers();
+    const auto peers = TwoCheckedPeers();
+    TNimboCheck* a = peers.first;
+    TNimboCheck* b = peers.second;
     TNimboCheck* c = Radio("C", false);
     // A's handler removes A itself from the form: B moves to an index
     // already passed, so the scan does not reach it.
@@ -169,8 +171,8 @@ TEST_F(RadioTest, HandlerChangingTheChildrenDuringTheScan)
     EXPECT_EQ(log, (std::vector<std::string> { "A.Change", "C.Change" }));
     EXPECT_TRUE(b->Checked()) << "moved to an index already passed";
     // A handler that adds a checked radio peer at the end: it is visited.
-    auto [d, e] = std::pair { Radio("D", false), Radio("E", true, box) };
-    (void)d;
+    Radio("D", false);
+    TNimboCheck* e = Radio("E", true, box);
     log.clear();
     b->SetOnChange([&](vcl::TObject*) {
         log.push_back("B.Change");
