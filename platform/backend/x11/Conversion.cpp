@@ -2,6 +2,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/Keys.h"
+#include "platform/gfx/Kernels.h"
 
 #include <X11/X.h>
 #include <X11/keysym.h>
@@ -352,17 +353,20 @@ void ReadRow(std::span<const std::uint8_t> source, std::span<gfx::Color> target,
     }
 }
 
-gfx::Color BlendPixel(gfx::Color background, gfx::Color source, std::uint8_t alpha)
+void ComposeOverlay(gfx::Bitmap& target, const gfx::Bitmap& content, gfx::Point origin, std::uint8_t alpha)
 {
-    return gfx::MakeColor(BlendChannel(gfx::RedOf(background), gfx::RedOf(source), alpha),
-        BlendChannel(gfx::GreenOf(background), gfx::GreenOf(source), alpha),
-        BlendChannel(gfx::BlueOf(background), gfx::BlueOf(source), alpha));
-}
-
-gfx::Color PremultiplyPixel(gfx::Color source, std::uint8_t alpha)
-{
-    return gfx::MakeColor(BlendChannel(0, gfx::RedOf(source), alpha), BlendChannel(0, gfx::GreenOf(source), alpha),
-        BlendChannel(0, gfx::BlueOf(source), alpha), alpha);
+    const gfx::Rect from = gfx::Intersect({ origin.X, origin.Y, target.Width(), target.Height() }, content.Bounds());
+    if (from.IsEmpty() || alpha == 0)
+        return;
+    gfx::Bitmap opaque(from.Width, from.Height);
+    for (int y = 0; y < from.Height; ++y) {
+        const auto source = content.Row(from.Y + y).subspan(std::size_t(from.X), std::size_t(from.Width));
+        auto row = opaque.Row(y);
+        for (std::size_t x = 0; x < row.size(); ++x)
+            row[x] = source[x] | 0xFF000000;
+    }
+    gfx::AlphaBlend(
+        target, { from.X - origin.X, from.Y - origin.Y, from.Width, from.Height }, opaque, opaque.Bounds(), alpha);
 }
 
 } // namespace backend::x11

@@ -106,17 +106,13 @@ void WriteRow(std::span<const gfx::Color> source, std::span<std::uint8_t> target
 // Reads one image row back into opaque colours.
 void ReadRow(std::span<const std::uint8_t> source, std::span<gfx::Color> target, const PixelFormat& format);
 
-// Constant-alpha blending of one channel: bg + (src - bg) * alpha / 255,
-// rounded to the nearest integer.
-constexpr std::uint8_t BlendChannel(std::uint8_t background, std::uint8_t source, std::uint8_t alpha)
-{
-    return std::uint8_t((unsigned(background) * (255u - alpha) + unsigned(source) * alpha + 127u) / 255u);
-}
-
-// One opaque pixel of source laid over background with a constant alpha.
-gfx::Color BlendPixel(gfx::Color background, gfx::Color source, std::uint8_t alpha);
-// One pixel of an ARGB window whose whole content has the same alpha:
-// every colour channel multiplied by alpha / 255 (rounded), alpha in the top byte.
-gfx::Color PremultiplyPixel(gfx::Color source, std::uint8_t alpha);
+// The pixels of an overlay window: the part of content from origin on, shown
+// opaque (its alpha bytes mean nothing), laid over target with one constant
+// alpha by the same blend as every other constant-alpha blend of the system.
+// Target holds what lies under the window: the screen when we blend
+// ourselves, transparent black for a compositor, which then receives the
+// premultiplied pixels it expects. Content smaller than the target leaves the
+// rest as it was.
+void ComposeOverlay(gfx::Bitmap& target, const gfx::Bitmap& content, gfx::Point origin, std::uint8_t alpha);
 
 } // namespace backend::x11

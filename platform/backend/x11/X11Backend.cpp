@@ -1080,25 +1080,21 @@ void X11Backend::RenderOverlay(WindowRecord& overlay)
     // begins off the screen.
     const gfx::Point offset { shown.X - overlay.Area.X, shown.Y - overlay.Area.Y };
     XImageBuffer& buffer = ImageOf(overlay, shown.Width, shown.Height);
-    std::vector<gfx::Color> row(std::size_t(shown.Width));
-    const bool software = overlay.Mode == OverlayMode::Software;
-    FrameCache cache;
-    for (int y = 0; y < shown.Height; ++y) {
-        for (int x = 0; x < shown.Width; ++x) {
-            // Content smaller than the area leaves the rest see-through.
-            const int cx = x + offset.X;
-            const int cy = y + offset.Y;
-            const bool covered = cx < overlay.Content.Width() && cy < overlay.Content.Height();
-            gfx::Color& out = row[std::size_t(x)];
-            if (software) {
-                const gfx::Color background = BackgroundAt(overlay, shown.X + x, shown.Y + y, cache);
-                out = covered ? x11::BlendPixel(background, overlay.Content.Pixel(cx, cy), overlay.Alpha) : background;
-            } else {
-                out = covered ? x11::PremultiplyPixel(overlay.Content.Pixel(cx, cy), overlay.Alpha) : 0;
-            }
+    // Under the content: the screen as it was before the overlay covered it
+    // when we blend ourselves, and transparent black for the compositor, so
+    // that the same blend gives it the premultiplied pixels it expects.
+    gfx::Bitmap composed(shown.Width, shown.Height, 0);
+    if (overlay.Mode == OverlayMode::Software) {
+        FrameCache cache;
+        for (int y = 0; y < shown.Height; ++y) {
+            auto row = composed.Row(y);
+            for (int x = 0; x < shown.Width; ++x)
+                row[std::size_t(x)] = BackgroundAt(overlay, shown.X + x, shown.Y + y, cache);
         }
-        x11::WriteRow(row, buffer.WritableRow(y), buffer.Format());
     }
+    x11::ComposeOverlay(composed, overlay.Content, offset, overlay.Alpha);
+    for (int y = 0; y < shown.Height; ++y)
+        x11::WriteRow(composed.Row(y), buffer.WritableRow(y), buffer.Format());
 }
 
 void X11Backend::MapOverlay(WindowRecord& overlay)

@@ -374,12 +374,14 @@ TEST(Blending, ConstantAlphaOverABackground)
         { "DarkerSourceOverGrey", gfx::MakeColor(128, 128, 128), gfx::MakeColor(48, 96, 192), 134,
             gfx::MakeColor(86, 111, 162) },
         { "SourceAlphaByteIsIgnored", gfx::MakeColor(0, 0, 0), 0x00FFFFFF, 255, gfx::MakeColor(255, 255, 255) },
-        { "ResultIsOpaque", 0x00000000, 0x00000000, 100, gfx::MakeColor(0, 0, 0) },
+        { "ResultIsOpaqueOverTheScreen", gfx::MakeColor(0, 0, 0), 0x00000000, 100, gfx::MakeColor(0, 0, 0) },
         { "NearestAtMidAlpha", gfx::MakeColor(0, 0, 0), gfx::MakeColor(1, 255, 3), 128, gfx::MakeColor(1, 128, 2) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BlendPixel(c.background, c.source, c.alpha), c.expected);
+        gfx::Bitmap screen(1, 1, c.background);
+        ComposeOverlay(screen, gfx::Bitmap(1, 1, c.source), { 0, 0 }, c.alpha);
+        EXPECT_EQ(screen.Pixel(0, 0), c.expected);
     }
 }
 
@@ -400,8 +402,27 @@ TEST(Blending, PremultipliesWithOneAlphaForTheCompositor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PremultiplyPixel(c.source, c.alpha), c.expected);
+        gfx::Bitmap window(1, 1, 0);
+        ComposeOverlay(window, gfx::Bitmap(1, 1, c.source), { 0, 0 }, c.alpha);
+        EXPECT_EQ(window.Pixel(0, 0), c.expected);
     }
+}
+
+TEST(Blending, OverlayContentFromItsOriginAndNoFurther)
+{
+    // A 3 x 2 window over a grey screen, its content 2 x 2 and shown from
+    // column 1 on (the area began off the screen): one column of content,
+    // the rest of the window the screen itself.
+    const gfx::Color grey = gfx::MakeColor(100, 100, 100);
+    gfx::Bitmap screen(3, 2, grey);
+    gfx::Bitmap content(2, 2, gfx::MakeColor(200, 0, 0, 0));
+    content.SetPixel(1, 0, gfx::MakeColor(0, 200, 0, 0));
+    content.SetPixel(1, 1, gfx::MakeColor(0, 0, 200, 0));
+    ComposeOverlay(screen, content, { 1, 0 }, 255);
+    EXPECT_EQ(screen.Pixel(0, 0), gfx::MakeColor(0, 200, 0));
+    EXPECT_EQ(screen.Pixel(0, 1), gfx::MakeColor(0, 0, 200));
+    for (const auto& [x, y] : { std::pair { 1, 0 }, { 2, 0 }, { 1, 1 }, { 2, 1 } })
+        EXPECT_EQ(screen.Pixel(x, y), grey) << x << "," << y;
 }
 
 } // namespace
