@@ -3,13 +3,19 @@
 #include "platform/win32/Resources.h"
 #include "tests/vcl/VclTestApp.h"
 #include "vcl/Exceptions.h"
+#include "vcl/FormParser.h"
+#include "vcl/ResourceStream.h"
+#include "vcl/TypeInfo.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -69,72 +75,177 @@ protected:
     test::VclTestApp app;
 };
 
-TEST_F(DemoFormTest, FormValuesAfterReading)
+// The live value of a published property in the terms of a stored value,
+// for comparison with what the stored form says: integers by value, names
+// of enumeration values, integer identifiers (clBtnFace) and references
+// without regard to case, text as its bytes.
+std::string Live(vcl::TObject& object, const vcl::TPropInfo& info, const vcl::StoredValue& stored)
+{
+    using vcl::TTypeKind;
+    switch (info.Kind) {
+    case TTypeKind::Integer: {
+        const std::int64_t value = info.GetOrdinal(object);
+        if (stored.Type == vcl::ValueType::Ident && info.Idents) {
+            if (const auto name = info.Idents->NameOf(value))
+                return std::string(*name);
+        }
+        return std::to_string(value);
+    }
+    case TTypeKind::Boolean:
+        return info.GetOrdinal(object) ? "True" : "False";
+    case TTypeKind::Enumeration:
+        return std::string(info.Enum->NameOf(int(info.GetOrdinal(object))));
+    case TTypeKind::Set: {
+        std::string names;
+        const auto bits = std::uint64_t(info.GetOrdinal(object));
+        for (std::size_t i = 0; i < info.Enum->Names.size() && i < 64; ++i) {
+            if (bits & (std::uint64_t(1) << i))
+                names += std::string(names.empty() ? "" : ",") + std::string(info.Enum->Names[i]);
+        }
+        return "[" + names + "]";
+    }
+    case TTypeKind::String:
+        return info.GetString(object);
+    case TTypeKind::Component: {
+        const vcl::TComponent* target = info.GetComponent(object);
+        return target ? target->Name() : "nil";
+    }
+    default:
+        return "(a " + std::to_string(int(info.Kind)) + " property)";
+    }
+}
+
+// The same stored value written the way Live writes a live one.
+std::string Stored(const vcl::StoredValue& value)
+{
+    using vcl::ValueType;
+    if (value.IsInteger())
+        return std::to_string(std::get<std::int64_t>(value.Data));
+    switch (value.Type) {
+    case ValueType::True:
+        return "True";
+    case ValueType::False:
+        return "False";
+    case ValueType::Ident:
+    case ValueType::String:
+    case ValueType::LString:
+        return std::get<std::string>(value.Data);
+    case ValueType::Nil:
+        return "nil";
+    case ValueType::Set: {
+        std::string names;
+        for (const std::string& name : std::get<std::vector<std::string>>(value.Data))
+            names += std::string(names.empty() ? "" : ",") + name;
+        return "[" + names + "]";
+    }
+    default:
+        return std::string("(a stored ") + vcl::ValueTypeName(value.Type) + ")";
+    }
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// One stored property against the live object, by its path ("Font.Color")
+// through the published tables.
+void ExpectStoredProperty(vcl::TComponent& component, const vcl::StoredProperty& property)
+{
+    vcl::TObject* object = &component;
+    std::string_view path = property.Name;
+    for (std::size_t dot; (dot = path.find('.')) != std::string_view::npos; path.remove_prefix(dot + 1)) {
+        const vcl::TPropInfo* owner = object->ClassInfo().FindProperty(path.substr(0, dot));
+        ASSERT_TRUE(owner && owner->GetObject) << "no object property " << path.substr(0, dot);
+        object = owner->GetObject(*object);
+        ASSERT_NE(object, nullptr);
+    }
+    if (const vcl::TDefinedProperty* defined = object->ClassInfo().FindDefined(path)) {
+        // Binary data such as the skin strips, byte for byte.
+        const auto live = defined->WriteBinary(*object);
+        ASSERT_TRUE(live);
+        const auto& bytes = std::get<std::vector<std::byte>>(property.Value.Data);
+        EXPECT_TRUE(std::equal(live->begin(), live->end(), bytes.begin(), bytes.end(),
+            [](std::uint8_t a, std::byte b) { return a == std::uint8_t(b); }));
+        return;
+    }
+    const vcl::TPropInfo* info = object->ClassInfo().FindProperty(path);
+    ASSERT_NE(info, nullptr) << "not a published property";
+    const std::string live = Live(*object, *info, property.Value);
+    const std::string expected = Stored(property.Value);
+    const bool byName = property.Value.Type == vcl::ValueType::Ident || info->Kind == vcl::TTypeKind::Set;
+    EXPECT_EQ(byName ? Lower(live) : live, byName ? Lower(expected) : expected);
+}
+
+// Every stored property of one component and its children against the live
+// objects, but those named in unlike. Returns how many were compared.
+int ExpectStoredValues(vcl::TComponent& root, const vcl::StoredObject& stored, const std::set<std::string>& unlike)
+{
+    vcl::TComponent* component = stored.Name == root.Name() ? &root : root.FindComponent(stored.Name);
+    EXPECT_NE(component, nullptr) << stored.Name;
+    if (!component)
+        return 0;
+    int compared = 0;
+    for (const vcl::StoredProperty& property : stored.Properties) {
+        const std::string where = stored.Name + "." + property.Name;
+        if (unlike.contains(where))
+            continue;
+        SCOPED_TRACE(where);
+        ExpectStoredProperty(*component, property);
+        ++compared;
+    }
+    for (const vcl::StoredObject& child : stored.Children)
+        compared += ExpectStoredValues(root, child, unlike);
+    return compared;
+}
+
+TEST_F(DemoFormTest, EveryStoredValueIsTheLiveValueAfterReading)
 {
     ASSERT_NE(Form1, nullptr);
-    EXPECT_EQ(Form1->Caption(), "TNimboCheck Example");
-    EXPECT_EQ(Form1->ClientWidth(), 305);
-    EXPECT_EQ(Form1->ClientHeight(), 161);
-    EXPECT_EQ(Form1->BorderStyle(), vcl::TFormBorderStyle::bsSingle);
-    EXPECT_EQ(
-        Form1->BorderIcons(), (vcl::TBorderIcons { vcl::TBorderIcon::biSystemMenu, vcl::TBorderIcon::biMinimize }));
-    EXPECT_EQ(Form1->Position(), vcl::TPosition::poDesktopCenter);
-    EXPECT_EQ(Form1->Color(), vcl::clBtnFace);
-    EXPECT_EQ(Form1->Font()->Height(), -11);
-    EXPECT_EQ(Form1->Font()->Name(), "MS Sans Serif");
-    EXPECT_EQ(Form1->TextHeight(), 13);
+    ShowForm();
+    const vcl::TResourceStream resource(nullptr, "TFORM1", RT_RCDATA);
+    const auto bytes = resource.Data();
+    const vcl::StoredObject stored
+        = vcl::ParseForm(std::span(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()));
+    // Values the form is meant to replace: its place comes from its Position
+    // (centred on the desktop), and the density and text height it was
+    // designed at are what the reading scales from.
+    const std::set<std::string> unlike { "Form1.Left", "Form1.Top", "Form1.PixelsPerInch", "Form1.TextHeight" };
+    const std::function<int(const vcl::StoredObject&)> count = [&](const vcl::StoredObject& object) {
+        int properties = int(object.Properties.size());
+        for (const vcl::StoredObject& child : object.Children)
+            properties += count(child);
+        return properties;
+    };
+    EXPECT_EQ(ExpectStoredValues(*Form1, stored, unlike), count(stored) - int(unlike.size()))
+        << "every stored value compared but the four";
     EXPECT_EQ(app.Application().MainForm(), Form1);
 }
 
-TEST_F(DemoFormTest, ChildrenAfterReading)
+TEST_F(DemoFormTest, WhatReadingLeavesBesideTheStoredValues)
 {
-    struct Child {
-        TNimboCheck* check;
-        int left, top, width, height;
-        TNimboCheck* prototype;
-        bool checked;
-        bool radio;
-        bool tabStop;
-        const char* caption;
-        vcl::TColor fontColor;
-    };
-    const vcl::TColor brown = 2636356;
-    const std::vector<Child> children {
-        { Form1->NimboCheck1, 24, 16, 81, 13, nullptr, false, false, true, "NimboCheck", brown },
-        { Form1->NimboCheck2, 24, 32, 81, 13, Form1->NimboCheck1, true, false, true, "NimboCheck", brown },
-        { Form1->NimboCheck3, 24, 48, 81, 13, Form1->NimboCheck1, false, false, false, "NimboCheck", brown },
-        { Form1->NimboCheck8, 16, 20, 81, 13, nullptr, true, true, true, "NimboRadio", brown },
-        { Form1->NimboCheck9, 16, 36, 81, 13, Form1->NimboCheck8, false, true, true, "NimboRadio", brown },
-        { Form1->NimboCheck10, 16, 52, 81, 13, Form1->NimboCheck8, false, true, true, "NimboRadio", brown },
-        { Form1->NimboCheck4, 176, 24, 81, 13, nullptr, false, false, true, "XP style", vcl::clWindowText },
-        { Form1->NimboCheck5, 176, 56, 89, 13, nullptr, false, false, true, "Vista style", vcl::clWindowText },
-        { Form1->NimboCheck6, 176, 88, 100, 20, nullptr, false, false, true, "MacOS style", vcl::clWindowText },
-    };
+    // Each control's glyph size comes from its strip, its own or its
+    // prototype's, whichever window was made first.
+    const std::vector<TNimboCheck*> all { Form1->NimboCheck1, Form1->NimboCheck2, Form1->NimboCheck3,
+        Form1->NimboCheck4, Form1->NimboCheck5, Form1->NimboCheck6, Form1->NimboCheck8, Form1->NimboCheck9,
+        Form1->NimboCheck10 };
     ShowForm();
-    for (const Child& c : children) {
-        ASSERT_NE(c.check, nullptr);
-        SCOPED_TRACE(c.check->Name());
-        EXPECT_EQ(c.check->BoundsRect().left, c.left);
-        EXPECT_EQ(c.check->Top(), c.top);
-        EXPECT_EQ(c.check->Width(), c.width);
-        EXPECT_EQ(c.check->Height(), c.height);
-        EXPECT_EQ(c.check->Prototype(), c.prototype);
-        EXPECT_EQ(c.check->Checked(), c.checked);
-        EXPECT_EQ(c.check->Radio(), c.radio);
-        EXPECT_EQ(c.check->TabStop(), c.tabStop);
-        EXPECT_EQ(c.check->Caption(), c.caption);
-        EXPECT_EQ(c.check->Font()->Color(), c.fontColor);
-        EXPECT_EQ(c.check->ImageWidth(), 13);
-        EXPECT_EQ(c.check->ImageHeight(), 13) << "also for NimboCheck3, whose window was made before its prototype";
-        EXPECT_EQ(c.check->Color(), vcl::clBtnFace);
+    for (TNimboCheck* check : all) {
+        ASSERT_NE(check, nullptr);
+        SCOPED_TRACE(check->Name());
+        EXPECT_EQ(check->ImageWidth(), 13);
+        EXPECT_EQ(check->ImageHeight(), 13) << "also for NimboCheck3, whose window was made before its prototype";
+        EXPECT_EQ(check->Color(), vcl::clBtnFace) << "its own or its parent's";
     }
     EXPECT_FALSE(Form1->NimboCheck6->ParentColor());
     EXPECT_TRUE(Form1->NimboCheck5->ParentColor());
-    EXPECT_EQ(Form1->NimboCheck8->Parent(), Form1->GroupBox1);
-    EXPECT_EQ(Form1->GroupBox1->Caption(), "RadioGroup");
+    for (TNimboCheck* radio : { Form1->NimboCheck8, Form1->NimboCheck9, Form1->NimboCheck10 })
+        EXPECT_EQ(radio->Parent(), Form1->GroupBox1) << radio->Name();
     EXPECT_FALSE(Form1->GroupBox1->TabStop());
+    EXPECT_EQ(Form1->TextHeight(), 13);
     EXPECT_EQ(Form1->NimboCheck3->State(), stDisabled);
-    EXPECT_FALSE(Form1->NimboCheck3->Enabled());
 }
 
 TEST_F(DemoFormTest, WindowsMadeWhileReadingAreExactlyThoseThatPainted)
