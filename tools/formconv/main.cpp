@@ -5,9 +5,10 @@
 // IN is read whole and converted to the other encoding: a binary form (bare
 // or behind a resource header) becomes text, text becomes a bare binary
 // stream, or one behind the 16-bit resource header named NAME. "-" stands for
-// standard input or output; "--" ends the options. OUT is replaced only once
-// the whole conversion is written: on any failure IN and OUT stay as they
-// were. Every message names the file it is about.
+// standard input or output; "--" ends the options. An IN of more than 64 MiB
+// is no stored form and is refused. OUT is replaced only once the whole
+// conversion is written: on any failure IN and OUT stay as they were. Every
+// message names the file it is about and the reason.
 
 #include "platform/gfx/AtomicFile.h"
 #include "vcl/BinaryFormWriter.h"
@@ -110,11 +111,6 @@ std::string InputName(const std::string& name)
     return name == kStandardStream ? "standard input" : name;
 }
 
-std::string OutputName(const std::string& name)
-{
-    return name == kStandardStream ? "standard output" : name;
-}
-
 // Reads everything up to the limit and one byte beyond it, which is all it
 // takes to know that the input is too large.
 std::vector<std::byte> ReadUpToLimit(int fd, const std::string& name)
@@ -172,8 +168,7 @@ void WriteStandardOutput(std::span<const std::byte> bytes)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw FileProblem { OutputName(std::string(kStandardStream)),
-                "cannot write: " + std::string(std::strerror(errno)) };
+            throw FileProblem { "standard output", "cannot write: " + std::string(std::strerror(errno)) };
         }
         bytes = bytes.subspan(std::size_t(written));
     }
