@@ -54,10 +54,16 @@ std::string Hex(unsigned value)
 // what was being read and where.
 class ByteCursor {
 public:
+    // A start past the end would make the count of bytes left wrap around
+    // and every check after it pass, so it is refused here, once for all.
     ByteCursor(std::span<const std::byte> data, std::size_t position)
         : FData(data)
         , FPosition(position)
     {
+        if (position > data.size()) {
+            FPosition = data.size();
+            Fail("unexpected end of data: nothing at byte " + std::to_string(position), data.size());
+        }
     }
 
     std::size_t Position() const { return FPosition; }
@@ -435,6 +441,7 @@ std::string Res32Name(ByteCursor& cursor, const char* what)
 
 BinaryFormLocation LocateRes32(std::span<const std::byte> data)
 {
+    ByteCursor(data, 0).Need(kRes32EmptyHeaderSize, "the empty entry that opens a 32-bit resource file");
     ByteCursor cursor(data, kRes32EmptyHeaderSize);
     const std::size_t entry = cursor.Position();
     const std::uint64_t dataSize = cursor.Unsigned(4, "the resource entry header");

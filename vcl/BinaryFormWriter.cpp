@@ -60,8 +60,8 @@ public:
     void ShortString(std::string_view text, const char* what, std::size_t limit = kShortStringMax)
     {
         if (text.size() > limit)
-            throw FormError(std::string(what) + " \"" + std::string(text.substr(0, 40)) + "...\" is longer than "
-                + std::to_string(limit) + " bytes");
+            throw FormError(
+                std::string(what) + " \"" + Excerpt(text) + "\" is longer than " + std::to_string(limit) + " bytes");
         Byte(std::uint8_t(text.size()));
         Raw(text.data(), text.size());
     }
@@ -113,7 +113,7 @@ public:
                 Index(*object.ChildPos);
         }
         if (object.ClassName.empty())
-            throw FormError("component \"" + object.Name + "\" has no class name");
+            throw FormError("component \"" + Excerpt(object.Name) + "\" has no class name");
         if (qualifiedClassNames) {
             if (object.ClassName.size() <= kShortStringMax) {
                 Byte(0x06);
@@ -294,7 +294,7 @@ bool HasQualifiedClassName(const StoredObject& object)
 void WriteResourceHeader(BinaryEmitter& out, const std::string& name, std::size_t size)
 {
     if (name.empty() || static_cast<unsigned char>(name.front()) == 0xFF || name.find('\0') != std::string::npos)
-        throw FormError("resource name \"" + name + "\" cannot be written in a resource header");
+        throw FormError("resource name \"" + Excerpt(name) + "\" cannot be written in a resource header");
     out.Byte(0xFF);
     out.Unsigned(kRcData, 2);
     out.Raw(name.data(), name.size());

@@ -20,6 +20,18 @@ std::string AtLine(const std::string& message, std::size_t line, std::size_t col
 
 } // namespace
 
+std::string Excerpt(std::string_view text)
+{
+    if (text.size() <= kExcerptLength)
+        return std::string(text);
+    std::size_t length = kExcerptLength;
+    // Continuation bytes of a UTF-8 sequence look like 10xxxxxx; back off to
+    // the byte that starts the character the cut would split.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return std::string(text.substr(0, length)) + "...";
+}
+
 FormError::FormError(const std::string& message)
     : std::runtime_error(message)
     , FReason(message)

@@ -4,8 +4,17 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vcl {
+
+// How much of the input a message quotes at most, in bytes.
+constexpr std::size_t kExcerptLength = 32;
+
+// Input quoted in a message: whole when short, else its first bytes (never
+// half a UTF-8 character) and "...", so that a message about a token of a
+// million characters stays one short line.
+std::string Excerpt(std::string_view text);
 
 // Raised by the form readers and writers for input they cannot take: damaged
 // binary data (with the byte offset of the first byte that made no sense) or

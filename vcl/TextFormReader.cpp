@@ -244,7 +244,7 @@ private:
             }
         }
         if (!AtEnd() && (IsLetter(Current()) || IsDigit(Current()) || Current() == '.'))
-            FailHere("unexpected " + Printable(Current()) + " after the number " + token.Text);
+            FailHere("unexpected " + Printable(Current()) + " after the number " + Excerpt(token.Text));
     }
 
     void ScanString(Token& token)
@@ -355,7 +355,7 @@ private:
         case TokenKind::Symbol:
             return "'" + token.Text + "'";
         default:
-            return "'" + token.Text + "'";
+            return "'" + Excerpt(token.Text) + "'";
         }
     }
 
@@ -451,7 +451,7 @@ private:
                 object.Children.push_back(ReadObject(depth + 1));
             } else if (next.Kind == TokenKind::Identifier) {
                 if (!object.Children.empty())
-                    Fail("property '" + next.Text + "' after the child objects", next);
+                    Fail("property '" + Excerpt(next.Text) + "' after the child objects", next);
                 object.Properties.push_back(ReadProperty(depth));
             } else {
                 Fail("a property, 'object' or 'end' expected, found " + Describe(next), next);
@@ -467,7 +467,7 @@ private:
             FLexer.Next();
             property.Name += "." + ExpectIdentifier("a property name after '.'");
         }
-        Expect('=', ("after the property name " + property.Name).c_str());
+        Expect('=', ("after the property name " + Excerpt(property.Name)).c_str());
         property.Value = ReadValue(depth + 1);
         return property;
     }
@@ -477,7 +477,7 @@ private:
         const std::string_view text = token.Text;
         if (token.Hex) {
             if (text.size() - 1 > 16)
-                Fail("hex integer " + token.Text + " has more than 16 digits", token);
+                Fail("hex integer " + Excerpt(token.Text) + " has more than 16 digits", token);
             std::uint64_t value = 0;
             for (char c : text.substr(1))
                 value = (value << 4) | std::uint64_t(HexValue(static_cast<unsigned char>(c)));
@@ -486,7 +486,7 @@ private:
         std::int64_t value = 0;
         const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc() || stop != text.data() + text.size())
-            Fail("integer " + token.Text + " out of range", token);
+            Fail("integer " + Excerpt(token.Text) + " out of range", token);
         return value;
     }
 
@@ -511,14 +511,14 @@ private:
             float value = 0;
             const auto [stop, error] = std::from_chars(text.data(), end, value);
             if (error != std::errc() || stop != end)
-                Fail("single float " + token.Text + " out of range", token);
+                Fail("single float " + Excerpt(token.Text) + " out of range", token);
             return { ValueType::Single, value };
         }
         case 'd': {
             double value = 0;
             const auto [stop, error] = std::from_chars(text.data(), end, value);
             if (error != std::errc() || stop != end)
-                Fail("date " + token.Text + " out of range", token);
+                Fail("date " + Excerpt(token.Text) + " out of range", token);
             return { ValueType::Date, value };
         }
         case 'c': {
@@ -528,13 +528,13 @@ private:
             double value = 0;
             const auto [stop, error] = std::from_chars(text.data(), end, value);
             if (error != std::errc() || stop != end || !(std::fabs(value) < 9.2e18))
-                Fail("currency " + token.Text + " out of range", token);
+                Fail("currency " + Excerpt(token.Text) + " out of range", token);
             return { ValueType::Currency, std::int64_t(std::llround(value)) };
         }
         default: {
             const auto value = Extended80::FromDecimal(text);
             if (!value)
-                Fail("float " + token.Text + " out of range", token);
+                Fail("float " + Excerpt(token.Text) + " out of range", token);
             return StoredValue::Float(*value);
         }
         }

@@ -216,11 +216,12 @@ public:
     void Object(const StoredObject& object, std::size_t indent)
     {
         if (object.IsInherited && object.IsInline)
-            throw FormError("component \"" + object.Name + "\" is both inherited and inline, which text cannot say");
+            throw FormError(
+                "component \"" + Excerpt(object.Name) + "\" is both inherited and inline, which text cannot say");
         if (!IsClassName(object.ClassName) || IsStructureKeyword(object.ClassName))
-            throw FormError("class name \"" + object.ClassName + "\" cannot be written as text");
+            throw FormError("class name \"" + Excerpt(object.ClassName) + "\" cannot be written as text");
         if (!object.Name.empty() && (!IsIdentifier(object.Name) || IsStructureKeyword(object.Name)))
-            throw FormError("component name \"" + object.Name + "\" cannot be written as text");
+            throw FormError("component name \"" + Excerpt(object.Name) + "\" cannot be written as text");
         std::string header = object.IsInherited ? "inherited " : object.IsInline ? "inline " : "object ";
         if (!object.Name.empty())
             header += object.Name + ": ";
@@ -263,10 +264,10 @@ private:
     void Property(const StoredProperty& property, std::size_t indent)
     {
         if (!IsIdentifierPath(property.Name) || IsStructureKeyword(FirstSegment(property.Name))) {
-            throw FormError("property name \"" + property.Name + "\" cannot be written as text");
+            throw FormError("property name \"" + Excerpt(property.Name) + "\" cannot be written as text");
         }
         if (property.Value.Type == ValueType::Null)
-            throw FormError("property " + property.Name + " holds a Null value, which has no text form");
+            throw FormError("property " + Excerpt(property.Name) + " holds a Null value, which has no text form");
         Value(property.Value, indent, std::string(indent, ' ') + property.Name + " = ");
     }
 
@@ -329,7 +330,7 @@ private:
             const std::string& name = PayloadOf<std::string>(value);
             if (!IsIdentifierPath(name) || IsStructureKeyword(FirstSegment(name))
                 || IsKeyword(FirstSegment(name), { "true", "false", "nil" }))
-                throw FormError("identifier \"" + name + "\" cannot be written as text");
+                throw FormError("identifier \"" + Excerpt(name) + "\" cannot be written as text");
             FOut += head + name + std::string(FBreak);
             return;
         }
@@ -337,7 +338,7 @@ private:
             std::string text = "[";
             for (const std::string& element : PayloadOf<std::vector<std::string>>(value)) {
                 if (!IsIdentifier(element))
-                    throw FormError("set element \"" + element + "\" is not an identifier");
+                    throw FormError("set element \"" + Excerpt(element) + "\" is not an identifier");
                 text += (text.size() > 1 ? ", " : "") + element;
             }
             FOut += head + text + "]" + std::string(FBreak);

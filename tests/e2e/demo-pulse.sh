@@ -29,33 +29,13 @@ declare -A ALPHAS_OF_SIZE=(
 )
 
 # ---- Watching the root window ------------------------------------------------
-# xev reports every window created, configured and destroyed on the root, so
-# no step of a 210 ms pulse escapes, however busy the machine. Its output is
-# read one event a line.
-
-watch_root() {
-    e2e_spawn xev stdbuf -oL xev -root -event substructure -event property
-    # A property set on the root once xev listens shows it is ready.
-    marked() {
-        xprop -root -f _NIMBO_E2E_MARK 32c -set _NIMBO_E2E_MARK 1
-        grep -q '_NIMBO_E2E_MARK' "$E2E_DIR/xev.out"
-    }
-    e2e_wait_for "xev to listen" 10 marked
-}
-
-# root_events FROM_LINE: the events from that line of xev's output on, one a line.
-root_events() {
-    tail -n +"$1" "$E2E_DIR/xev.out" | awk 'BEGIN { RS = "" } { gsub(/[ \t]*\n[ \t]*/, " "); print }'
-}
 
 # The first override-redirect window created since the line.
-created_overlay() {
-    root_events "$1" | sed -n 's/^CreateNotify .* window \(0x[0-9a-f]*\), .* override YES.*/\1/p' | head -1
-}
-destroyed() { root_events "$1" | grep -q "^DestroyNotify .* window $2\$\|^DestroyNotify .* window $2[ ,]"; }
+created_overlay() { demo_overlays_created "$1" | head -1; }
+destroyed() { demo_root_events "$1" | grep -q "^DestroyNotify .* window $2\$\|^DestroyNotify .* window $2[ ,]"; }
 # "WIDTH HEIGHT X Y" for every reconfiguration of the window.
 configurations() {
-    root_events "$1" | sed -n "s/^ConfigureNotify .* window $2, (\(-\?[0-9]*\),\(-\?[0-9]*\)), width \([0-9]*\), height \([0-9]*\),.*/\3 \4 \1 \2/p"
+    demo_root_events "$1" | sed -n "s/^ConfigureNotify .* window $2, (\(-\?[0-9]*\),\(-\?[0-9]*\)), width \([0-9]*\), height \([0-9]*\),.*/\3 \4 \1 \2/p"
 }
 
 elapsed_ms() { echo $((($(date +%s%N) - $1) / 1000000)); }
@@ -208,7 +188,7 @@ pulse_window() {
 e2e_begin "demo pulse"
 e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
-watch_root || e2e_finish
+demo_watch_root || e2e_finish
 pulse_course software
 # The program's own blending rounds once: ±1. The compositor works on
 # premultiplied values and rounds again: ±2.

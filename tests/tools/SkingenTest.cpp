@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 using gfx::MakeColor;
@@ -611,6 +613,25 @@ TEST(SkingenOutput, WritesFilesBelowTheFolderAndReportsAFolderItCannotMake)
 
     // A plain file where a folder must go.
     EXPECT_THROW(skingen::WriteFiles(folder / "b.bin", files), gfx::Error);
+    std::filesystem::remove_all(folder);
+}
+
+// A file that cannot be written whole (here: a file-size limit of 2 bytes)
+// leaves the one it would have replaced as it was.
+TEST(SkingenOutput, FailedWriteKeepsTheOldFile)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "skingen-failure-test";
+    std::filesystem::remove_all(folder);
+    skingen::WriteFiles(folder, { { "skins/a.bin", { 9 } } });
+    rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 2;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THROW(skingen::WriteFiles(folder, { { "skins/a.bin", { 1, 2, 3 } } }), gfx::Error);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    EXPECT_EQ(ReadFile(folder / "skins/a.bin"), (std::vector<std::uint8_t> { 9 }));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "skins"), {}), 1);
     std::filesystem::remove_all(folder);
 }
 

@@ -193,21 +193,59 @@ TEST(BinaryFormContainer, ResourceHeaderWrapsTheStream)
     EXPECT_EQ(vcl::ReadBinaryForm(file), root);
 }
 
-TEST(BinaryFormContainer, ReadsTheFirstEntryOfA32BitResourceFile)
+// A 32-bit .res file: the empty opening entry, then one RCDATA entry named
+// "TFORM1" in UTF-16 holding the stream.
+Bytes Res32File(const Bytes& stream)
 {
-    const vcl::StoredObject root = RootWith("Left", vcl::StoredValue::Integer(473));
-    const Bytes stream = vcl::WriteBinaryForm(root);
-    // The empty opening entry, then one RCDATA entry named "TFORM1" in UTF-16.
     Bytes file = Make({ 0, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0 }) + Repeat(16, 0);
     const Bytes nameUnits = Make({ 'T', 0, 'F', 0, 'O', 0, 'R', 0, 'M', 0, '1', 0, 0, 0 });
     const std::size_t headerSize = 8 + 4 + nameUnits.size() + 2 + 16; // padded to a multiple of 4
-    file = file + Make({ int(stream.size()), 0, 0, 0, int(headerSize), 0, 0, 0, 0xFF, 0xFF, 0x0A, 0 }) + nameUnits
+    return file + Make({ int(stream.size()), 0, 0, 0, int(headerSize), 0, 0, 0, 0xFF, 0xFF, 0x0A, 0 }) + nameUnits
         + Repeat(2, 0) + Repeat(16, 0) + stream;
+}
+
+TEST(BinaryFormContainer, ReadsTheFirstEntryOfA32BitResourceFile)
+{
+    const vcl::StoredObject root = RootWith("Left", vcl::StoredValue::Integer(473));
+    const Bytes file = Res32File(vcl::WriteBinaryForm(root));
 
     const vcl::BinaryFormLocation location = vcl::LocateBinaryForm(file);
-    EXPECT_EQ(location.Offset, 32 + headerSize);
+    EXPECT_EQ(location.Offset, 32u + 8 + 4 + 14 + 2 + 16);
     EXPECT_EQ(location.ResourceName, "TFORM1");
     EXPECT_EQ(vcl::ReadBinaryForm(file), root);
+}
+
+// A whole file of each kind, cut short at every length: every cut is refused,
+// and the offset it names lies inside what is there (a reader that started
+// or ran past the end would name a place beyond it, or read there).
+TEST(BinaryFormContainer, EveryCutOfEveryContainerIsRefusedWithinTheData)
+{
+    const vcl::StoredObject root = RootWith("Left", vcl::StoredValue::Integer(473));
+    const Bytes stream = vcl::WriteBinaryForm(root);
+    const struct {
+        const char* name;
+        Bytes file;
+    } kinds[] = {
+        { "BareStream", stream },
+        { "Resource16", vcl::WriteBinaryForm(root, { vcl::ValueNumbering::Delphi, "TFORM1" }) },
+        { "Resource32", Res32File(stream) },
+    };
+    for (const auto& kind : kinds) {
+        ASSERT_EQ(vcl::ReadBinaryForm(kind.file), root) << kind.name;
+        for (std::size_t length = 0; length < kind.file.size(); ++length) {
+            SCOPED_TRACE(std::string(kind.name) + " cut to " + std::to_string(length) + " bytes");
+            // A copy of exactly that size, so that a read past its end is one
+            // the sanitizers see.
+            const Bytes cut(kind.file.begin(), kind.file.begin() + std::ptrdiff_t(length));
+            try {
+                vcl::ReadBinaryForm(cut);
+                ADD_FAILURE() << "a cut file was accepted";
+            } catch (const vcl::FormError& error) {
+                ASSERT_TRUE(error.Offset().has_value()) << error.what();
+                EXPECT_LE(*error.Offset(), length) << error.what();
+            }
+        }
+    }
 }
 
 TEST(BinaryFormNumbering, FreePascalCodesNeedTheFreePascalNumbering)
@@ -326,7 +364,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedBinaryForm,
             "runs past the end of the file" },
         DamagedCase { "ResourceTrailingBytes", Make({ 0xFF, 0x0A, 0x00, "X", 0, 0x30, 0x10, 1, 0, 0, 0, "TP" }), 12,
             "after the resource data" },
-        DamagedCase { "ResourceNameCut", Make({ 0xFF, 0x0A, 0x00, "TFO" }), 6, "the resource name" }),
+        DamagedCase { "ResourceNameCut", Make({ 0xFF, 0x0A, 0x00, "TFO" }), 6, "the resource name" },
+        DamagedCase { "Resource32OpeningEntryCut", Make({ 0, 0, 0, 0, 0x20, 0, 0, 0 }), 0,
+            "the empty entry that opens a 32-bit resource file (needs 32 bytes, 8 left)" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BinaryFormWriter, RefusesTreesNoStreamCanHold)

@@ -216,6 +216,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedTextForm,
         TextErrorCase { "DeepLists", DeepLists(70), 2, 7 + 63, "nesting deeper than 64" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Input that a message quotes is cut to its first characters: a message
+// about a token of 100,000 characters is one short line that still shows
+// where the token starts.
+TEST(TextFormReader, QuotesLongInputByItsStartOnly)
+{
+    const std::string digits(100000, '7');
+    const std::string letters(100000, 'q');
+    const struct {
+        const char* name;
+        std::string text;
+        const char* start; // the part of the message before the quoted token
+    } cases[] = {
+        { "Integer", "object F: TF\n  N = " + digits + "\nend", "integer 7777" },
+        { "NumberWithJunk", "object F: TF\n  N = " + digits + "x\nend", "after the number 7777" },
+        { "Hex", "object F: TF\n  N = $" + std::string(100000, 'F') + "\nend", "hex integer $FFFF" },
+        { "Float", "object F: TF\n  N = " + digits + "E99999\nend", "float 7777" },
+        { "Currency", "object F: TF\n  N = " + digits + ".5c\nend", "currency 7777" },
+        { "IdentifierForChildPosition", "object F: TF [" + letters + "]\nend", "found 'qqqq" },
+        { "PropertyName", "object F: TF\n  " + letters + " 1\nend", "after the property name qqqq" },
+        { "PropertyAfterChild", "object F: TF\n  object G: TG\n  end\n  " + letters + " = 1\nend", "property 'qqqq" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            vcl::ReadTextForm(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const vcl::FormError& error) {
+            const std::string message = error.what();
+            EXPECT_LE(message.size(), 160u) << message.substr(0, 200);
+            EXPECT_NE(message.find(c.start), std::string::npos) << message.substr(0, 200);
+            EXPECT_NE(message.find("..."), std::string::npos) << message.substr(0, 200);
+        }
+    }
+}
+
+// The cut never splits a character of UTF-8 text.
+TEST(FormError, ExcerptCutsLongTextAtACharacterBoundary)
+{
+    EXPECT_EQ(vcl::Excerpt("short"), "short");
+    const std::string exact(vcl::kExcerptLength, 'a');
+    EXPECT_EQ(vcl::Excerpt(exact), exact);
+    EXPECT_EQ(vcl::Excerpt(exact + "b"), exact + "...");
+    // Two-byte characters from the first byte on: the cut falls between them.
+    std::string accents;
+    for (std::size_t i = 0; i < vcl::kExcerptLength; ++i)
+        accents += "\xC3\xA9";
+    const std::string cut = vcl::Excerpt("x" + accents);
+    EXPECT_EQ(cut, "x" + accents.substr(0, vcl::kExcerptLength - 2) + "...");
+}
+
 vcl::StoredObject Sample()
 {
     vcl::StoredObject root;

@@ -1,11 +1,12 @@
 #include "tools/skingen/Output.h"
 
+#include "platform/gfx/AtomicFile.h"
 #include "platform/gfx/Bmp.h"
 #include "platform/gfx/Error.h"
 #include "tools/skingen/Icon.h"
 #include "tools/skingen/Skins.h"
 
-#include <fstream>
+#include <span>
 
 namespace skingen {
 
@@ -26,11 +27,7 @@ void WriteFiles(const std::filesystem::path& folder, const std::vector<OutputFil
         std::filesystem::create_directories(path.parent_path(), error);
         if (error)
             throw gfx::Error("cannot create " + path.parent_path().string() + ": " + error.message());
-        std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-        stream.write(reinterpret_cast<const char*>(file.Bytes.data()), std::streamsize(file.Bytes.size()));
-        stream.close();
-        if (!stream)
-            throw gfx::Error("cannot write " + path.string());
+        gfx::WriteFileAtomically(path, std::as_bytes(std::span(file.Bytes)));
     }
 }
 

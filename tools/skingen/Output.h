@@ -17,8 +17,9 @@ struct OutputFile {
 // the same bytes on every run.
 std::vector<OutputFile> GenerateFiles();
 
-// Writes each file below the folder, creating the folders it needs; throws
-// gfx::Error naming the file when one cannot be written.
+// Writes each file below the folder, creating the folders it needs. A file
+// is replaced only once all of it is written; one that cannot be written
+// throws gfx::Error naming it.
 void WriteFiles(const std::filesystem::path& folder, const std::vector<OutputFile>& files);
 
 } // namespace skingen
