@@ -60,9 +60,10 @@ TNimboCheck::~TNimboCheck()
 {
     // A fade's image and a pulse's window outlive nothing: they go now,
     // without the pulse's notification, since the control is half gone.
+    // The prototype link is not withdrawn here: the component's destruction
+    // tells every linked component, this control's prototype and the
+    // controls that name this one as theirs alike.
     AbandonAnimations();
-    if (FPrototype)
-        RemoveFreeNotification(FPrototype);
     FCaption.clear();
     FFont.reset();
     FImages.reset();
@@ -157,12 +158,16 @@ void TNimboCheck::SetImages(const TBitmap* value)
 
 void TNimboCheck::SetPrototype(TNimboCheck* value)
 {
-    if (FPrototype && FPrototype != value)
-        RemoveFreeNotification(FPrototype);
-    FPrototype = value;
     // Told when the prototype goes, the control falls back to its own strip.
-    if (value)
-        FreeNotification(value);
+    // Each reference makes one request and withdraws exactly that one, so a
+    // prototype that names this control in turn stays linked to it.
+    if (FPrototype != value) {
+        if (FPrototype)
+            RemoveFreeNotification(FPrototype);
+        if (value)
+            FreeNotification(value);
+    }
+    FPrototype = value;
     if (value) {
         FImageHeight = value->FImages->Height() / 6;
         SetHeight(FImageHeight);

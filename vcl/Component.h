@@ -59,7 +59,10 @@ public:
     void InsertComponent(TComponent* component);
     void RemoveComponent(TComponent* component);
 
-    // Asks to be told (Notification with opRemove) when component is destroyed.
+    // Links the two components, so that each is told (Notification with
+    // opRemove) when the other is destroyed. Each request stands until it is
+    // withdrawn by one call of RemoveFreeNotification or either side goes; the
+    // link lasts while any request between the two stands.
     void FreeNotification(TComponent* component);
     void RemoveFreeNotification(TComponent* component);
 
@@ -92,7 +95,7 @@ private:
     std::intptr_t FTag = 0;
     TComponentState FComponentState;
     std::vector<TComponent*> FComponents; // owned, in creation order
-    std::vector<TComponent*> FFreeNotifies; // told of each other's destruction
+    std::vector<TComponent*> FFreeNotifies; // told of each other's destruction: one entry per request
 };
 
 bool IsValidIdent(std::string_view name);
