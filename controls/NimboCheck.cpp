@@ -290,8 +290,11 @@ void TNimboCheck::SetChecked(bool value)
     if (FRadio && value && Parent()) {
         // The child count is read anew at every step and the index only
         // grows, so a handler that changes the children cannot derail it.
-        for (int i = 0; i < Parent()->ControlCount(); ++i) {
-            TControl* child = Parent()->Controls(i);
+        // A handler that takes this control out of the parent ends the scan:
+        // the peers it was clearing are no longer its peers.
+        TWinControl* const parent = Parent();
+        for (int i = 0; Parent() == parent && i < parent->ControlCount(); ++i) {
+            TControl* child = parent->Controls(i);
             if (child == this)
                 continue;
             if (child->ClassName() != "TNimboCheck")
