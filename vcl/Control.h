@@ -125,6 +125,11 @@ public:
     TControlStyle ControlStyle() const { return FControlStyle; }
     void SetControlStyle(TControlStyle value) { FControlStyle = value; }
 
+    // Whether the control's window holds the pointer capture; a control
+    // without a window never does.
+    bool MouseCapture() const;
+    void SetMouseCapture(bool value);
+
     POINT ClientToScreen(POINT point) const;
     POINT ScreenToClient(POINT point) const;
     // Is the control shown, with every parent up to its form?
@@ -178,6 +183,7 @@ protected:
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void Click();
+    virtual void DblClick();
     virtual void VisibleChanging() { }
     virtual void ColorChanged() { Invalidate(); }
     virtual void FontChanged() { Invalidate(); }
@@ -188,6 +194,7 @@ protected:
 
 private:
     void HandleMouseButton(TMessage& message, TMouseButton button, bool down);
+    void HandleDoubleClick(TMessage& message, TMouseButton button);
     void ParentColorChanged();
     void ParentFontChanged();
     void FontChangedInternal();
