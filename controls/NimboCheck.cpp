@@ -75,7 +75,17 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
         using C = TNimboCheck;
         TClassInfo i("TNimboCheck", &TCustomControl::StaticClassInfo(), [](TComponent* owner) { return new C(owner); });
         // Its own properties, in the order they are stored.
-        i.Add(prop::Object<C>("Images", [](C& c) { return c.Images(); }));
+        // An object property's generic write goes through the class's setter;
+        // what is not of the property's class (nothing, for the font) is
+        // refused by the object's assignment with the library's error.
+        i.Add(prop::Object<C>(
+            "Images", [](C& c) { return c.Images(); },
+            [](C& c, const TPersistent* v) {
+                if (const auto* bitmap = dynamic_cast<const TBitmap*>(v); bitmap || !v)
+                    c.SetImages(bitmap);
+                else
+                    c.Images()->Assign(v);
+            }));
         i.Add(prop::Boolean<C>(
             "Enabled", [](const C& c) { return c.Enabled(); }, [](C& c, bool v) { c.SetEnabled(v); }, true));
         i.Add(prop::Boolean<C>(
@@ -86,7 +96,14 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
             "Visible", [](const C& c) { return c.Visible(); }, [](C& c, bool v) { c.SetVisible(v); }, true));
         i.Add(prop::String<C>(
             "Caption", [](const C& c) { return c.Caption(); }, [](C& c, const std::string& v) { c.SetCaption(v); }));
-        i.Add(prop::Object<C>("Font", [](C& c) { return c.Font(); }));
+        i.Add(prop::Object<C>(
+            "Font", [](C& c) { return c.Font(); },
+            [](C& c, const TPersistent* v) {
+                if (const auto* font = dynamic_cast<const TFont*>(v))
+                    c.SetFont(font);
+                else
+                    c.Font()->Assign(v);
+            }));
         i.Add(prop::Event<C>("OnClick", &C::FOnClick));
         i.Add(prop::Event<C>("OnMouseEnter", &C::FOnMouseEnter));
         i.Add(prop::Event<C>("OnMouseLeave", &C::FOnMouseLeave));
@@ -137,7 +154,7 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
         i.Add(prop::Event<TWinControl>("OnEnter", &TWinControl::OnEnter));
         i.Add(prop::Event<TWinControl>("OnExit", &TWinControl::OnExit));
         i.Add(prop::Event<TWinControl>("OnGetSiteInfo", &TWinControl::OnGetSiteInfo));
-        i.Add(prop::OpaqueEvent("OnMouseMove"));
+        i.Add(prop::Event<TControl>("OnMouseMove", &TControl::OnMouseMove));
         i.Add(prop::Event<TControl>("OnResize", &TControl::OnResize));
         i.Add(prop::Event<TControl>("OnStartDock", &TControl::OnStartDock));
         i.Add(prop::Event<TControl>("OnStartDrag", &TControl::OnStartDrag));

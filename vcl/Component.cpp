@@ -157,7 +157,7 @@ bool TComponent::SetFieldReference(std::string_view, TComponent*)
     return false;
 }
 
-TNotifyEvent TComponent::MethodAddress(std::string_view)
+TMethod TComponent::MethodAddress(std::string_view)
 {
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl/Events.h"
 #include "vcl/Persistent.h"
 #include "vcl/Set.h"
 
@@ -71,8 +72,8 @@ public:
     // Returns false when the class has no such member.
     virtual bool SetFieldReference(std::string_view name, TComponent* component);
     // The event handler of that name that the class offers to stored
-    // descriptions (a form's methods), or an empty one.
-    virtual TNotifyEvent MethodAddress(std::string_view name);
+    // descriptions (a form's methods), or none.
+    virtual TMethod MethodAddress(std::string_view name);
 
 protected:
     friend class TReader;

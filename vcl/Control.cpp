@@ -532,7 +532,15 @@ TPropInfo TControl::ColorProperty()
 
 TPropInfo TControl::ConstraintsProperty()
 {
-    return prop::Object<TControl>("Constraints", [](TControl& c) { return c.Constraints(); });
+    return prop::Object<TControl>(
+        "Constraints", [](TControl& c) { return c.Constraints(); },
+        [](TControl& c, const TPersistent* v) {
+            // What is no set of constraints is refused by the assignment, with the library's error.
+            if (const auto* constraints = dynamic_cast<const TSizeConstraints*>(v))
+                c.SetConstraints(constraints);
+            else
+                c.Constraints()->Assign(v);
+        });
 }
 
 TPropInfo TControl::DragCursorProperty()
@@ -558,7 +566,15 @@ TPropInfo TControl::DragModeProperty()
 
 TPropInfo TControl::FontProperty()
 {
-    return prop::Object<TControl>("Font", [](TControl& c) { return c.Font(); });
+    return prop::Object<TControl>(
+        "Font", [](TControl& c) { return c.Font(); },
+        [](TControl& c, const TPersistent* v) {
+            // What is no font is refused by the assignment, with the library's error.
+            if (const auto* font = dynamic_cast<const TFont*>(v))
+                c.SetFont(font);
+            else
+                c.Font()->Assign(v);
+        });
 }
 
 TPropInfo TControl::ParentBiDiModeProperty()
