@@ -159,10 +159,11 @@ TEST_F(RadioTest, HandlerChangingTheChildrenDuringTheScan)
     auto [a, b] = TwoCheckedPeers();
     TNimboCheck* c = Radio("C", false);
     // A's handler removes A itself from the form: B moves to an index
-    // already passed, so the scan does not reach it.
-    a->SetOnChange([&](vcl::TObject*) {
+    // already passed, so the scan does not reach it. (Handlers capture
+    // pointers, not the structured bindings, which Clang 14 cannot capture.)
+    a->SetOnChange([&, self = a](vcl::TObject*) {
         log.push_back("A.Change");
-        a->SetParent(box);
+        self->SetParent(box);
     });
     log.clear();
     c->SetChecked(true);
@@ -172,9 +173,9 @@ TEST_F(RadioTest, HandlerChangingTheChildrenDuringTheScan)
     auto [d, e] = std::pair { Radio("D", false), Radio("E", true, box) };
     (void)d;
     log.clear();
-    b->SetOnChange([&](vcl::TObject*) {
+    b->SetOnChange([&, added = e](vcl::TObject*) {
         log.push_back("B.Change");
-        e->SetParent(form);
+        added->SetParent(form);
     });
     c->SetChecked(true);
     EXPECT_FALSE(b->Checked());
