@@ -58,9 +58,10 @@ TNimboCheck::~TNimboCheck()
 {
     // A fade's image and a pulse's window outlive nothing: they go now,
     // without the pulse's notification, since the control is half gone.
+    // The prototype link is not withdrawn here: the component's destruction
+    // tells every linked component, this control's prototype and the
+    // controls that name this one as theirs alike.
     AbandonAnimations();
-    if (FPrototype)
-        RemoveFreeNotification(FPrototype);
     FCaption.clear();
     FFont.reset();
     FImages.reset();
@@ -72,7 +73,17 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
         using C = TNimboCheck;
         TClassInfo i("TNimboCheck", &TCustomControl::StaticClassInfo(), [](TComponent* owner) { return new C(owner); });
         // Its own properties, in the order they are stored.
-        i.Add(prop::Object<C>("Images", [](C& c) { return c.Images(); }));
+        // An object property's generic write goes through the class's setter;
+        // what is not of the property's class (nothing, for the font) is
+        // refused by the object's assignment with the library's error.
+        i.Add(prop::Object<C>(
+            "Images", [](C& c) { return c.Images(); },
+            [](C& c, const TPersistent* v) {
+                if (const auto* bitmap = dynamic_cast<const TBitmap*>(v); bitmap || !v)
+                    c.SetImages(bitmap);
+                else
+                    c.Images()->Assign(v);
+            }));
         i.Add(prop::Boolean<C>(
             "Enabled", [](const C& c) { return c.Enabled(); }, [](C& c, bool v) { c.SetEnabled(v); }, true));
         i.Add(prop::Boolean<C>(
@@ -83,7 +94,14 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
             "Visible", [](const C& c) { return c.Visible(); }, [](C& c, bool v) { c.SetVisible(v); }, true));
         i.Add(prop::String<C>(
             "Caption", [](const C& c) { return c.Caption(); }, [](C& c, const std::string& v) { c.SetCaption(v); }));
-        i.Add(prop::Object<C>("Font", [](C& c) { return c.Font(); }));
+        i.Add(prop::Object<C>(
+            "Font", [](C& c) { return c.Font(); },
+            [](C& c, const TPersistent* v) {
+                if (const auto* font = dynamic_cast<const TFont*>(v))
+                    c.SetFont(font);
+                else
+                    c.Font()->Assign(v);
+            }));
         i.Add(prop::Event<C>("OnClick", &C::FOnClick));
         i.Add(prop::Event<C>("OnMouseEnter", &C::FOnMouseEnter));
         i.Add(prop::Event<C>("OnMouseLeave", &C::FOnMouseLeave));
@@ -134,7 +152,7 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
         i.Add(prop::Event<TWinControl>("OnEnter", &TWinControl::OnEnter));
         i.Add(prop::Event<TWinControl>("OnExit", &TWinControl::OnExit));
         i.Add(prop::Event<TWinControl>("OnGetSiteInfo", &TWinControl::OnGetSiteInfo));
-        i.Add(prop::OpaqueEvent("OnMouseMove"));
+        i.Add(prop::Event<TControl>("OnMouseMove", &TControl::OnMouseMove));
         i.Add(prop::Event<TControl>("OnResize", &TControl::OnResize));
         i.Add(prop::Event<TControl>("OnStartDock", &TControl::OnStartDock));
         i.Add(prop::Event<TControl>("OnStartDrag", &TControl::OnStartDrag));
@@ -155,12 +173,16 @@ void TNimboCheck::SetImages(const TBitmap* value)
 
 void TNimboCheck::SetPrototype(TNimboCheck* value)
 {
-    if (FPrototype && FPrototype != value)
-        RemoveFreeNotification(FPrototype);
-    FPrototype = value;
     // Told when the prototype goes, the control falls back to its own strip.
-    if (value)
-        FreeNotification(value);
+    // Each reference makes one request and withdraws exactly that one, so a
+    // prototype that names this control in turn stays linked to it.
+    if (FPrototype != value) {
+        if (FPrototype)
+            RemoveFreeNotification(FPrototype);
+        if (value)
+            FreeNotification(value);
+    }
+    FPrototype = value;
     if (value) {
         FImageHeight = value->FImages->Height() / 6;
         SetHeight(FImageHeight);
@@ -283,8 +305,11 @@ void TNimboCheck::SetChecked(bool value)
     if (FRadio && value && Parent()) {
         // The child count is read anew at every step and the index only
         // grows, so a handler that changes the children cannot derail it.
-        for (int i = 0; i < Parent()->ControlCount(); ++i) {
-            TControl* child = Parent()->Controls(i);
+        // A handler that takes this control out of the parent ends the scan:
+        // the peers it was clearing are no longer its peers.
+        TWinControl* const parent = Parent();
+        for (int i = 0; Parent() == parent && i < parent->ControlCount(); ++i) {
+            TControl* child = parent->Controls(i);
             if (child == this)
                 continue;
             if (child->ClassName() != "TNimboCheck")

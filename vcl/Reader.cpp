@@ -239,10 +239,11 @@ void TReader::ApplyValue(TComponent& component, TObject& instance, const TPropIn
         if (value.Type != ValueType::Ident || !info.SetMethod)
             InvalidValue("an event handler is expected");
         const std::string& name = std::get<std::string>(value.Data);
-        TNotifyEvent handler = FRoot.MethodAddress(name);
-        if (!handler)
+        const TMethod handler = FRoot.MethodAddress(name);
+        if (std::holds_alternative<std::monostate>(handler))
             throw EReadError("Method '" + name + "' not found");
-        info.SetMethod(instance, std::move(handler));
+        if (!info.SetMethod(instance, handler))
+            InvalidValue("method '" + name + "' is of another type than the event");
         return;
     }
     case TTypeKind::Class:

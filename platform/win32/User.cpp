@@ -1011,6 +1011,12 @@ HWND GetCapture()
     return desktop ? ToHwnd(desktop->Capture()) : nullptr;
 }
 
+UINT GetDoubleClickTime()
+{
+    const wnd::Desktop* desktop = win32::CurrentDesktop();
+    return desktop ? desktop->DoubleClickTime() : wnd::Desktop::kDefaultDoubleClickTime;
+}
+
 SHORT GetKeyState(int virtualKey)
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
@@ -1258,10 +1264,14 @@ int GetSystemMetrics(int index)
     case SM_CXFIXEDFRAME:
     case SM_CYFIXEDFRAME:
         return 3;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: {
+        const wnd::Desktop* desktop = win32::CurrentDesktop();
+        const gfx::Size size = desktop ? desktop->DoubleClickSize() : wnd::Desktop::kDefaultDoubleClickSize;
+        return index == SM_CXDOUBLECLK ? size.Width : size.Height;
+    }
     case SM_CXFRAME:
     case SM_CYFRAME:
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK:
     case SM_CXDRAG:
     case SM_CYDRAG:
         return 4;

@@ -524,6 +524,8 @@ HWND GetForegroundWindow();
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
+// Milliseconds within which a second press makes a double click.
+UINT GetDoubleClickTime();
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 BOOL GetCursorPos(LPPOINT point);

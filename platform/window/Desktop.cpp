@@ -375,8 +375,6 @@ bool Desktop::DestroyWindow(Handle window)
 
     if (inTree(FCapture))
         FCapture = Handle::None;
-    if (inTree(FGrab))
-        FGrab = Handle::None;
     if (inTree(FHover))
         FHover = Handle::None;
     if (inTree(FTracked))
@@ -432,7 +430,7 @@ void Desktop::Forget(Handle window)
         FBackend.CloseWindow(record->Top->Native);
     std::erase_if(FTimers, [&](const Timer& timer) { return timer.Window == window; });
     RemoveMessagesOf(window);
-    for (Handle* state : { &FFocus, &FActive, &FCapture, &FGrab, &FHover, &FTracked }) {
+    for (Handle* state : { &FFocus, &FActive, &FCapture, &FHover, &FTracked }) {
         if (*state == window)
             *state = Handle::None;
     }

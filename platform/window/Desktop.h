@@ -168,6 +168,16 @@ public:
     Handle SetCapture(Handle window);
     bool ReleaseCapture();
     Handle Capture() const { return FCapture; }
+    // A second press of the same button on the same window of a class that
+    // asks for double clicks, within this many milliseconds of the first
+    // and within a rectangle of this size centred on it, is a double click.
+    // The desktop's settings may replace the defaults.
+    static constexpr unsigned kDefaultDoubleClickTime = 500;
+    static constexpr gfx::Size kDefaultDoubleClickSize { 4, 4 };
+    unsigned DoubleClickTime() const { return FDoubleClickTime; }
+    void SetDoubleClickTime(unsigned milliseconds) { FDoubleClickTime = milliseconds; }
+    gfx::Size DoubleClickSize() const { return FDoubleClickSize; }
+    void SetDoubleClickSize(gfx::Size size) { FDoubleClickSize = size; }
     // The state as of the input message handled last (Shift, Control and
     // Alt), or as it is now for every other key.
     std::int16_t KeyState(int virtualKey) const;
@@ -247,6 +257,7 @@ private:
     void QueueInput(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam);
     void TranslatePointer(const backend::NativeEvent& event);
     void TranslateButton(const backend::NativeEvent& event);
+    bool IsDoubleClick(const Window& window, unsigned button) const;
     void TranslateKey(const backend::NativeEvent& event);
     void TranslateFocus(const backend::NativeEvent& event);
     void TranslateMoved(const backend::NativeEvent& event);
@@ -272,11 +283,20 @@ private:
     Handle FFocus = Handle::None;
     Handle FActive = Handle::None;
     Handle FCapture = Handle::None;
-    Handle FGrab = Handle::None; // the window a button went down on, while any is held
     Handle FHover = Handle::None; // the window under the pointer
     Handle FTracked = Handle::None;
     gfx::Point FCursor;
     unsigned FButtons = 0; // bit 0 left, 1 middle, 2 right
+    // The last press that was not the second of a double click.
+    struct PressRecord {
+        Handle Window = Handle::None;
+        unsigned Button = 0;
+        std::uint32_t Time = 0;
+        gfx::Point Screen;
+    };
+    std::optional<PressRecord> FLastPress;
+    unsigned FDoubleClickTime = kDefaultDoubleClickTime;
+    gfx::Size FDoubleClickSize = kDefaultDoubleClickSize;
     std::array<bool, 256> FKeysDown {};
     std::optional<std::uint8_t> FHandledModifiers;
     std::array<bool, 256> FKeysToggled {};

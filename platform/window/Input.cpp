@@ -9,6 +9,7 @@
 #include "platform/window/Styles.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace wnd {
 
@@ -46,6 +47,18 @@ std::uint32_t ButtonMessage(unsigned bit, bool down)
         return down ? msg::MiddleButtonDown : msg::MiddleButtonUp;
     default:
         return down ? msg::RightButtonDown : msg::RightButtonUp;
+    }
+}
+
+std::uint32_t DoubleClickMessage(unsigned bit)
+{
+    switch (bit) {
+    case kLeftButton:
+        return msg::LeftButtonDoubleClick;
+    case kMiddleButton:
+        return msg::MiddleButtonDoubleClick;
+    default:
+        return msg::RightButtonDoubleClick;
     }
 }
 
@@ -205,12 +218,13 @@ void Desktop::TranslatePointer(const backend::NativeEvent& event)
     const bool inside = gfx::Rect { 0, 0, top->Bounds.Width, top->Bounds.Height }.Contains(event.Position);
     PointerAt(topLevel, event.Position, inside);
 
-    const Handle held = FCapture != Handle::None ? FCapture : FGrab;
-    const Handle target = held != Handle::None ? held : FHover;
+    // Nothing holds the pointer but an explicit capture: without one, the
+    // window under the pointer gets the move, as on Windows.
+    const Handle target = FCapture != Handle::None ? FCapture : FHover;
     const Window* record = Find(target);
     if (!record)
         return;
-    if (held == Handle::None && !AncestorsEnabled(*record))
+    if (FCapture == Handle::None && !AncestorsEnabled(*record))
         return;
     const auto client = ScreenToClient(target, FCursor);
     QueueInput(target, msg::MouseMove, MouseFlags(), PackPoint(*client));
@@ -233,29 +247,48 @@ void Desktop::TranslateButton(const backend::NativeEvent& event)
         FButtons |= bit;
     else
         FButtons &= ~bit;
-    const Handle held = FCapture != Handle::None ? FCapture : FGrab;
-    const Handle target = held != Handle::None ? held : FHover;
-    if (!down && FButtons == 0)
-        FGrab = Handle::None;
+    // As on Windows, a press holds nothing by itself: the window that wants
+    // the release wherever the pointer is takes the capture. Without one the
+    // button goes to the window under the pointer, or, off every window of
+    // the program, nowhere.
+    const Handle target = FCapture != Handle::None ? FCapture : FHover;
     const Window* record = Find(target);
     if (!record)
         return;
-    if (held == Handle::None && !AncestorsEnabled(*record))
+    if (FCapture == Handle::None && !AncestorsEnabled(*record))
         return; // a disabled window swallows the press
 
+    std::uint32_t id = ButtonMessage(bit, down);
     if (down) {
         const Handle root = Root(target);
         if (const Window* rootRecord = Find(root); rootRecord && FActive != root && CanActivate(*rootRecord))
             ActivateFrom(root, activation::ClickActive, true);
-        if (!Find(target))
+        const Window* pressed = Find(target);
+        if (!pressed)
             return;
-        // The press holds the pointer for this window until every button is
-        // up, so the release reaches it even outside.
-        if (FGrab == Handle::None)
-            FGrab = target;
+        if (IsDoubleClick(*pressed, bit)) {
+            id = DoubleClickMessage(bit);
+            // A double click ends the sequence: the next press starts a new one.
+            FLastPress.reset();
+        } else {
+            FLastPress = PressRecord { target, bit, Now(), FCursor };
+        }
     }
     const auto client = ScreenToClient(target, FCursor);
-    QueueInput(target, ButtonMessage(bit, down), MouseFlags(), PackPoint(*client));
+    QueueInput(target, id, MouseFlags(), PackPoint(*client));
+}
+
+bool Desktop::IsDoubleClick(const Window& window, unsigned button) const
+{
+    if (!FLastPress || !window.Class || !(window.Class->Style & class_style::DoubleClicks))
+        return false;
+    const PressRecord& last = *FLastPress;
+    if (last.Window != window.Self || last.Button != button || Now() - last.Time > FDoubleClickTime)
+        return false;
+    // Within the rectangle of the double-click size centred on the first press.
+    const int dx = FCursor.X - last.Screen.X;
+    const int dy = FCursor.Y - last.Screen.Y;
+    return 2 * std::abs(dx) <= FDoubleClickSize.Width && 2 * std::abs(dy) <= FDoubleClickSize.Height;
 }
 
 void Desktop::TranslateKey(const backend::NativeEvent& event)

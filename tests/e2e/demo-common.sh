@@ -152,6 +152,12 @@ demo_start() {
     demo_expect_looks "$name: the form is shown, NimboCheck1 focused" 10
 }
 
+# demo_terminal NAME: what NAME wrote to standard error, without the
+# statistics of suppressed leaks that a sanitizer build adds at its end.
+demo_terminal() {
+    grep -Ev '^-+$|^Suppressions used:|^ *count +bytes +template$|^ *[0-9]+ +[0-9]+ ' "$E2E_DIR/$1.err"
+}
+
 # demo_pointer_to NAME: the pointer on the middle of a control's glyph.
 demo_pointer_to() { demo_move_pointer "$(demo_glyph_x "$1" 6)" "$(demo_glyph_y "$1" 6)"; }
 

@@ -40,10 +40,16 @@ configurations() {
 
 elapsed_ms() { echo $((($(date +%s%N) - $1) / 1000000)); }
 
-# The real program: one click, the pulse followed from birth to end.
+# The real program: one click, the pulse followed from birth to end. Asked
+# for its diagnostics (with a compositor) it says which way it blends the
+# pulse; otherwise (without one) it says nothing at all.
 pulse_course() {
     local mode=$1
-    demo_start "real-$mode" || return
+    if [ "$mode" == compositor ]; then
+        NIMBO_DEBUG=1 demo_start "real-$mode" || return
+    else
+        demo_start "real-$mode" || return
+    fi
     local from
     from=$(($(wc -l <"$E2E_DIR/xev.out") + 1))
     demo_click NimboCheck2
@@ -82,13 +88,13 @@ pulse_course() {
     demo_look NimboCheck2 4:1
     demo_expect_looks "$mode: the focus stayed: Space toggles NimboCheck2 again"
     if [ "$mode" == compositor ]; then
-        e2e_check "$mode: the program blends through the compositor" \
+        e2e_check "$mode: asked for diagnostics, the program says it blends through the compositor" \
             grep -q 'overlays use the compositor' "$E2E_DIR/real-$mode.err"
-    else
-        e2e_check "$mode: the program blends the pulse itself" \
-            grep -q 'overlays use software blending' "$E2E_DIR/real-$mode.err"
     fi
     demo_end
+    if [ "$mode" != compositor ]; then
+        e2e_expect_eq "$mode: from start to end, nothing on the terminal" "$(demo_terminal "real-$mode")" ""
+    fi
 }
 
 # ---- The slow build -------------------------------------------------------------

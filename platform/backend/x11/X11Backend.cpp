@@ -55,6 +55,18 @@ constexpr auto kFrameExtentsWait = std::chrono::milliseconds(200);
 // by a few pixels per tick does not get a new segment every tick.
 constexpr int kImageGranule = 32;
 
+// The backend's notes on the paths it takes are for whoever asks for them
+// with NIMBO_DEBUG (any value but empty or "0"); a program's normal run
+// prints nothing.
+bool DiagnosticsWanted()
+{
+    static const bool wanted = [] {
+        const char* value = std::getenv("NIMBO_DEBUG");
+        return value && *value && std::strcmp(value, "0") != 0;
+    }();
+    return wanted;
+}
+
 constexpr long kFrameEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask
     | PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask
     | PropertyChangeMask;
@@ -943,11 +955,12 @@ OverlayMode X11Backend::ChooseOverlayMode() const
     case X11Options::OverlayBlend::Software:
         break;
     }
-    // Said once per process and mode: which path is taken explains what users see.
+    // Said once per process and mode, when asked: which path is taken
+    // explains what users see.
     static bool toldCompositor = false;
     static bool toldSoftware = false;
     bool& told = compositor ? toldCompositor : toldSoftware;
-    if (!told) {
+    if (!told && DiagnosticsWanted()) {
         told = true;
         if (compositor)
             std::fprintf(stderr, "nimbo: overlays use the compositor\n");
