@@ -58,7 +58,7 @@ status=$?
 # as before, and no temporary file stays behind.
 
 # A binary input that grows when written as text: the demo's form.
-edge_input() { "$formconv" demo/Unit1.dfm "$1" || fail "edges: cannot make the binary input"; }
+edge_input() { "$formconv" "$source_dir"/demo/Unit1.dfm "$1" || fail "edges: cannot make the binary input"; }
 
 # The program's own builds under a sanitizer reserve more address space than
 # any memory limit leaves, so the cases that set one need a plain build.
@@ -255,7 +255,7 @@ option_end() {
     local folder=$work/dash program
     program=$(realpath "$formconv")
     mkdir -p "$folder"
-    cp demo/Unit1.dfm "$folder/-form.dfm"
+    cp "$source_dir"/demo/Unit1.dfm "$folder/-form.dfm"
     (cd "$folder" && "$program" -- -form.dfm -form.bin) || fail "--: a file named -form.dfm was not converted"
     head -c 4 "$folder/-form.bin" 2>/dev/null | grep -q TPF0 || fail "--: no binary form written"
     (cd "$folder" && "$program" -form.dfm out.bin) 2>/dev/null
