@@ -1,18 +1,22 @@
 // A program written against the installed library, as any other project would
 // write one: it includes the public headers and links NimboCheck::controls and
-// a backend, nothing else.
+// the backends, nothing else.
 //
-//   check-example PREFERENCES.dfm
+//   check-example PREFERENCES.dfm           check what the controls do, headless
+//   check-example --show PREFERENCES.dfm    show the same forms on the display
 //
-// It makes one form in code with two check controls, reads a second form from
-// the stored text form named on the command line, and then clicks every
-// control once on the headless backend (an in-memory screen with input made
-// up by the program), so that it runs without a display and can see what
-// happened. It prints what it finds and ends with 1 when anything is not as
-// expected, 2 on bad usage.
+// It makes one form in code with two check controls and reads a second form
+// from the stored form named on the command line (text or binary). By default
+// it then clicks every control once on the headless backend (an in-memory
+// screen with input made up by the program), so that it runs without a
+// display and can see what happened; it prints what it finds and ends with 1
+// when anything is not as expected. With --show the forms open on the X
+// display for a person to try, until the first one is closed. Bad usage ends
+// with 2.
 
 #include "controls/NimboCheck.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/x11/X11Backend.h"
 #include "platform/win32/User.h"
 #include "vcl/Application.h"
 #include "vcl/Form.h"
@@ -33,14 +37,35 @@ namespace {
 
 using Nimbocheck::TNimboCheck;
 
-int gFailures = 0;
+// The form made in code: two check controls, one off and one on at first.
+class TCodeForm final : public vcl::TForm {
+public:
+    explicit TCodeForm(vcl::TComponent* owner)
+        : TForm(owner, 0)
+    {
+        SetCaption("Made in code");
+        SetBounds(0, 0, 240, 90);
+        for (std::size_t i = 0; i < Checks.size(); ++i) {
+            auto* check = new TNimboCheck(this);
+            check->SetName("Check" + std::to_string(i + 1));
+            check->SetParent(this);
+            check->SetBounds(16, 16 + int(i) * 24, 120, 13);
+            check->SetCaption(i == 0 ? "Off at first" : "On at first");
+            check->SetChecked(i == 1);
+            check->SetOnClick([this, i](vcl::TObject*) { ++Clicks[i]; });
+            Checks[i] = check;
+        }
+    }
 
-void Expect(bool condition, const std::string& what)
-{
-    std::printf("%s %s\n", condition ? "ok:  " : "FAIL:", what.c_str());
-    if (!condition)
-        ++gFailures;
-}
+    void SetSkin(const vcl::TBitmap* strip)
+    {
+        for (TNimboCheck* check : Checks)
+            check->SetImages(strip);
+    }
+
+    std::array<TNimboCheck*, 2> Checks {};
+    std::array<int, 2> Clicks {};
+};
 
 // Reads a stored form (text or binary) from a file into a new, empty form.
 vcl::TForm* ReadForm(vcl::TComponent* owner, const std::string& path)
@@ -53,6 +78,39 @@ vcl::TForm* ReadForm(vcl::TComponent* owner, const std::string& path)
     auto* form = new vcl::TForm(owner, 0);
     vcl::TReader(*form).ReadRoot(stored);
     return form;
+}
+
+TNimboCheck* CheckNamed(vcl::TForm* form, const char* name)
+{
+    return dynamic_cast<TNimboCheck*>(form->FindComponent(name));
+}
+
+// Both forms, the one made in code first, so that it is the main form.
+struct Forms {
+    TCodeForm* Code = nullptr;
+    vcl::TForm* Stored = nullptr;
+};
+
+Forms MakeForms(const std::string& path)
+{
+    Forms forms;
+    vcl::Application->CreateForm(forms.Code);
+    forms.Stored = ReadForm(vcl::Application, path);
+    // The controls made in code borrow the stored form's skin strip.
+    if (TNimboCheck* sounds = CheckNamed(forms.Stored, "Sounds"))
+        forms.Code->SetSkin(sounds->Images());
+    return forms;
+}
+
+// ---- The checks, on the headless backend ----
+
+int gFailures = 0;
+
+void Expect(bool condition, const std::string& what)
+{
+    std::printf("%s %s\n", condition ? "ok:  " : "FAIL:", what.c_str());
+    if (!condition)
+        ++gFailures;
 }
 
 // The program's own input: a click in the middle of a control's glyph, where a
@@ -101,43 +159,25 @@ private:
     backend::HeadlessBackend& FBackend;
 };
 
-void CheckFormMadeInCode(Screen& screen, const vcl::TBitmap* skin)
+void CheckFormMadeInCode(Screen& screen, TCodeForm* form)
 {
-    auto* form = new vcl::TForm(vcl::Application, 0);
-    form->SetCaption("Made in code");
-    form->SetBounds(0, 0, 240, 90);
-
-    std::array<TNimboCheck*, 2> checks {};
-    std::array<int, 2> clicks {};
-    for (std::size_t i = 0; i < checks.size(); ++i) {
-        auto* check = new TNimboCheck(form);
-        check->SetName("Check" + std::to_string(i + 1));
-        check->SetParent(form);
-        check->SetBounds(16, 16 + int(i) * 24, 120, 13);
-        check->SetCaption(i == 0 ? "Off at first" : "On at first");
-        check->SetChecked(i == 1);
-        check->SetImages(skin);
-        check->SetOnClick([&clicks, i](vcl::TObject*) { ++clicks[i]; });
-        checks[i] = check;
-    }
     form->Show();
-
-    for (std::size_t i = 0; i < checks.size(); ++i) {
-        TNimboCheck* check = checks[i];
+    for (std::size_t i = 0; i < form->Checks.size(); ++i) {
+        TNimboCheck* check = form->Checks[i];
         const bool before = check->Checked();
         const std::vector<gfx::Color> glyphBefore = screen.Glyph(check);
         screen.Click(check);
         Expect(check->Checked() == !before,
             "in code: " + check->Name() + " toggled on a click, " + (before ? "on -> off" : "off -> on"));
-        Expect(clicks[i] == 1, "in code: " + check->Name() + "'s OnClick ran once");
+        Expect(form->Clicks[i] == 1, "in code: " + check->Name() + "'s OnClick ran once");
         Expect(screen.Glyph(check) != glyphBefore, "in code: " + check->Name() + "'s glyph was painted anew");
     }
 }
 
 void CheckStoredForm(Screen& screen, vcl::TForm* form)
 {
-    auto* sounds = dynamic_cast<TNimboCheck*>(form->FindComponent("Sounds"));
-    auto* music = dynamic_cast<TNimboCheck*>(form->FindComponent("Music"));
+    TNimboCheck* sounds = CheckNamed(form, "Sounds");
+    TNimboCheck* music = CheckNamed(form, "Music");
     Expect(sounds && music, "stored form: holds the check controls Sounds and Music");
     if (!sounds || !music)
         return;
@@ -158,23 +198,16 @@ void CheckStoredForm(Screen& screen, vcl::TForm* form)
     Expect(!sounds->Checked(), "stored form: Sounds toggled on a click, on -> off");
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int RunChecks(const std::string& path)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: check-example PREFERENCES.dfm\n");
-        return 2;
-    }
     auto headless = std::make_unique<backend::HeadlessBackend>();
     Screen screen(*headless);
     vcl::InstallBackend(std::move(headless));
     try {
         vcl::TApplication application(nullptr);
-        vcl::TForm* stored = ReadForm(&application, argv[1]);
-        auto* sounds = dynamic_cast<TNimboCheck*>(stored->FindComponent("Sounds"));
-        CheckFormMadeInCode(screen, sounds ? sounds->Images() : nullptr);
-        CheckStoredForm(screen, stored);
+        const Forms forms = MakeForms(path);
+        CheckFormMadeInCode(screen, forms.Code);
+        CheckStoredForm(screen, forms.Stored);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "check-example: %s\n", error.what());
         ++gFailures;
@@ -182,4 +215,41 @@ int main(int argc, char** argv)
     vcl::UninstallBackend();
     std::printf("%s\n", gFailures == 0 ? "every check passed" : "some checks failed");
     return gFailures == 0 ? 0 : 1;
+}
+
+// ---- The same forms on the display ----
+
+int Show(const std::string& path)
+{
+    try {
+        vcl::InstallBackend(backend::CreateX11Backend());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "check-example: %s\n", error.what());
+        return 1;
+    }
+    int result = 0;
+    try {
+        vcl::TApplication application(nullptr);
+        const Forms forms = MakeForms(path);
+        forms.Stored->Show();
+        application.Run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "check-example: %s\n", error.what());
+        result = 1;
+    }
+    vcl::UninstallBackend();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && arguments[0] != "--show")
+        return RunChecks(arguments[0]);
+    if (arguments.size() == 2 && arguments[0] == "--show")
+        return Show(arguments[1]);
+    std::fprintf(stderr, "usage: check-example [--show] PREFERENCES.dfm\n");
+    return 2;
 }

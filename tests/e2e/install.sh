@@ -201,6 +201,10 @@ run_example() {
         bash -c "[ $status -eq 0 ] && grep -q '^every check passed$' '$work/example-$how.out'"
     "$program" "$work/Preferences.bin" >/dev/null 2>&1
     check "the example built by $how reads the binary form too" [ $? -eq 0 ]
+    env -u DISPLAY "$program" --show "$form" >/dev/null 2>"$work/example-$how.err"
+    status=$?
+    check "the example built by $how reaches the X11 backend, which finds no display ($status)" \
+        bash -c "[ $status -eq 1 ] && grep -q '^check-example: ' '$work/example-$how.err'"
     if [ "$kind" == "shared" ]; then
         check "the example built by $how uses the installed shared library" \
             bash -c "ldd '$program' | grep -q 'libnimbo-controls.so.* => $moved/$libdir/'"
