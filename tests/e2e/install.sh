@@ -58,7 +58,7 @@ step() {
 
 sanitize_flags=""
 if [ "${NIMBO_SANITIZE:-OFF}" == "ON" ]; then
-    sanitize_flags="-fsanitize=address,undefined"
+    sanitize_flags="-fsanitize=address,undefined -fno-sanitize-recover=all"
 fi
 
 mkdir -p "$work"
