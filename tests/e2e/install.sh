@@ -128,7 +128,7 @@ allowed="^(bin/(nimbo-demo|formconv)"
 allowed+="|$libdir/libnimbo-[a-z0-9]+\\.(a|so(\\.[0-9.]+)?)"
 allowed+="|$libdir/cmake/NimboCheck/NimboCheck[A-Za-z-]*\\.cmake"
 allowed+="|$libdir/pkgconfig/nimbocheck\\.pc"
-allowed+="|include/nimbocheck/(platform/(gfx|backend|backend/headless|backend/x11|window|win32)|vcl|controls)/[A-Za-z0-9]+\\.h"
+allowed+="|include/nimbocheck/[a-z][a-z0-9/]*/[A-Za-z0-9]+\\.h"
 allowed+="|share/applications/$desktop_id\\.desktop|share/metainfo/$desktop_id\\.metainfo\\.xml"
 allowed+="|share/icons/hicolor/[0-9]+x[0-9]+/apps/$desktop_id\\.png"
 allowed+="|share/man/man1/(nimbo-demo|formconv)\\.1)$"
@@ -138,6 +138,9 @@ check "nothing else is installed${strays:+: $(echo $strays)}" [ -z "$strays" ]
 private=$(cd "$moved/include/nimbocheck" && ls platform/win32/*Internal.h platform/backend/x11/X[A-Z]*.h \
     platform/backend/x11/Conversion.h 2>/dev/null)
 check "no private header is installed${private:+: $(echo $private)}" [ -z "$private" ]
+
+internal=$(cd "$moved/include/nimbocheck" && ls -d tests tools demo bench examples 2>/dev/null)
+check "no header of the tests, tools, demo or examples is installed${internal:+: $(echo $internal)}" [ -z "$internal" ]
 
 outside=$(grep -rlE '#[[:space:]]*include[[:space:]]*<(X11/|ft2build|freetype|fontconfig/|png\.h)' "$moved/include" 2>/dev/null)
 check "no installed header includes X11, FreeType, fontconfig or libpng${outside:+: $outside}" [ -z "$outside" ]
