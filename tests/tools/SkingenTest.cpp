@@ -741,13 +741,14 @@ TEST(SkingenOutput, FailedWriteKeepsTheOldFile)
 {
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "skingen-failure-test";
     std::filesystem::remove_all(folder);
-    skingen::WriteFiles(folder, { { "skins/a.bin", { 9 } } });
+    const auto fixed = [](std::vector<std::uint8_t> bytes) { return [bytes] { return bytes; }; };
+    skingen::WriteFiles(folder, { { "skins/a.bin", fixed({ 9 }) } });
     rlimit previous {};
     getrlimit(RLIMIT_FSIZE, &previous);
     rlimit limit = previous;
     limit.rlim_cur = 2;
     setrlimit(RLIMIT_FSIZE, &limit);
-    EXPECT_THROW(skingen::WriteFiles(folder, { { "skins/a.bin", { 1, 2, 3 } } }), gfx::Error);
+    EXPECT_THROW(skingen::WriteFiles(folder, { { "skins/a.bin", fixed({ 1, 2, 3 }) } }), gfx::Error);
     setrlimit(RLIMIT_FSIZE, &previous);
     EXPECT_EQ(ReadFile(folder / "skins/a.bin"), (std::vector<std::uint8_t> { 9 }));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "skins"), {}), 1);

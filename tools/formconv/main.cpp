@@ -1,26 +1,18 @@
 // formconv: converts a stored form between its binary and text encodings.
 //
-<<<<<<< HEAD
 //   formconv [--resource NAME] [--lf] [--fpc] [--] IN OUT
-=======
-//   formconv [--resource NAME] [--lf] [--fpc] IN OUT
-//   formconv --text [--fpc] IN
+//   formconv --text [--fpc] [--] IN
 //   formconv --help | --version
->>>>>>> issue19
 //
 // IN is read whole and converted to the other encoding: a binary form (bare
 // or behind a resource header) becomes text, text becomes a bare binary
 // stream, or one behind the 16-bit resource header named NAME. "-" stands for
-<<<<<<< HEAD
 // standard input or output; "--" ends the options. An IN of more than 64 MiB
 // is no stored form and is refused. OUT is replaced only once the whole
 // conversion is written: on any failure IN and OUT stay as they were. Every
-// message names the file it is about and the reason.
-=======
-// standard input or output. Nothing is written when IN cannot be read.
-// --text shows any form as text on standard output, as git's text converter
-// for forms: binary is converted, text is copied untouched.
->>>>>>> issue19
+// message names the file it is about and the reason. --text shows any form
+// as text on standard output, as git's text converter for forms: binary is
+// converted, text is copied untouched.
 
 #include "platform/gfx/AtomicFile.h"
 #include "vcl/BinaryFormWriter.h"
@@ -48,7 +40,6 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-<<<<<<< HEAD
 // Stored forms are kilobytes; anything beyond this is not one, and reading
 // it whole would only use up memory.
 constexpr std::size_t kInputLimit = std::size_t(64) << 20;
@@ -56,9 +47,8 @@ constexpr const char* kInputLimitText = "64 MiB";
 constexpr std::size_t kReadChunk = std::size_t(64) << 10;
 
 constexpr std::string_view kStandardStream = "-";
-=======
+
 enum class Mode { Convert, Text, Help, Version };
->>>>>>> issue19
 
 struct Arguments {
     Mode Action = Mode::Convert;
@@ -69,7 +59,6 @@ struct Arguments {
     std::string Output;
 };
 
-<<<<<<< HEAD
 // What went wrong with the command line, for the usage message.
 struct UsageError {
     std::string Message;
@@ -82,38 +71,27 @@ struct FileProblem {
     std::string Message;
 };
 
-void PrintUsage()
+void PrintUsage(std::FILE* out)
 {
     std::fputs("usage: formconv [--resource NAME] [--lf] [--fpc] [--] IN OUT\n"
+               "       formconv --text [--fpc] [--] IN\n"
+               "       formconv --help | --version\n"
                "  converts a stored form from binary to text or from text to binary\n"
                "  --resource NAME  put binary output behind a 16-bit resource header named NAME\n"
                "  --lf             end text lines with LF instead of CR LF\n"
                "  --fpc            read and write value codes 21 and up as Free Pascal does\n"
+               "  --text           write IN as text to standard output: binary converted\n"
+               "                   with LF line ends, text copied as it is (for git diff)\n"
                "  --               end of the options: what follows are file names\n"
-               "  IN, OUT          file names; - for standard input or output\n",
-        stderr);
-=======
-void PrintUsage(std::ostream& out)
-{
-    out << "usage: formconv [--resource NAME] [--lf] [--fpc] IN OUT\n"
-           "       formconv --text [--fpc] IN\n"
-           "       formconv --help | --version\n"
-           "  converts a stored form from binary to text or from text to binary\n"
-           "  --resource NAME  put binary output behind a 16-bit resource header named NAME\n"
-           "  --lf             end text lines with LF instead of CR LF\n"
-           "  --fpc            read and write value codes 21 and up as Free Pascal does\n"
-           "  --text           write IN as text to standard output: binary converted\n"
-           "                   with LF line ends, text copied as it is (for git diff)\n"
-           "  IN, OUT          file names; - for standard input or output\n"
-           "exit status: 0 done, 1 bad input, 2 bad usage\n";
->>>>>>> issue19
+               "  IN, OUT          file names; - for standard input or output\n"
+               "exit status: 0 done, 1 bad input, 2 bad usage\n",
+        out);
 }
 
 std::variant<Arguments, UsageError> ParseArguments(std::span<char*> words)
 {
     Arguments arguments;
     std::vector<std::string> files;
-<<<<<<< HEAD
     bool options = true;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string word = words[i];
@@ -121,26 +99,19 @@ std::variant<Arguments, UsageError> ParseArguments(std::span<char*> words)
             files.push_back(word);
         } else if (word == "--") {
             options = false;
+        } else if (word == "--help") {
+            arguments.Action = Mode::Help;
+            return arguments;
+        } else if (word == "--version") {
+            arguments.Action = Mode::Version;
+            return arguments;
+        } else if (word == "--text") {
+            arguments.Action = Mode::Text;
         } else if (word == "--resource") {
             if (i + 1 == words.size())
                 return UsageError { "--resource needs a name" };
             arguments.ResourceName = words[++i];
         } else if (word == "--lf") {
-=======
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help") {
-            arguments.Action = Mode::Help;
-            return arguments;
-        } else if (argument == "--version") {
-            arguments.Action = Mode::Version;
-            return arguments;
-        } else if (argument == "--text") {
-            arguments.Action = Mode::Text;
-        } else if (argument == "--resource" && i + 1 < argc) {
-            arguments.ResourceName = argv[++i];
-        } else if (argument == "--lf") {
->>>>>>> issue19
             arguments.UnixLineBreaks = true;
         } else if (word == "--fpc") {
             arguments.Numbering = vcl::ValueNumbering::FreePascal;
@@ -150,8 +121,10 @@ std::variant<Arguments, UsageError> ParseArguments(std::span<char*> words)
     }
     if (arguments.Action == Mode::Text) {
         // Text goes to standard output, so there is no binary output to shape.
-        if (files.size() != 1 || arguments.ResourceName)
-            return std::nullopt;
+        if (arguments.ResourceName)
+            return UsageError { "--text writes text: --resource does not apply" };
+        if (files.size() != 1)
+            return UsageError { "--text needs one file name, " + std::to_string(files.size()) + " given" };
         arguments.Input = files[0];
         arguments.Output = "-";
         arguments.UnixLineBreaks = true;
@@ -252,6 +225,12 @@ void Convert(const Arguments& arguments)
     try {
         const std::vector<std::byte> bytes = ReadInput(arguments.Input);
         const auto encoding = vcl::DetectFormEncoding(bytes);
+        // A text form shown for a difference is shown as it is: rewriting it
+        // would hide changes to its layout.
+        if (arguments.Action == Mode::Text && encoding == vcl::FormEncoding::Text) {
+            WriteOutput(arguments.Output, bytes);
+            return;
+        }
         const vcl::StoredObject form = vcl::ParseForm(bytes, { arguments.Numbering });
         if (encoding == vcl::FormEncoding::Binary) {
             const std::string text = vcl::WriteTextForm(form, { arguments.UnixLineBreaks ? "\n" : "\r\n" });
@@ -274,56 +253,28 @@ void Convert(const Arguments& arguments)
 
 int main(int argc, char** argv)
 {
-<<<<<<< HEAD
     const auto parsed = ParseArguments(std::span(argv, std::size_t(argc)).subspan(1));
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         std::fprintf(stderr, "formconv: %s\n", usage->Message.c_str());
-        PrintUsage();
+        PrintUsage(stderr);
         return kExitUsage;
     }
+    const Arguments& arguments = std::get<Arguments>(parsed);
+    if (arguments.Action == Mode::Help) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (arguments.Action == Mode::Version) {
+        std::printf("formconv %s\n", NIMBO_VERSION);
+        return 0;
+    }
     try {
-        Convert(std::get<Arguments>(parsed));
+        Convert(arguments);
     } catch (const FileProblem& problem) {
         std::fprintf(stderr, "formconv: %s: %s\n", problem.File.c_str(), problem.Message.c_str());
         return kExitFailure;
     } catch (const std::bad_alloc&) {
         std::fputs("formconv: not enough memory\n", stderr);
-=======
-    const auto arguments = ParseArguments(argc, argv);
-    if (!arguments) {
-        PrintUsage(std::cerr);
-        return kExitUsage;
-    }
-    if (arguments->Action == Mode::Help) {
-        PrintUsage(std::cout);
-        return 0;
-    }
-    if (arguments->Action == Mode::Version) {
-        std::cout << "formconv " << NIMBO_VERSION << "\n";
-        return 0;
-    }
-    std::ios::sync_with_stdio(false);
-    try {
-        const std::vector<std::byte> input = ReadAll(arguments->Input);
-        const auto encoding = vcl::DetectFormEncoding(input);
-        // A text form shown for a difference is shown as it is: rewriting
-        // it would hide changes to its layout.
-        if (arguments->Action == Mode::Text && encoding == vcl::FormEncoding::Text) {
-            WriteAll(arguments->Output, input.data(), input.size());
-            return 0;
-        }
-        const vcl::StoredObject form = vcl::ParseForm(input, { arguments->Numbering });
-        if (encoding == vcl::FormEncoding::Binary) {
-            const std::string text = vcl::WriteTextForm(form, { arguments->UnixLineBreaks ? "\n" : "\r\n" });
-            WriteAll(arguments->Output, text.data(), text.size());
-        } else {
-            const std::vector<std::byte> binary
-                = vcl::WriteBinaryForm(form, { arguments->Numbering, arguments->ResourceName });
-            WriteAll(arguments->Output, binary.data(), binary.size());
-        }
-    } catch (const std::exception& error) {
-        std::cerr << "formconv: " << arguments->Input << ": " << error.what() << "\n";
->>>>>>> issue19
         return kExitFailure;
     }
     return 0;
