@@ -132,10 +132,7 @@ public:
     Handle SetCapture(Handle window) { return FInput.SetCapture(window); }
     bool ReleaseCapture() { return FInput.ReleaseCapture(); }
     Handle Capture() const { return FInput.Capture(); }
-    // A second press of the same button on the same window of a class that
-    // asks for double clicks, within this many milliseconds of the first
-    // and within a rectangle of this size centred on it, is a double click.
-    // The desktop's settings may replace the defaults.
+    // What makes a double click (see Input); the desktop's settings may replace the defaults.
     static constexpr unsigned kDefaultDoubleClickTime = Input::kDefaultDoubleClickTime;
     static constexpr gfx::Size kDefaultDoubleClickSize = Input::kDefaultDoubleClickSize;
     unsigned DoubleClickTime() const { return FInput.DoubleClickTime(); }

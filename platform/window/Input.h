@@ -26,6 +26,9 @@ class Input {
 public:
     using Sender = std::function<std::intptr_t(Handle, std::uint32_t, std::uintptr_t, std::intptr_t)>;
 
+    // A second press of the same button on the same window of a class that
+    // asks for double clicks, within this many milliseconds of the first
+    // and within a rectangle of this size centred on it, is a double click.
     static constexpr unsigned kDefaultDoubleClickTime = 500;
     static constexpr gfx::Size kDefaultDoubleClickSize { 4, 4 };
 
