@@ -259,15 +259,10 @@ std::optional<Handle> Input::SetFocus(Handle window)
         DropFocus(Handle::None);
         return previous;
     }
-    const Window* record = FTable.Require(window);
-    if (!record)
+    const std::optional<Handle> activatable = ActivatableRoot(window, "this window cannot take the focus");
+    if (!activatable)
         return std::nullopt;
-    const Handle root = FTable.Root(window);
-    const Window* rootRecord = FTable.Find(root);
-    if (!rootRecord || !CanActivate(*rootRecord)) {
-        Fail(error::InvalidParameter, "this window cannot take the focus");
-        return std::nullopt;
-    }
+    const Handle root = *activatable;
     if (FFocus == window)
         return previous;
     // Focus lives in the active window only: focusing a window of another
@@ -295,16 +290,10 @@ std::optional<Handle> Input::Activate(Handle window)
         Deactivate(previous, activation::Inactive);
         return previous;
     }
-    const Window* record = FTable.Require(window);
-    if (!record)
+    const std::optional<Handle> root = ActivatableRoot(window, "this window cannot be activated");
+    if (!root)
         return std::nullopt;
-    const Handle root = FTable.Root(window);
-    const Window* rootRecord = FTable.Find(root);
-    if (!rootRecord || !CanActivate(*rootRecord)) {
-        Fail(error::InvalidParameter, "this window cannot be activated");
-        return std::nullopt;
-    }
-    return ActivateFrom(root, activation::Active, true);
+    return ActivateFrom(*root, activation::Active, true);
 }
 
 void Input::Deactivate(Handle window, std::uintptr_t how)
@@ -463,6 +452,19 @@ void Input::WindowDestroyed(Handle window)
 }
 
 // ---------------------------------------------------------------- helpers
+
+std::optional<Handle> Input::ActivatableRoot(Handle window, const char* refusal) const
+{
+    if (!FTable.Require(window))
+        return std::nullopt;
+    const Handle root = FTable.Root(window);
+    const Window* rootRecord = FTable.Find(root);
+    if (!rootRecord || !CanActivate(*rootRecord)) {
+        Fail(error::InvalidParameter, refusal);
+        return std::nullopt;
+    }
+    return root;
+}
 
 Handle Input::ActivateFrom(Handle root, std::uintptr_t how, bool tellBackend)
 {

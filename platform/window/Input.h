@@ -90,6 +90,9 @@ private:
         gfx::Point Screen;
     };
 
+    // The top-level of a window that may take the activation or the focus;
+    // nothing, with the refusal recorded, when it may not.
+    std::optional<Handle> ActivatableRoot(Handle window, const char* refusal) const;
     Handle ActivateFrom(Handle root, std::uintptr_t how, bool tellBackend);
     void ActivateNext(Handle leaving);
     void HandOnActivation(Handle leaving);
