@@ -183,7 +183,6 @@ private:
     void ShowTopLevel(Handle window, bool activate);
     void HideTopLevel(Handle window);
     void TranslateMoved(const backend::NativeEvent& event);
-    void TranslateMinimized(const backend::NativeEvent& event);
 
     backend::Backend& FBackend;
     Caller FCaller = nullptr;
