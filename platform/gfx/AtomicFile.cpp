@@ -123,8 +123,15 @@ TemporaryFile CreateTemporary(const std::filesystem::path& target, int& error)
     static std::atomic<unsigned> counter { 0 };
     const std::filesystem::path folder = target.parent_path();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "."
-            + std::to_string(counter.fetch_add(1)) + ".tmp";
+        // Built by appending: GCC 12 misreads "." + a temporary string as an
+        // overlapping copy once optimised.
+        std::string name = ".";
+        name.append(target.filename().string())
+            .append(".")
+            .append(std::to_string(::getpid()))
+            .append(".")
+            .append(std::to_string(counter.fetch_add(1)))
+            .append(".tmp");
         const std::filesystem::path candidate = folder.empty() ? std::filesystem::path(name) : folder / name;
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode);
         if (fd >= 0)
