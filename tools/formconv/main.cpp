@@ -88,6 +88,13 @@ void PrintUsage(std::FILE* out)
         out);
 }
 
+// "N given", built by appending: GCC 12 misreads a literal + a temporary
+// string as an overlapping copy once optimised.
+std::string Given(std::size_t count)
+{
+    return std::to_string(count).append(" given");
+}
+
 std::variant<Arguments, UsageError> ParseArguments(std::span<char*> words)
 {
     Arguments arguments;
@@ -124,14 +131,14 @@ std::variant<Arguments, UsageError> ParseArguments(std::span<char*> words)
         if (arguments.ResourceName)
             return UsageError { "--text writes text: --resource does not apply" };
         if (files.size() != 1)
-            return UsageError { "--text needs one file name, " + std::to_string(files.size()) + " given" };
+            return UsageError { std::string("--text needs one file name, ").append(Given(files.size())) };
         arguments.Input = files[0];
-        arguments.Output = "-";
+        arguments.Output = std::string(kStandardStream);
         arguments.UnixLineBreaks = true;
         return arguments;
     }
     if (files.size() != 2)
-        return UsageError { "two file names needed, " + std::to_string(files.size()) + " given" };
+        return UsageError { std::string("two file names needed, ").append(Given(files.size())) };
     arguments.Input = files[0];
     arguments.Output = files[1];
     return arguments;
