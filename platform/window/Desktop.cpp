@@ -74,6 +74,7 @@ Desktop::Desktop(backend::Backend& backend, Caller caller)
     : FBackend(backend)
     , FCaller(caller)
 {
+    ApplySettings(backend.Settings(), false);
 }
 
 Desktop::~Desktop()

@@ -178,6 +178,11 @@ public:
     void SetDoubleClickTime(unsigned milliseconds) { FDoubleClickTime = milliseconds; }
     gfx::Size DoubleClickSize() const { return FDoubleClickSize; }
     void SetDoubleClickSize(gfx::Size size) { FDoubleClickSize = size; }
+    // The desktop's settings (platform/window/Settings.cpp): the double-click
+    // limits follow them, and a change reaches every top-level window as
+    // SettingChange, a changed density first as DpiChanged.
+    const backend::DesktopSettings& Settings() const { return FSettings; }
+    void ApplySettings(const backend::DesktopSettings& settings, bool announce);
     // The state as of the input message handled last (Shift, Control and
     // Alt), or as it is now for every other key.
     std::int16_t KeyState(int virtualKey) const;
@@ -297,6 +302,7 @@ private:
     std::optional<PressRecord> FLastPress;
     unsigned FDoubleClickTime = kDefaultDoubleClickTime;
     gfx::Size FDoubleClickSize = kDefaultDoubleClickSize;
+    backend::DesktopSettings FSettings;
     std::array<bool, 256> FKeysDown {};
     std::optional<std::uint8_t> FHandledModifiers;
     std::array<bool, 256> FKeysToggled {};

@@ -144,6 +144,9 @@ void Desktop::Translate(const backend::NativeEvent& event)
             DestroyWindow(top->Self);
         }
         return;
+    case Kind::SettingsChanged:
+        ApplySettings(FBackend.Settings(), true);
+        return;
     }
 }
 
