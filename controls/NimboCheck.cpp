@@ -522,8 +522,8 @@ void TNimboCheck::HoverTimerTimer(TObject*)
     }
     FHoverAlpha += kHoverAlphaStep;
     const BLENDFUNCTION blend { AC_SRC_OVER, 0, BYTE(FHoverAlpha), 0 };
-    GdiAlphaBlend(Canvas()->Handle(), 0, GlyphTop(), GlyphWidth(), GlyphHeight(), FHoverBitmap->Canvas()->Handle(), 0, 0,
-        FHoverBitmap->Width(), FHoverBitmap->Height(), blend);
+    GdiAlphaBlend(Canvas()->Handle(), 0, GlyphTop(), GlyphWidth(), GlyphHeight(), FHoverBitmap->Canvas()->Handle(), 0,
+        0, FHoverBitmap->Width(), FHoverBitmap->Height(), blend);
 }
 
 ATOM RegisterShadowClass()

@@ -83,9 +83,8 @@ void X11Backend::ReadXSettings()
 void X11Backend::ReadResources()
 {
     const auto bytes = ReadBytes(FDisplay, FRoot, XA_RESOURCE_MANAGER, XA_STRING);
-    FResourceDpi = bytes
-        ? ParseXftDpi(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
-        : std::nullopt;
+    FResourceDpi = bytes ? ParseXftDpi(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
+                         : std::nullopt;
 }
 
 void X11Backend::UpdateSettings(bool announce)
@@ -137,8 +136,8 @@ bool X11Backend::TranslateSettingsEvent(const XEvent& event)
     if (event.type == PropertyNotify && event.xproperty.atom == XA_RESOURCE_MANAGER) {
         ReadResources();
         UpdateSettings(true);
-    } else if (event.type == ClientMessage && event.xclient.message_type == FAtoms.Manager
-        && event.xclient.format == 32 && Atom(event.xclient.data.l[1]) == FAtoms.XSettingsSelection) {
+    } else if (event.type == ClientMessage && event.xclient.message_type == FAtoms.Manager && event.xclient.format == 32
+        && Atom(event.xclient.data.l[1]) == FAtoms.XSettingsSelection) {
         FindSettingsManager();
         UpdateSettings(true);
     }
