@@ -1,8 +1,8 @@
+#include "platform/win32/User.h"
 #include "vcl/Control.h"
 #include "vcl/Font.h"
 #include "vcl/Form.h"
 #include "vcl/Messages.h"
-#include "platform/win32/User.h"
 #include "vcl/Screen.h"
 #include "vcl/WinControl.h"
 
@@ -44,11 +44,17 @@ void TCustomForm::DpiChanged(TMessage& message)
         return;
     const int previous = FPixelsPerInch;
     FPixelsPerInch = density;
-    // The form's font, the children with it, their bounds and own fonts, and
-    // the client size, all by the ratio of the densities; the form then
-    // keeps its centre where the system suggests.
+    // The form's font grows with the density, and the rest with the text
+    // height that font gets, as when a form is read: a form moved to another
+    // density ends up as it would have started there, and back again as it
+    // was. The form then keeps its centre where the system suggests.
+    const int oldTextHeight = ActualTextHeight();
     Font()->SetHeight(MulDiv(Font()->Height(), density, previous));
-    ScaleBy(density, previous);
+    const int newTextHeight = ActualTextHeight();
+    if (oldTextHeight > 0 && newTextHeight > 0)
+        ScaleBy(newTextHeight, oldTextHeight);
+    else
+        ScaleBy(density, previous);
     if (const auto* suggested = reinterpret_cast<const RECT*>(message.LParam)) {
         const int centreX = (suggested->left + suggested->right) / 2;
         const int centreY = (suggested->top + suggested->bottom) / 2;

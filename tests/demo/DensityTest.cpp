@@ -157,10 +157,14 @@ TEST_F(DensityChangeTest, ARunningFormRescalesInPlaceAndComesBackWhole)
     RECT before {};
     ASSERT_TRUE(GetWindowRect(Form1->WindowHandle(), &before));
     SetDensity(192);
+    // As if it had been read at 192: the font by the density, the layout by
+    // the text height that font has.
     EXPECT_EQ(Form1->PixelsPerInch(), 192);
-    EXPECT_EQ(Form1->ClientWidth(), 610);
-    EXPECT_EQ(Form1->ClientHeight(), 322);
     EXPECT_EQ(Form1->Font()->Height(), -22);
+    const int textHeight = Form1->ActualTextHeight();
+    const auto scaled = [&](int v) { return vcl::MulDiv(v, textHeight, 13); };
+    EXPECT_EQ(Form1->ClientWidth(), scaled(305));
+    EXPECT_EQ(Form1->ClientHeight(), scaled(161));
     RECT after {};
     ASSERT_TRUE(GetWindowRect(Form1->WindowHandle(), &after));
     EXPECT_NEAR((after.left + after.right) / 2, (before.left + before.right) / 2, 1);
@@ -168,20 +172,21 @@ TEST_F(DensityChangeTest, ARunningFormRescalesInPlaceAndComesBackWhole)
     for (const Stored& stored : kAt96) {
         SCOPED_TRACE(stored.Name);
         vcl::TControl* child = Child(stored.Name);
-        EXPECT_EQ(child->Left(), 2 * stored.Bounds.left);
-        EXPECT_EQ(child->Width(), 2 * stored.Bounds.right);
-        EXPECT_EQ(child->Height(), 2 * stored.Bounds.bottom);
+        EXPECT_EQ(child->Left(), scaled(stored.Bounds.left));
+        EXPECT_EQ(child->Top(), scaled(stored.Bounds.top));
+        EXPECT_EQ(child->Width(), scaled(stored.Bounds.right));
+        EXPECT_EQ(child->Height(), scaled(stored.Bounds.bottom));
         if (auto* check = dynamic_cast<TNimboCheck*>(child)) {
-            EXPECT_EQ(check->Font()->Height(), -22);
-            EXPECT_EQ(check->GlyphHeight(), 26);
+            EXPECT_EQ(check->Font()->Height(), scaled(-11));
+            EXPECT_EQ(check->GlyphHeight(), scaled(13));
         }
     }
     ExpectNothingCutOff();
     // The window itself has the new size on the screen.
     const auto native = app.Screen().Window(app.Host().Native(Form1->WindowHandle()));
     ASSERT_TRUE(native);
-    EXPECT_EQ(native->Bounds.Width, 610);
-    EXPECT_EQ(native->Bounds.Height, 322);
+    EXPECT_EQ(native->Bounds.Width, scaled(305));
+    EXPECT_EQ(native->Bounds.Height, scaled(161));
 
     SetDensity(96);
     EXPECT_EQ(Form1->ClientWidth(), 305);
