@@ -15,7 +15,7 @@ set(NIMBO_INSTALLED_LIBRARIES
     backend_x11=x11
     platform_window=window
     platform_win32=win32
-    form_format=forms
+    forms=forms
     vcl=vcl
     controls=controls
 )

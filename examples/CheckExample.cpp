@@ -15,12 +15,12 @@
 // with 2.
 
 #include "controls/NimboCheck.h"
+#include "forms/FormParser.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/win32/User.h"
 #include "vcl/Application.h"
 #include "vcl/Form.h"
-#include "vcl/FormParser.h"
 #include "vcl/Reader.h"
 
 #include <array>
@@ -74,7 +74,7 @@ vcl::TForm* ReadForm(vcl::TComponent* owner, const std::string& path)
     if (!file)
         throw std::runtime_error("cannot open " + path);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const vcl::StoredObject stored = vcl::ParseForm(std::as_bytes(std::span(bytes)));
+    const forms::StoredObject stored = forms::ParseForm(std::as_bytes(std::span(bytes)));
     auto* form = new vcl::TForm(owner, 0);
     vcl::TReader(*form).ReadRoot(stored);
     return form;

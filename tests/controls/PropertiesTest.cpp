@@ -1,11 +1,11 @@
 #include "tests/controls/CheckFixture.h"
 
-#include "vcl/BinaryFormReader.h"
-#include "vcl/BinaryFormWriter.h"
+#include "forms/BinaryFormReader.h"
+#include "forms/BinaryFormWriter.h"
+#include "forms/TextFormReader.h"
+#include "forms/TextFormWriter.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Reader.h"
-#include "vcl/TextFormReader.h"
-#include "vcl/TextFormWriter.h"
 #include "vcl/TypeInfo.h"
 
 #include <gmock/gmock.h>
@@ -207,27 +207,27 @@ std::string ExpectedCall(const Handler& handler)
     return handler.name == "CheckMouseMove" ? "CheckMouseMove C 3,4" : handler.name + " C";
 }
 
-vcl::StoredValue OrdinalToStored(const vcl::TPropInfo& info, std::int64_t v)
+forms::StoredValue OrdinalToStored(const vcl::TPropInfo& info, std::int64_t v)
 {
     switch (info.Kind) {
     case vcl::TTypeKind::Boolean:
-        return vcl::StoredValue::Boolean(v != 0);
+        return forms::StoredValue::Boolean(v != 0);
     case vcl::TTypeKind::Enumeration:
-        return vcl::StoredValue::Identifier(std::string(info.Enum->NameOf(int(v))));
+        return forms::StoredValue::Identifier(std::string(info.Enum->NameOf(int(v))));
     case vcl::TTypeKind::Set: {
         std::vector<std::string> names;
         for (int bit = 0; bit < int(info.Enum->Names.size()); ++bit) {
             if (std::uint64_t(v) & (std::uint64_t(1) << unsigned(bit)))
                 names.emplace_back(info.Enum->NameOf(bit));
         }
-        return vcl::StoredValue::SetOf(std::move(names));
+        return forms::StoredValue::SetOf(std::move(names));
     }
     default:
         if (info.Idents) {
             if (auto name = info.Idents->NameOf(v))
-                return vcl::StoredValue::Identifier(std::string(*name));
+                return forms::StoredValue::Identifier(std::string(*name));
         }
-        return vcl::StoredValue::Integer(v);
+        return forms::StoredValue::Integer(v);
     }
 }
 
@@ -235,7 +235,7 @@ vcl::StoredValue OrdinalToStored(const vcl::TPropInfo& info, std::int64_t v)
 // value, or for an object, the parts of it that differ from those of a
 // fresh control. A handler is stored by the name the row gives it.
 void Store(const vcl::TPropInfo& info, vcl::TObject& control, vcl::TObject& fresh, const Row& row,
-    const std::string& path, std::vector<vcl::StoredProperty>& out)
+    const std::string& path, std::vector<forms::StoredProperty>& out)
 {
     switch (info.Kind) {
     case vcl::TTypeKind::Integer:
@@ -245,17 +245,17 @@ void Store(const vcl::TPropInfo& info, vcl::TObject& control, vcl::TObject& fres
         out.push_back({ path, OrdinalToStored(info, info.GetOrdinal(control)) });
         return;
     case vcl::TTypeKind::String:
-        out.push_back({ path, vcl::StoredValue::Text(info.GetString(control)) });
+        out.push_back({ path, forms::StoredValue::Text(info.GetString(control)) });
         return;
     case vcl::TTypeKind::Float:
         return;
     case vcl::TTypeKind::Component: {
         const vcl::TComponent* target = info.GetComponent(control);
-        out.push_back({ path, target ? vcl::StoredValue::Identifier(target->Name()) : vcl::StoredValue::Nil() });
+        out.push_back({ path, target ? forms::StoredValue::Identifier(target->Name()) : forms::StoredValue::Nil() });
         return;
     }
     case vcl::TTypeKind::Method:
-        out.push_back({ path, vcl::StoredValue::Identifier(std::get<Handler>(row.value).name) });
+        out.push_back({ path, forms::StoredValue::Identifier(std::get<Handler>(row.value).name) });
         return;
     case vcl::TTypeKind::Class: {
         vcl::TPersistent& object = *info.GetObject(control);
@@ -270,7 +270,7 @@ void Store(const vcl::TPropInfo& info, vcl::TObject& control, vcl::TObject& fres
             if (bytes && bytes != defined->WriteBinary(initial)) {
                 std::vector<std::byte> data(bytes->size());
                 std::transform(bytes->begin(), bytes->end(), data.begin(), [](std::uint8_t b) { return std::byte(b); });
-                out.push_back({ path + "." + defined->Name, vcl::StoredValue::Bytes(std::move(data)) });
+                out.push_back({ path + "." + defined->Name, forms::StoredValue::Bytes(std::move(data)) });
             }
         }
         return;
@@ -395,15 +395,15 @@ protected:
     }
 
     // A stored form of the same shape, C holding the given values.
-    static vcl::StoredObject Describe(const std::string& name, std::vector<vcl::StoredProperty> properties)
+    static forms::StoredObject Describe(const std::string& name, std::vector<forms::StoredProperty> properties)
     {
-        vcl::StoredObject root { "TForm", "Form1", false, false, std::nullopt, {}, {} };
+        forms::StoredObject root { "TForm", "Form1", false, false, std::nullopt, {}, {} };
         root.Children.push_back({ "TNimboCheck", "P", false, false, std::nullopt, {}, {} });
         root.Children.push_back({ "TNimboCheck", name, false, false, std::nullopt, std::move(properties), {} });
         return root;
     }
 
-    THandlerForm* Read(const vcl::StoredObject& stored)
+    THandlerForm* Read(const forms::StoredObject& stored)
     {
         auto* read = new THandlerForm(&app.Application());
         vcl::TReader reader(*read);
@@ -454,19 +454,19 @@ TEST_F(PropertiesTest, EveryPropertyReadsWritesAndRoundTripsThroughBothEncodings
             EXPECT_EQ(ObjectDifference(*info->GetObject(check), *expected, row.name), "");
         }
 
-        std::vector<vcl::StoredProperty> properties;
+        std::vector<forms::StoredProperty> properties;
         if (std::string(row.name) != "Name")
             Store(*info, check, fresh, row, row.name, properties);
-        const vcl::StoredObject stored = Describe(check.Name(), properties);
+        const forms::StoredObject stored = Describe(check.Name(), properties);
 
-        const std::vector<std::byte> binary = vcl::WriteBinaryForm(stored);
-        const vcl::StoredObject fromBinary = vcl::ReadBinaryForm(binary);
+        const std::vector<std::byte> binary = forms::WriteBinaryForm(stored);
+        const forms::StoredObject fromBinary = forms::ReadBinaryForm(binary);
         EXPECT_EQ(fromBinary, stored) << "binary";
-        const std::string text = vcl::WriteTextForm(stored);
-        const vcl::StoredObject fromText = vcl::ReadTextForm(text);
+        const std::string text = forms::WriteTextForm(stored);
+        const forms::StoredObject fromText = forms::ReadTextForm(text);
         EXPECT_EQ(fromText, stored) << "text:\n" << text;
 
-        for (const vcl::StoredObject* decoded : { &fromBinary, &fromText }) {
+        for (const forms::StoredObject* decoded : { &fromBinary, &fromText }) {
             SCOPED_TRACE(decoded == &fromBinary ? "read from binary" : "read from text");
             THandlerForm* read = nullptr;
             try {
@@ -491,10 +491,10 @@ TEST_F(PropertiesTest, EveryPropertyReadsWritesAndRoundTripsThroughBothEncodings
 TEST_F(PropertiesTest, StoredHandlersAreCalledByTheControl)
 {
     THandlerForm* read = Read(Describe("C",
-        { { "Left", vcl::StoredValue::Integer(20) }, { "Top", vcl::StoredValue::Integer(30) },
-            { "Width", vcl::StoredValue::Integer(81) }, { "Height", vcl::StoredValue::Integer(13) },
-            { "OnMouseMove", vcl::StoredValue::Identifier("CheckMouseMove") },
-            { "OnDblClick", vcl::StoredValue::Identifier("CheckNotify") } }));
+        { { "Left", forms::StoredValue::Integer(20) }, { "Top", forms::StoredValue::Integer(30) },
+            { "Width", forms::StoredValue::Integer(81) }, { "Height", forms::StoredValue::Integer(13) },
+            { "OnMouseMove", forms::StoredValue::Identifier("CheckMouseMove") },
+            { "OnDblClick", forms::StoredValue::Identifier("CheckNotify") } }));
     read->Show();
     app.Pump();
     TNimboCheck& check = CheckOf(*read);
@@ -513,7 +513,7 @@ TEST_F(PropertiesTest, StoredHandlersAreCalledByTheControl)
 TEST_F(PropertiesTest, ValuesOfTheWrongTypeAreRefused)
 {
     try {
-        Read(Describe("C", { { "OnMouseMove", vcl::StoredValue::Identifier("CheckNotify") } }));
+        Read(Describe("C", { { "OnMouseMove", forms::StoredValue::Identifier("CheckNotify") } }));
         FAIL() << "no exception";
     } catch (const vcl::EReadError& error) {
         EXPECT_EQ(error.Message(),

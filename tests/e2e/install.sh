@@ -101,7 +101,7 @@ expected=(
     "$libdir/pkgconfig/nimbocheck.pc"
     include/nimbocheck/controls/NimboCheck.h
     include/nimbocheck/vcl/Form.h
-    include/nimbocheck/vcl/FormParser.h
+    include/nimbocheck/forms/FormParser.h
     include/nimbocheck/platform/win32/Windows.h
     include/nimbocheck/platform/backend/headless/HeadlessBackend.h
     include/nimbocheck/platform/backend/x11/X11Backend.h

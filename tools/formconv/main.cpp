@@ -14,11 +14,11 @@
 // as text on standard output, as git's text converter for forms: binary is
 // converted, text is copied untouched.
 
+#include "forms/BinaryFormWriter.h"
+#include "forms/FormError.h"
+#include "forms/FormParser.h"
+#include "forms/TextFormWriter.h"
 #include "platform/gfx/AtomicFile.h"
-#include "vcl/BinaryFormWriter.h"
-#include "vcl/FormError.h"
-#include "vcl/FormParser.h"
-#include "vcl/TextFormWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,7 +54,7 @@ struct Arguments {
     Mode Action = Mode::Convert;
     std::optional<std::string> ResourceName;
     bool UnixLineBreaks = false;
-    vcl::ValueNumbering Numbering = vcl::ValueNumbering::Delphi;
+    forms::ValueNumbering Numbering = forms::ValueNumbering::Delphi;
     std::string Input;
     std::string Output;
 };
@@ -114,7 +114,7 @@ std::variant<Arguments, UsageError> ParseArguments(std::span<char*> words)
         } else if (word == "--lf") {
             arguments.UnixLineBreaks = true;
         } else if (word == "--fpc") {
-            arguments.Numbering = vcl::ValueNumbering::FreePascal;
+            arguments.Numbering = forms::ValueNumbering::FreePascal;
         } else {
             return UsageError { "unknown option " + word };
         }
@@ -224,22 +224,22 @@ void Convert(const Arguments& arguments)
     std::vector<std::byte> output;
     try {
         const std::vector<std::byte> bytes = ReadInput(arguments.Input);
-        const auto encoding = vcl::DetectFormEncoding(bytes);
+        const auto encoding = forms::DetectFormEncoding(bytes);
         // A text form shown for a difference is shown as it is: rewriting it
         // would hide changes to its layout.
-        if (arguments.Action == Mode::Text && encoding == vcl::FormEncoding::Text) {
+        if (arguments.Action == Mode::Text && encoding == forms::FormEncoding::Text) {
             WriteOutput(arguments.Output, bytes);
             return;
         }
-        const vcl::StoredObject form = vcl::ParseForm(bytes, { arguments.Numbering });
-        if (encoding == vcl::FormEncoding::Binary) {
-            const std::string text = vcl::WriteTextForm(form, { arguments.UnixLineBreaks ? "\n" : "\r\n" });
+        const forms::StoredObject form = forms::ParseForm(bytes, { arguments.Numbering });
+        if (encoding == forms::FormEncoding::Binary) {
+            const std::string text = forms::WriteTextForm(form, { arguments.UnixLineBreaks ? "\n" : "\r\n" });
             const auto* first = reinterpret_cast<const std::byte*>(text.data());
             output.assign(first, first + text.size());
         } else {
-            output = vcl::WriteBinaryForm(form, { arguments.Numbering, arguments.ResourceName });
+            output = forms::WriteBinaryForm(form, { arguments.Numbering, arguments.ResourceName });
         }
-    } catch (const vcl::FormError& error) {
+    } catch (const forms::FormError& error) {
         throw FileProblem { input, error.what() };
     } catch (const std::bad_alloc&) {
         throw FileProblem { input, "not enough memory" };

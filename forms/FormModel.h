@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-namespace vcl {
+namespace forms {
 
 // The kinds of stored values. Null to Double carry the ordinal that the binary
 // stream uses for them (Delphi's numbering); UString and QWord exist only in
@@ -174,4 +174,4 @@ std::string EncodeUtf8(std::u16string_view units);
 ValueType SmallestIntegerType(std::int64_t value);
 bool IntegerFits(std::int64_t value, ValueType type);
 
-} // namespace vcl
+} // namespace forms

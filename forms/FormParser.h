@@ -1,12 +1,12 @@
 #pragma once
 
-#include "vcl/BinaryFormReader.h"
-#include "vcl/FormModel.h"
+#include "forms/BinaryFormReader.h"
+#include "forms/FormModel.h"
 
 #include <cstddef>
 #include <span>
 
-namespace vcl {
+namespace forms {
 
 enum class FormEncoding { Binary, Text };
 
@@ -18,4 +18,4 @@ std::optional<FormEncoding> DetectFormEncoding(std::span<const std::byte> data);
 // FormError for damaged data, naming what was wrong and where.
 StoredObject ParseForm(std::span<const std::byte> data, BinaryReadOptions options = {});
 
-} // namespace vcl
+} // namespace forms

@@ -1,9 +1,9 @@
-#include "vcl/BinaryFormReader.h"
-#include "vcl/BinaryFormWriter.h"
-#include "vcl/FormError.h"
-#include "vcl/FormParser.h"
-#include "vcl/TextFormReader.h"
-#include "vcl/TextFormWriter.h"
+#include "forms/BinaryFormReader.h"
+#include "forms/BinaryFormWriter.h"
+#include "forms/FormError.h"
+#include "forms/FormParser.h"
+#include "forms/TextFormReader.h"
+#include "forms/TextFormWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -36,32 +36,32 @@ std::string AsText(const std::vector<std::byte>& bytes)
     return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
 }
 
-std::size_t CountComponents(const vcl::StoredObject& object)
+std::size_t CountComponents(const forms::StoredObject& object)
 {
     std::size_t count = 1;
-    for (const vcl::StoredObject& child : object.Children)
+    for (const forms::StoredObject& child : object.Children)
         count += CountComponents(child);
     return count;
 }
 
-const vcl::StoredObject* FindComponent(const vcl::StoredObject& object, const std::string& name)
+const forms::StoredObject* FindComponent(const forms::StoredObject& object, const std::string& name)
 {
     if (object.Name == name)
         return &object;
-    for (const vcl::StoredObject& child : object.Children) {
-        if (const vcl::StoredObject* found = FindComponent(child, name))
+    for (const forms::StoredObject& child : object.Children) {
+        if (const forms::StoredObject* found = FindComponent(child, name))
             return found;
     }
     return nullptr;
 }
 
-const vcl::StoredValue* FindProperty(
-    const vcl::StoredObject& root, const std::string& component, const std::string& property)
+const forms::StoredValue* FindProperty(
+    const forms::StoredObject& root, const std::string& component, const std::string& property)
 {
-    const vcl::StoredObject* object = FindComponent(root, component);
+    const forms::StoredObject* object = FindComponent(root, component);
     if (!object)
         return nullptr;
-    for (const vcl::StoredProperty& stored : object->Properties) {
+    for (const forms::StoredProperty& stored : object->Properties) {
         if (stored.Name == property)
             return &stored.Value;
     }
@@ -70,32 +70,32 @@ const vcl::StoredValue* FindProperty(
 
 // A wide string of ASCII characters only reads back from text as an 8-bit
 // one: the one distinction of the corpus that the text form cannot carry.
-void NarrowAsciiWideStrings(vcl::StoredValue& value);
+void NarrowAsciiWideStrings(forms::StoredValue& value);
 
-void NarrowAsciiWideStrings(std::vector<vcl::StoredProperty>& properties)
+void NarrowAsciiWideStrings(std::vector<forms::StoredProperty>& properties)
 {
-    for (vcl::StoredProperty& property : properties)
+    for (forms::StoredProperty& property : properties)
         NarrowAsciiWideStrings(property.Value);
 }
 
-void NarrowAsciiWideStrings(vcl::StoredValue& value)
+void NarrowAsciiWideStrings(forms::StoredValue& value)
 {
     if (auto* units = std::get_if<std::u16string>(&value.Data)) {
         if (std::all_of(units->begin(), units->end(), [](char16_t unit) { return unit < 0x80; }))
-            value = vcl::StoredValue::Text(std::string(units->begin(), units->end()));
-    } else if (auto* items = std::get_if<std::vector<vcl::StoredValue>>(&value.Data)) {
-        for (vcl::StoredValue& item : *items)
+            value = forms::StoredValue::Text(std::string(units->begin(), units->end()));
+    } else if (auto* items = std::get_if<std::vector<forms::StoredValue>>(&value.Data)) {
+        for (forms::StoredValue& item : *items)
             NarrowAsciiWideStrings(item);
-    } else if (auto* collection = std::get_if<std::vector<vcl::StoredItem>>(&value.Data)) {
-        for (vcl::StoredItem& item : *collection)
+    } else if (auto* collection = std::get_if<std::vector<forms::StoredItem>>(&value.Data)) {
+        for (forms::StoredItem& item : *collection)
             NarrowAsciiWideStrings(item.Properties);
     }
 }
 
-void NarrowAsciiWideStrings(vcl::StoredObject& object)
+void NarrowAsciiWideStrings(forms::StoredObject& object)
 {
     NarrowAsciiWideStrings(object.Properties);
-    for (vcl::StoredObject& child : object.Children)
+    for (forms::StoredObject& child : object.Children)
         NarrowAsciiWideStrings(child);
 }
 
@@ -150,7 +150,7 @@ class CorpusForm : public ::testing::TestWithParam<CorpusFile> { };
 TEST_P(CorpusForm, ParsesToItsTree)
 {
     const CorpusFile& c = GetParam();
-    const vcl::StoredObject root = vcl::ParseForm(ReadFile(c.name));
+    const forms::StoredObject root = forms::ParseForm(ReadFile(c.name));
     EXPECT_EQ(root.Name, c.rootName);
     EXPECT_EQ(root.ClassName, c.rootClass);
     EXPECT_EQ(root.IsInherited, c.rootInherited);
@@ -161,23 +161,24 @@ TEST_P(CorpusForm, SurvivesTheTripThroughTheOtherEncoding)
 {
     const CorpusFile& c = GetParam();
     const std::vector<std::byte> bytes = ReadFile(c.name);
-    if (vcl::DetectFormEncoding(bytes) == vcl::FormEncoding::Text) {
+    if (forms::DetectFormEncoding(bytes) == forms::FormEncoding::Text) {
         // Text to binary to text: the second text equals the first one written.
-        const std::string first = vcl::WriteTextForm(vcl::ReadTextForm(AsText(bytes)));
-        const std::vector<std::byte> binary = vcl::WriteBinaryForm(vcl::ReadTextForm(first));
-        EXPECT_EQ(vcl::WriteTextForm(vcl::ReadBinaryForm(binary)), first);
+        const std::string first = forms::WriteTextForm(forms::ReadTextForm(AsText(bytes)));
+        const std::vector<std::byte> binary = forms::WriteBinaryForm(forms::ReadTextForm(first));
+        EXPECT_EQ(forms::WriteTextForm(forms::ReadBinaryForm(binary)), first);
         return;
     }
-    const vcl::BinaryWriteOptions asFile { vcl::ValueNumbering::Delphi, vcl::LocateBinaryForm(bytes).ResourceName };
-    vcl::StoredObject stored = vcl::ReadBinaryForm(bytes);
+    const forms::BinaryWriteOptions asFile { forms::ValueNumbering::Delphi,
+        forms::LocateBinaryForm(bytes).ResourceName };
+    forms::StoredObject stored = forms::ReadBinaryForm(bytes);
     // The model keeps every type as stored, so writing it gives the file back.
-    EXPECT_EQ(vcl::WriteBinaryForm(stored, asFile), bytes);
+    EXPECT_EQ(forms::WriteBinaryForm(stored, asFile), bytes);
     // Through text, the same bytes, but for what text cannot tell apart.
-    const vcl::StoredObject throughText = vcl::ReadTextForm(vcl::WriteTextForm(stored));
+    const forms::StoredObject throughText = forms::ReadTextForm(forms::WriteTextForm(stored));
     NarrowAsciiWideStrings(stored);
     EXPECT_EQ(throughText, stored);
-    if (throughText == vcl::ReadBinaryForm(bytes)) {
-        EXPECT_EQ(vcl::WriteBinaryForm(throughText, asFile), bytes);
+    if (throughText == forms::ReadBinaryForm(bytes)) {
+        EXPECT_EQ(forms::WriteBinaryForm(throughText, asFile), bytes);
     }
 }
 
@@ -201,59 +202,61 @@ TEST(FormCorpus, DelphiTextIsWrittenBackAsDelphiWroteIt)
         if (original.starts_with("\xEF\xBB\xBF"))
             original.erase(0, 3);
         const bool crlf = original.find("\r\n") != std::string::npos;
-        EXPECT_EQ(vcl::WriteTextForm(vcl::ReadTextForm(original), { crlf ? "\r\n" : "\n" }), original);
+        EXPECT_EQ(forms::WriteTextForm(forms::ReadTextForm(original), { crlf ? "\r\n" : "\n" }), original);
     }
 }
 
 TEST(FormCorpus, KnownValuesArriveWithTheirTypes)
 {
-    const vcl::StoredObject about
-        = vcl::ParseForm(ReadFile("binary-dfm_res16_inherited-children_tpicture-ticon_set.dfm"));
-    const vcl::StoredObject refs = vcl::ParseForm(ReadFile("binary-dfm_res16_wstring_string-lists_component-refs.dfm"));
-    const vcl::StoredObject main
-        = vcl::ParseForm(ReadFile("binary-dfm_res16_collection_extended_binary-blob_crlf-strings.dfm"));
-    const vcl::StoredObject unicode = vcl::ParseForm(ReadFile("text-dfm_unicode-char-codes.dfm"));
-    const vcl::StoredObject bom = vcl::ParseForm(ReadFile("text-dfm_utf8-bom_designsize-list_empty-collection.dfm"));
+    const forms::StoredObject about
+        = forms::ParseForm(ReadFile("binary-dfm_res16_inherited-children_tpicture-ticon_set.dfm"));
+    const forms::StoredObject refs
+        = forms::ParseForm(ReadFile("binary-dfm_res16_wstring_string-lists_component-refs.dfm"));
+    const forms::StoredObject main
+        = forms::ParseForm(ReadFile("binary-dfm_res16_collection_extended_binary-blob_crlf-strings.dfm"));
+    const forms::StoredObject unicode = forms::ParseForm(ReadFile("text-dfm_unicode-char-codes.dfm"));
+    const forms::StoredObject bom
+        = forms::ParseForm(ReadFile("text-dfm_utf8-bom_designsize-list_empty-collection.dfm"));
 
-    const vcl::StoredValue* icon = FindProperty(about, "ProgramIcon", "Picture.Data");
+    const forms::StoredValue* icon = FindProperty(about, "ProgramIcon", "Picture.Data");
     ASSERT_NE(icon, nullptr);
     const auto& iconBytes = std::get<std::vector<std::byte>>(icon->Data);
     EXPECT_EQ(iconBytes.size(), 772u);
     EXPECT_EQ(AsText({ iconBytes.begin(), iconBytes.begin() + 6 }), "\x05TIcon");
     ASSERT_NE(FindComponent(about, "Panel1"), nullptr);
     EXPECT_TRUE(FindComponent(about, "Panel1")->IsInherited);
-    const vcl::StoredValue* style = FindProperty(about, "ProductName", "Font.Style");
+    const forms::StoredValue* style = FindProperty(about, "ProductName", "Font.Style");
     ASSERT_NE(style, nullptr);
-    EXPECT_EQ(*style, vcl::StoredValue::SetOf({ "fsBold", "fsItalic" }));
+    EXPECT_EQ(*style, forms::StoredValue::SetOf({ "fsBold", "fsItalic" }));
 
-    const vcl::StoredValue* engine = FindProperty(refs, "PythonGUIInputOutput1", "Output");
+    const forms::StoredValue* engine = FindProperty(refs, "PythonGUIInputOutput1", "Output");
     ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(*engine, vcl::StoredValue::Identifier("Memo2"));
+    EXPECT_EQ(*engine, forms::StoredValue::Identifier("Memo2"));
     bool emptyWideItem = false;
-    for (const vcl::StoredObject& child : refs.Children) {
-        for (const vcl::StoredProperty& property : child.Properties) {
-            if (const auto* items = std::get_if<std::vector<vcl::StoredValue>>(&property.Value.Data)) {
-                for (const vcl::StoredValue& item : *items)
-                    emptyWideItem = emptyWideItem || item == vcl::StoredValue::WideText(u"");
+    for (const forms::StoredObject& child : refs.Children) {
+        for (const forms::StoredProperty& property : child.Properties) {
+            if (const auto* items = std::get_if<std::vector<forms::StoredValue>>(&property.Value.Data)) {
+                for (const forms::StoredValue& item : *items)
+                    emptyWideItem = emptyWideItem || item == forms::StoredValue::WideText(u"");
             }
         }
     }
     EXPECT_TRUE(emptyWideItem);
 
-    const vcl::StoredValue* maxValue = FindProperty(main, "Table1CustNo", "MaxValue");
+    const forms::StoredValue* maxValue = FindProperty(main, "Table1CustNo", "MaxValue");
     ASSERT_NE(maxValue, nullptr);
-    EXPECT_EQ(maxValue->Type, vcl::ValueType::Extended);
-    EXPECT_EQ(std::get<vcl::Extended80>(maxValue->Data).ToDouble(), 9999.0);
+    EXPECT_EQ(maxValue->Type, forms::ValueType::Extended);
+    EXPECT_EQ(std::get<forms::Extended80>(maxValue->Data).ToDouble(), 9999.0);
 
-    const vcl::StoredValue* designSize = FindProperty(bom, "VisibilityForm", "DesignSize");
+    const forms::StoredValue* designSize = FindProperty(bom, "VisibilityForm", "DesignSize");
     ASSERT_NE(designSize, nullptr);
-    EXPECT_EQ(
-        *designSize, vcl::StoredValue::ListOf({ vcl::StoredValue::Integer(1046), vcl::StoredValue::Integer(641) }));
+    EXPECT_EQ(*designSize,
+        forms::StoredValue::ListOf({ forms::StoredValue::Integer(1046), forms::StoredValue::Integer(641) }));
     bool wideCaption = false;
-    for (const vcl::StoredObject& child : unicode.Children) {
-        for (const vcl::StoredObject& grandChild : child.Children) {
-            const vcl::StoredValue* caption = FindProperty(grandChild, grandChild.Name, "Caption");
-            wideCaption = wideCaption || (caption && *caption == vcl::StoredValue::WideText(u"(*\u2026*)"));
+    for (const forms::StoredObject& child : unicode.Children) {
+        for (const forms::StoredObject& grandChild : child.Children) {
+            const forms::StoredValue* caption = FindProperty(grandChild, grandChild.Name, "Caption");
+            wideCaption = wideCaption || (caption && *caption == forms::StoredValue::WideText(u"(*\u2026*)"));
         }
     }
     EXPECT_TRUE(wideCaption);
@@ -263,9 +266,9 @@ TEST(FormCorpus, DamagedFileIsRejectedAtItsFirstBadByte)
 {
     const std::vector<std::byte> bytes = ReadFile(kDamagedFile);
     try {
-        vcl::ParseForm(bytes);
+        forms::ParseForm(bytes);
         FAIL() << "the damaged file was accepted";
-    } catch (const vcl::FormError& error) {
+    } catch (const forms::FormError& error) {
         ASSERT_TRUE(error.Offset().has_value()) << error.what();
         EXPECT_GE(*error.Offset(), kFirstDamagedByte) << error.what();
         EXPECT_LT(*error.Offset(), bytes.size()) << error.what();

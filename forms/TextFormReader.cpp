@@ -1,13 +1,13 @@
-#include "vcl/TextFormReader.h"
+#include "forms/TextFormReader.h"
 
-#include "vcl/FormError.h"
+#include "forms/FormError.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-namespace vcl {
+namespace forms {
 
 namespace {
 
@@ -671,4 +671,4 @@ StoredObject ReadTextForm(std::string_view text)
     return parser.ReadForm();
 }
 
-} // namespace vcl
+} // namespace forms

@@ -1,11 +1,11 @@
-#include "vcl/FormModel.h"
+#include "forms/FormModel.h"
 
 #include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
 
-namespace vcl {
+namespace forms {
 
 namespace {
 
@@ -383,4 +383,4 @@ bool IntegerFits(std::int64_t value, ValueType type)
     }
 }
 
-} // namespace vcl
+} // namespace forms

@@ -1,8 +1,8 @@
-#include "vcl/FormError.h"
+#include "forms/FormError.h"
 
 #include <cstdio>
 
-namespace vcl {
+namespace forms {
 
 namespace {
 
@@ -53,4 +53,4 @@ FormError::FormError(const std::string& message, std::size_t line, std::size_t c
 {
 }
 
-} // namespace vcl
+} // namespace forms

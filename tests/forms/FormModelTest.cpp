@@ -1,4 +1,4 @@
-#include "vcl/FormModel.h"
+#include "forms/FormModel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 namespace {
 
-vcl::Extended80 ExtendedOf(std::uint64_t significand, std::uint16_t signAndExponent)
+forms::Extended80 ExtendedOf(std::uint64_t significand, std::uint16_t signAndExponent)
 {
-    vcl::Extended80 value;
+    forms::Extended80 value;
     for (int i = 0; i < 8; ++i)
         value.Bytes[i] = std::uint8_t(significand >> (8 * i));
     value.Bytes[8] = std::uint8_t(signAndExponent);
@@ -25,7 +25,7 @@ TEST(Extended80, ConvertsToAndFromDouble)
     const struct {
         const char* name;
         double value;
-        vcl::Extended80 extended;
+        forms::Extended80 extended;
     } cases[] = {
         { "One", 1.0, ExtendedOf(kIntegerBit, 0x3FFF) },
         { "MinusTwoAndAHalf", -2.5, ExtendedOf(kIntegerBit | (kIntegerBit >> 2), 0xC000) },
@@ -38,7 +38,7 @@ TEST(Extended80, ConvertsToAndFromDouble)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(vcl::Extended80::FromDouble(c.value), c.extended);
+        EXPECT_EQ(forms::Extended80::FromDouble(c.value), c.extended);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(c.extended.ToDouble()), std::bit_cast<std::uint64_t>(c.value));
     }
 }
@@ -57,11 +57,11 @@ TEST(Extended80, ToDoubleTruncatesAndFlushesWhatADoubleCannotHold)
 
 TEST(Extended80, FromDecimalRejectsWhatIsNotANumber)
 {
-    EXPECT_EQ(vcl::Extended80::FromDecimal("1"), vcl::Extended80::FromDouble(1.0));
-    EXPECT_EQ(vcl::Extended80::FromDecimal("-2.5E0"), vcl::Extended80::FromDouble(-2.5));
+    EXPECT_EQ(forms::Extended80::FromDecimal("1"), forms::Extended80::FromDouble(1.0));
+    EXPECT_EQ(forms::Extended80::FromDecimal("-2.5E0"), forms::Extended80::FromDouble(-2.5));
     for (const char* bad : { "", "1x", "--1", "1E99999", " 1" }) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(vcl::Extended80::FromDecimal(bad).has_value());
+        EXPECT_FALSE(forms::Extended80::FromDecimal(bad).has_value());
     }
 }
 
@@ -69,35 +69,36 @@ TEST(FormModel, IntegersTakeTheSmallestType)
 {
     const struct {
         std::int64_t value;
-        vcl::ValueType type;
+        forms::ValueType type;
     } cases[] = {
-        { 127, vcl::ValueType::Int8 },
-        { -128, vcl::ValueType::Int8 },
-        { 128, vcl::ValueType::Int16 },
-        { -32768, vcl::ValueType::Int16 },
-        { 32768, vcl::ValueType::Int32 },
-        { std::numeric_limits<std::int32_t>::min(), vcl::ValueType::Int32 },
-        { std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1, vcl::ValueType::Int64 },
+        { 127, forms::ValueType::Int8 },
+        { -128, forms::ValueType::Int8 },
+        { 128, forms::ValueType::Int16 },
+        { -32768, forms::ValueType::Int16 },
+        { 32768, forms::ValueType::Int32 },
+        { std::numeric_limits<std::int32_t>::min(), forms::ValueType::Int32 },
+        { std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1, forms::ValueType::Int64 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(vcl::StoredValue::Integer(c.value).Type, c.type);
-        EXPECT_TRUE(vcl::IntegerFits(c.value, c.type));
+        EXPECT_EQ(forms::StoredValue::Integer(c.value).Type, c.type);
+        EXPECT_TRUE(forms::IntegerFits(c.value, c.type));
     }
-    EXPECT_FALSE(vcl::IntegerFits(128, vcl::ValueType::Int8));
+    EXPECT_FALSE(forms::IntegerFits(128, forms::ValueType::Int8));
     // IsInteger promises a std::int64_t payload, which an unsigned 64-bit value does not have.
-    EXPECT_FALSE((vcl::StoredValue { vcl::ValueType::QWord, std::uint64_t(1) }).IsInteger());
-    EXPECT_TRUE((vcl::StoredValue { vcl::ValueType::Int16, std::int64_t(300) }).IsInteger());
-    EXPECT_FALSE(vcl::IntegerFits(1, vcl::ValueType::String));
+    EXPECT_FALSE((forms::StoredValue { forms::ValueType::QWord, std::uint64_t(1) }).IsInteger());
+    EXPECT_TRUE((forms::StoredValue { forms::ValueType::Int16, std::int64_t(300) }).IsInteger());
+    EXPECT_FALSE(forms::IntegerFits(1, forms::ValueType::String));
 }
 
 TEST(FormModel, FloatsCompareByTheirBits)
 {
-    const vcl::StoredValue nan { vcl::ValueType::Double, std::nan("") };
+    const forms::StoredValue nan { forms::ValueType::Double, std::nan("") };
     EXPECT_EQ(nan, nan);
+    EXPECT_NE((forms::StoredValue { forms::ValueType::Single, 0.0f }),
+        (forms::StoredValue { forms::ValueType::Single, -0.0f }));
     EXPECT_NE(
-        (vcl::StoredValue { vcl::ValueType::Single, 0.0f }), (vcl::StoredValue { vcl::ValueType::Single, -0.0f }));
-    EXPECT_NE((vcl::StoredValue { vcl::ValueType::Date, 1.0 }), (vcl::StoredValue { vcl::ValueType::Double, 1.0 }));
+        (forms::StoredValue { forms::ValueType::Date, 1.0 }), (forms::StoredValue { forms::ValueType::Double, 1.0 }));
 }
 
 TEST(FormModel, IdentifiersAndPaths)
@@ -121,20 +122,20 @@ TEST(FormModel, IdentifiersAndPaths)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(vcl::IsIdentifier(c.text), c.identifier);
-        EXPECT_EQ(vcl::IsIdentifierPath(c.text), c.path);
+        EXPECT_EQ(forms::IsIdentifier(c.text), c.identifier);
+        EXPECT_EQ(forms::IsIdentifierPath(c.text), c.path);
     }
 }
 
 TEST(FormModel, Utf8DecodesValidTextOnly)
 {
-    EXPECT_EQ(vcl::DecodeUtf8("a\xC3\xA9\xE2\x80\xA6\xF0\x9F\x98\x80"), std::u16string(u"a\u00E9\u2026\U0001F600"));
+    EXPECT_EQ(forms::DecodeUtf8("a\xC3\xA9\xE2\x80\xA6\xF0\x9F\x98\x80"), std::u16string(u"a\u00E9\u2026\U0001F600"));
     for (const char* bad : { "\xC3", "\xC3\x28", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF" }) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(vcl::DecodeUtf8(bad).has_value());
+        EXPECT_FALSE(forms::DecodeUtf8(bad).has_value());
     }
-    EXPECT_EQ(vcl::EncodeUtf8(u"a\u00E9\u2026\U0001F600"), "a\xC3\xA9\xE2\x80\xA6\xF0\x9F\x98\x80");
-    EXPECT_EQ(vcl::EncodeUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+    EXPECT_EQ(forms::EncodeUtf8(u"a\u00E9\u2026\U0001F600"), "a\xC3\xA9\xE2\x80\xA6\xF0\x9F\x98\x80");
+    EXPECT_EQ(forms::EncodeUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "vcl/BinaryFormReader.h"
-#include "vcl/BinaryFormWriter.h"
-#include "vcl/FormError.h"
-#include "vcl/TextFormReader.h"
-#include "vcl/TextFormWriter.h"
+#include "forms/BinaryFormReader.h"
+#include "forms/BinaryFormWriter.h"
+#include "forms/FormError.h"
+#include "forms/TextFormReader.h"
+#include "forms/TextFormWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 namespace {
 
-using vcl::StoredValue;
-using vcl::ValueType;
+using forms::StoredValue;
+using forms::ValueType;
 
 std::vector<std::byte> BytesOf(std::initializer_list<int> values)
 {
@@ -31,7 +31,7 @@ StoredValue Retyped(StoredValue value, ValueType type)
 
 StoredValue ValueOf(const std::string& text)
 {
-    const vcl::StoredObject root = vcl::ReadTextForm("object F: TF\n  P = " + text + "\nend\n");
+    const forms::StoredObject root = forms::ReadTextForm("object F: TF\n  P = " + text + "\nend\n");
     EXPECT_EQ(root.Properties.size(), 1u);
     return root.Properties.empty() ? StoredValue {} : root.Properties[0].Value;
 }
@@ -52,8 +52,8 @@ TEST(TextFormReader, ReadsEveryKindOfValue)
         { "BeyondInt64", "18446744073709551615", { ValueType::QWord, ~std::uint64_t(0) } },
         { "Hex", "$FF", { ValueType::Int16, std::int64_t(255) } },
         { "HexAllOnes", "$FFFFFFFFFFFFFFFF", StoredValue::Integer(-1) },
-        { "Extended", "25.000000000000000000", StoredValue::Float(vcl::Extended80::FromDouble(25)) },
-        { "ExtendedExponent", "-1.5E-3", StoredValue::Float(*vcl::Extended80::FromDecimal("-0.0015")) },
+        { "Extended", "25.000000000000000000", StoredValue::Float(forms::Extended80::FromDouble(25)) },
+        { "ExtendedExponent", "-1.5E-3", StoredValue::Float(*forms::Extended80::FromDecimal("-0.0015")) },
         { "Single", "1.5s", { ValueType::Single, 1.5f } },
         { "SingleFromInteger", "5S", { ValueType::Single, 5.0f } },
         { "Date", "45000.5d", { ValueType::Date, 45000.5 } },
@@ -89,8 +89,8 @@ TEST(TextFormReader, ReadsEveryKindOfValue)
         { "CollectionWithTrailingBlanks", "< \n  item  \n    Width = 300\n  end  \n  item\n  end>",
             StoredValue::CollectionOf({ { {}, { { "Width", StoredValue::Integer(300) } } }, { {}, {} } }) },
         { "CollectionOrders", "<item [2] end item[300] end>",
-            StoredValue::CollectionOf({ { vcl::StoredIndex { 2, ValueType::Int8 }, {} },
-                { vcl::StoredIndex { 300, ValueType::Int16 }, {} } }) },
+            StoredValue::CollectionOf({ { forms::StoredIndex { 2, ValueType::Int8 }, {} },
+                { forms::StoredIndex { 300, ValueType::Int16 }, {} } }) },
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,27 +100,27 @@ TEST(TextFormReader, ReadsEveryKindOfValue)
 
 TEST(TextFormReader, ReadsHeadersInDelphiAndLazarusSpelling)
 {
-    const vcl::StoredObject root = vcl::ReadTextForm("inherited Form2: TForm2\n"
-                                                     "  Caption = 'x'\n"
-                                                     "  object Label1: TLabel [1]\n"
-                                                     "  end\n"
-                                                     "  object Box: TCheckBox[2]\n"
-                                                     "  end\n"
-                                                     "  INLINE Frame: TFrame1\n"
-                                                     "    inherited Inner: TPanel\n"
-                                                     "    end\n"
-                                                     "  end\n"
-                                                     "  object TTimer\n"
-                                                     "  end\n"
-                                                     "  object Q: Unit1/TQuery\n"
-                                                     "  end\n"
-                                                     "end\n");
+    const forms::StoredObject root = forms::ReadTextForm("inherited Form2: TForm2\n"
+                                                         "  Caption = 'x'\n"
+                                                         "  object Label1: TLabel [1]\n"
+                                                         "  end\n"
+                                                         "  object Box: TCheckBox[2]\n"
+                                                         "  end\n"
+                                                         "  INLINE Frame: TFrame1\n"
+                                                         "    inherited Inner: TPanel\n"
+                                                         "    end\n"
+                                                         "  end\n"
+                                                         "  object TTimer\n"
+                                                         "  end\n"
+                                                         "  object Q: Unit1/TQuery\n"
+                                                         "  end\n"
+                                                         "end\n");
     EXPECT_TRUE(root.IsInherited);
     EXPECT_EQ(root.ClassName, "TForm2");
     ASSERT_EQ(root.Children.size(), 5u);
-    EXPECT_EQ(root.Children[0].ChildPos, (vcl::StoredIndex { 1, ValueType::Int8 }));
+    EXPECT_EQ(root.Children[0].ChildPos, (forms::StoredIndex { 1, ValueType::Int8 }));
     EXPECT_EQ(root.Children[1].Name, "Box");
-    EXPECT_EQ(root.Children[1].ChildPos, (vcl::StoredIndex { 2, ValueType::Int8 }));
+    EXPECT_EQ(root.Children[1].ChildPos, (forms::StoredIndex { 2, ValueType::Int8 }));
     EXPECT_TRUE(root.Children[2].IsInline);
     EXPECT_FALSE(root.Children[2].IsInherited);
     ASSERT_EQ(root.Children[2].Children.size(), 1u);
@@ -134,7 +134,7 @@ TEST(TextFormReader, LineEndsAndByteOrderMarkDoNotMatter)
 {
     const std::string lines[] = { "object Form1: TForm1", "  Left = 473", "  Caption = 'x'", "end" };
     const char* breaks[] = { "\n", "\r\n", "\r" };
-    vcl::StoredObject first;
+    forms::StoredObject first;
     for (const char* lineBreak : breaks) {
         for (const char* start : { "", "\xEF\xBB\xBF" }) {
             SCOPED_TRACE(
@@ -142,7 +142,7 @@ TEST(TextFormReader, LineEndsAndByteOrderMarkDoNotMatter)
             std::string text = start;
             for (const std::string& line : lines)
                 text += line + lineBreak;
-            const vcl::StoredObject root = vcl::ReadTextForm(text);
+            const forms::StoredObject root = forms::ReadTextForm(text);
             ASSERT_EQ(root.Properties.size(), 2u);
             if (first.ClassName.empty())
                 first = root;
@@ -165,9 +165,9 @@ TEST_P(DamagedTextForm, IsRejectedWithLineColumnAndReason)
 {
     const TextErrorCase& c = GetParam();
     try {
-        vcl::ReadTextForm(c.text);
+        forms::ReadTextForm(c.text);
         FAIL() << "bad text was accepted";
-    } catch (const vcl::FormError& error) {
+    } catch (const forms::FormError& error) {
         ASSERT_TRUE(error.Line().has_value());
         EXPECT_EQ(*error.Line(), c.line) << error.what();
         EXPECT_EQ(*error.Column(), c.column) << error.what();
@@ -240,9 +240,9 @@ TEST(TextFormReader, QuotesLongInputByItsStartOnly)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            vcl::ReadTextForm(c.text);
+            forms::ReadTextForm(c.text);
             ADD_FAILURE() << "accepted";
-        } catch (const vcl::FormError& error) {
+        } catch (const forms::FormError& error) {
             const std::string message = error.what();
             EXPECT_LE(message.size(), 160u) << message.substr(0, 200);
             EXPECT_NE(message.find(c.start), std::string::npos) << message.substr(0, 200);
@@ -254,21 +254,21 @@ TEST(TextFormReader, QuotesLongInputByItsStartOnly)
 // The cut never splits a character of UTF-8 text.
 TEST(FormError, ExcerptCutsLongTextAtACharacterBoundary)
 {
-    EXPECT_EQ(vcl::Excerpt("short"), "short");
-    const std::string exact(vcl::kExcerptLength, 'a');
-    EXPECT_EQ(vcl::Excerpt(exact), exact);
-    EXPECT_EQ(vcl::Excerpt(exact + "b"), exact + "...");
+    EXPECT_EQ(forms::Excerpt("short"), "short");
+    const std::string exact(forms::kExcerptLength, 'a');
+    EXPECT_EQ(forms::Excerpt(exact), exact);
+    EXPECT_EQ(forms::Excerpt(exact + "b"), exact + "...");
     // Two-byte characters from the first byte on: the cut falls between them.
     std::string accents;
-    for (std::size_t i = 0; i < vcl::kExcerptLength; ++i)
+    for (std::size_t i = 0; i < forms::kExcerptLength; ++i)
         accents += "\xC3\xA9";
-    const std::string cut = vcl::Excerpt("x" + accents);
-    EXPECT_EQ(cut, "x" + accents.substr(0, vcl::kExcerptLength - 2) + "...");
+    const std::string cut = forms::Excerpt("x" + accents);
+    EXPECT_EQ(cut, "x" + accents.substr(0, forms::kExcerptLength - 2) + "...");
 }
 
-vcl::StoredObject Sample()
+forms::StoredObject Sample()
 {
-    vcl::StoredObject root;
+    forms::StoredObject root;
     root.ClassName = "TForm1";
     root.Name = "Form1";
     root.Properties = {
@@ -282,19 +282,19 @@ vcl::StoredObject Sample()
         { "Empty", StoredValue::Text("") },
         { "Wide", StoredValue::WideText(u"'\u2026'") },
         { "Long", StoredValue::Text(std::string(63, 'a') + "'bc") },
-        { "Value", StoredValue::Float(vcl::Extended80::FromDouble(25)) },
+        { "Value", StoredValue::Float(forms::Extended80::FromDouble(25)) },
         { "Lines.Strings", StoredValue::ListOf({ StoredValue::Text("one"), StoredValue::Text(std::string(65, 'x')) }) },
         { "Data", StoredValue::Bytes(std::vector<std::byte>(33, std::byte(0xAB))) },
         { "Items",
             StoredValue::CollectionOf({ { {}, { { "Width", StoredValue::Integer(300) } } },
-                { vcl::StoredIndex { 1, ValueType::Int8 }, {} } }) },
+                { forms::StoredIndex { 1, ValueType::Int8 }, {} } }) },
         { "None", StoredValue::CollectionOf({}) },
         { "Prototype", StoredValue::Identifier("NimboCheck1") },
     };
-    vcl::StoredObject child;
+    forms::StoredObject child;
     child.ClassName = "TLabel";
     child.Name = "Label1";
-    child.ChildPos = vcl::StoredIndex { 1, ValueType::Int8 };
+    child.ChildPos = forms::StoredIndex { 1, ValueType::Int8 };
     child.IsInherited = true;
     root.Children.push_back(child);
     return root;
@@ -333,51 +333,51 @@ TEST(TextFormWriter, LaysOutTextAsDelphiDoes)
                                  "  inherited Label1: TLabel [1]\n"
                                  "  end\n"
                                  "end\n";
-    EXPECT_EQ(vcl::WriteTextForm(Sample(), { "\n" }), expected);
-    EXPECT_EQ(vcl::ReadTextForm(expected), Sample());
+    EXPECT_EQ(forms::WriteTextForm(Sample(), { "\n" }), expected);
+    EXPECT_EQ(forms::ReadTextForm(expected), Sample());
 }
 
 TEST(TextFormWriter, ExtendedFloatsShowWhatReadsBackExactly)
 {
     const struct {
         const char* name;
-        vcl::Extended80 value;
+        forms::Extended80 value;
         const char* text;
     } cases[] = {
-        { "Whole", vcl::Extended80::FromDouble(25), "25.000000000000000000" },
+        { "Whole", forms::Extended80::FromDouble(25), "25.000000000000000000" },
         // Read from Delphi's text, so the nearest extended to what it shows.
-        { "DelphiThird", *vcl::Extended80::FromDecimal("16.66666666666667"), "16.666666666666670000" },
-        { "NegativeZero", vcl::Extended80::FromDouble(-0.0), "-0.000000000000000000" },
-        { "Small", *vcl::Extended80::FromDecimal("0.001"), "0.001000000000000000" },
-        { "Tiny", *vcl::Extended80::FromDecimal("1E-30"), "1E-30" },
-        { "Huge", *vcl::Extended80::FromDecimal("1E25"), "1E25" },
-        { "NegativeFraction", vcl::Extended80::FromDouble(-2.5), "-2.500000000000000000" },
+        { "DelphiThird", *forms::Extended80::FromDecimal("16.66666666666667"), "16.666666666666670000" },
+        { "NegativeZero", forms::Extended80::FromDouble(-0.0), "-0.000000000000000000" },
+        { "Small", *forms::Extended80::FromDecimal("0.001"), "0.001000000000000000" },
+        { "Tiny", *forms::Extended80::FromDecimal("1E-30"), "1E-30" },
+        { "Huge", *forms::Extended80::FromDecimal("1E25"), "1E25" },
+        { "NegativeFraction", forms::Extended80::FromDouble(-2.5), "-2.500000000000000000" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string text = vcl::WriteTextForm(
+        const std::string text = forms::WriteTextForm(
             { "TF", "F", false, false, std::nullopt, { { "V", StoredValue::Float(c.value) } }, {} }, { "\n" });
         EXPECT_EQ(text, std::string("object F: TF\n  V = ") + c.text + "\nend\n");
         EXPECT_EQ(ValueOf(c.text), StoredValue::Float(c.value));
     }
-    if constexpr (vcl::kLongDoubleIsExtended) {
+    if constexpr (forms::kLongDoubleIsExtended) {
         // A double's third is not the extended nearest to 16 digits of it, so it takes 20.
         const std::string doubleThird
-            = vcl::WriteTextForm({ "TF", "F", false, false, std::nullopt,
-                                     { { "V", StoredValue::Float(vcl::Extended80::FromDouble(50.0 / 3.0)) } }, {} },
+            = forms::WriteTextForm({ "TF", "F", false, false, std::nullopt,
+                                       { { "V", StoredValue::Float(forms::Extended80::FromDouble(50.0 / 3.0)) } }, {} },
                 { "\n" });
         EXPECT_EQ(doubleThird, "object F: TF\n  V = 16.666666666666667851\nend\n");
         // A value with more precision than a double needs more digits.
-        const auto third = *vcl::Extended80::FromDecimal("0.333333333333333333333");
-        const std::string text
-            = vcl::WriteTextForm({ "TF", "F", false, false, std::nullopt, { { "V", StoredValue::Float(third) } }, {} });
-        EXPECT_EQ(vcl::ReadTextForm(text).Properties[0].Value, StoredValue::Float(third)) << text;
+        const auto third = *forms::Extended80::FromDecimal("0.333333333333333333333");
+        const std::string text = forms::WriteTextForm(
+            { "TF", "F", false, false, std::nullopt, { { "V", StoredValue::Float(third) } }, {} });
+        EXPECT_EQ(forms::ReadTextForm(text).Properties[0].Value, StoredValue::Float(third)) << text;
     }
 }
 
 TEST(TextFormWriter, RefusesWhatTextCannotHold)
 {
-    const StoredValue nan = StoredValue::Float(vcl::Extended80::FromDouble(std::nan("")));
+    const StoredValue nan = StoredValue::Float(forms::Extended80::FromDouble(std::nan("")));
     struct RefusalCase {
         const char* name;
         std::string property;
@@ -396,11 +396,11 @@ TEST(TextFormWriter, RefusesWhatTextCannotHold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(vcl::WriteTextForm({ "TF", "F", false, false, std::nullopt, { { c.property, c.value } }, {} }),
-            vcl::FormError);
+        EXPECT_THROW(forms::WriteTextForm({ "TF", "F", false, false, std::nullopt, { { c.property, c.value } }, {} }),
+            forms::FormError);
     }
-    vcl::StoredObject both { "TF", "F", true, true, std::nullopt, {}, {} };
-    EXPECT_THROW(vcl::WriteTextForm(both), vcl::FormError);
+    forms::StoredObject both { "TF", "F", true, true, std::nullopt, {}, {} };
+    EXPECT_THROW(forms::WriteTextForm(both), forms::FormError);
 }
 
 // What the binary form keeps apart but text cannot say comes back in the
@@ -419,23 +419,23 @@ TEST(TextFormWriter, TypesWithoutTextSpellingComeBackAsTheirTextType)
             StoredValue::WideText(u"caf\u00E9") },
         { "ShortLString", Retyped(StoredValue::Text("ab"), ValueType::LString), StoredValue::Text("ab") },
         { "WideInteger", Retyped(StoredValue::Integer(5), ValueType::Int32), StoredValue::Integer(5) },
-        { "Double", { ValueType::Double, 0.1 }, StoredValue::Float(vcl::Extended80::FromDouble(0.1)) },
+        { "Double", { ValueType::Double, 0.1 }, StoredValue::Float(forms::Extended80::FromDouble(0.1)) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const vcl::StoredObject root { "TF", "F", false, false, std::nullopt, { { "P", c.value } }, {} };
-        const std::string text = vcl::WriteTextForm(root);
-        const vcl::StoredObject back = vcl::ReadTextForm(text);
+        const forms::StoredObject root { "TF", "F", false, false, std::nullopt, { { "P", c.value } }, {} };
+        const std::string text = forms::WriteTextForm(root);
+        const forms::StoredObject back = forms::ReadTextForm(text);
         EXPECT_EQ(back.Properties[0].Value, c.back);
-        EXPECT_EQ(vcl::WriteTextForm(back), text);
+        EXPECT_EQ(forms::WriteTextForm(back), text);
     }
 }
 
 TEST(TextFormRoundTrip, TextToBinaryToTextIsStable)
 {
-    const std::string first = vcl::WriteTextForm(Sample());
-    const std::vector<std::byte> binary = vcl::WriteBinaryForm(vcl::ReadTextForm(first));
-    EXPECT_EQ(vcl::WriteTextForm(vcl::ReadBinaryForm(binary)), first);
+    const std::string first = forms::WriteTextForm(Sample());
+    const std::vector<std::byte> binary = forms::WriteBinaryForm(forms::ReadTextForm(first));
+    EXPECT_EQ(forms::WriteTextForm(forms::ReadBinaryForm(binary)), first);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "vcl/FormModel.h"
+#include "forms/FormModel.h"
 
 #include <string>
 #include <string_view>
 
-namespace vcl {
+namespace forms {
 
 struct TextWriteOptions {
     std::string_view LineBreak = "\r\n";
@@ -29,4 +29,4 @@ struct TextWriteOptions {
 // back as a keyword (True, False, nil).
 std::string WriteTextForm(const StoredObject& root, const TextWriteOptions& options = {});
 
-} // namespace vcl
+} // namespace forms

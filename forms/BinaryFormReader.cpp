@@ -1,12 +1,12 @@
-#include "vcl/BinaryFormReader.h"
+#include "forms/BinaryFormReader.h"
 
-#include "vcl/FormError.h"
+#include "forms/FormError.h"
 
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
-namespace vcl {
+namespace forms {
 
 namespace {
 
@@ -518,4 +518,4 @@ StoredObject ReadBinaryForm(std::span<const std::byte> data, BinaryReadOptions o
     return parser.ReadStream();
 }
 
-} // namespace vcl
+} // namespace forms

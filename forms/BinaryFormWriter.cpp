@@ -1,12 +1,12 @@
-#include "vcl/BinaryFormWriter.h"
+#include "forms/BinaryFormWriter.h"
 
-#include "vcl/FormError.h"
+#include "forms/FormError.h"
 
 #include <bit>
 #include <cstring>
 #include <limits>
 
-namespace vcl {
+namespace forms {
 
 namespace {
 
@@ -322,4 +322,4 @@ std::vector<std::byte> WriteBinaryForm(const StoredObject& root, const BinaryWri
     return file.Take();
 }
 
-} // namespace vcl
+} // namespace forms

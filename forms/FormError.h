@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vcl {
+namespace forms {
 
 // How much of the input a message quotes at most, in bytes.
 constexpr std::size_t kExcerptLength = 32;
@@ -38,4 +38,4 @@ private:
     std::optional<std::size_t> FColumn;
 };
 
-} // namespace vcl
+} // namespace forms

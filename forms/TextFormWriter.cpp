@@ -1,12 +1,12 @@
-#include "vcl/TextFormWriter.h"
+#include "forms/TextFormWriter.h"
 
-#include "vcl/FormError.h"
+#include "forms/FormError.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-namespace vcl {
+namespace forms {
 
 namespace {
 
@@ -430,4 +430,4 @@ std::string WriteTextForm(const StoredObject& root, const TextWriteOptions& opti
     return emitter.Take();
 }
 
-} // namespace vcl
+} // namespace forms

@@ -1,11 +1,11 @@
-#include "vcl/FormParser.h"
+#include "forms/FormParser.h"
 
-#include "vcl/FormError.h"
-#include "vcl/TextFormReader.h"
+#include "forms/FormError.h"
+#include "forms/TextFormReader.h"
 
 #include <string_view>
 
-namespace vcl {
+namespace forms {
 
 namespace {
 
@@ -39,4 +39,4 @@ StoredObject ParseForm(std::span<const std::byte> data, BinaryReadOptions option
     return ReadTextForm(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
-} // namespace vcl
+} // namespace forms

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "vcl/FormModel.h"
+#include "forms/FormModel.h"
 
 #include <string_view>
 
-namespace vcl {
+namespace forms {
 
 // Parses a form in the text form ("object Form1: TForm1 ... end"), as Delphi
 // and Lazarus write it: a UTF-8 byte order mark, any line ends, '#nnn' codes,
@@ -21,4 +21,4 @@ namespace vcl {
 // Raises FormError with the line and column of the first thing it cannot take.
 StoredObject ReadTextForm(std::string_view text);
 
-} // namespace vcl
+} // namespace forms

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "vcl/FormModel.h"
+#include "forms/FormModel.h"
 
 #include <cstddef>
 #include <span>
 #include <string>
 
-namespace vcl {
+namespace forms {
 
 struct BinaryReadOptions {
     ValueNumbering Numbering = ValueNumbering::Delphi;
@@ -32,4 +32,4 @@ BinaryFormLocation LocateBinaryForm(std::span<const std::byte> data);
 // of the byte that made no sense, and nothing of the partial tree escapes.
 StoredObject ReadBinaryForm(std::span<const std::byte> data, BinaryReadOptions options = {});
 
-} // namespace vcl
+} // namespace forms

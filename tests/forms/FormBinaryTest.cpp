@@ -1,6 +1,6 @@
-#include "vcl/BinaryFormReader.h"
-#include "vcl/BinaryFormWriter.h"
-#include "vcl/FormError.h"
+#include "forms/BinaryFormReader.h"
+#include "forms/BinaryFormWriter.h"
+#include "forms/FormError.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,9 @@ Bytes FormWith(const Bytes& properties)
     return Make({ "TPF0", 6, "TForm1", 5, "Form1" }) + properties + Make({ 0, 0 });
 }
 
-vcl::StoredObject RootWith(std::string name, vcl::StoredValue value)
+forms::StoredObject RootWith(std::string name, forms::StoredValue value)
 {
-    vcl::StoredObject root;
+    forms::StoredObject root;
     root.ClassName = "TForm1";
     root.Name = "Form1";
     root.Properties.push_back({ std::move(name), std::move(value) });
@@ -62,7 +62,7 @@ std::vector<std::byte> Repeat(std::size_t count, int value)
 
 struct EncodingCase {
     const char* name;
-    vcl::StoredValue value;
+    forms::StoredValue value;
     Bytes encoded; // the value's bytes after the property name
 };
 
@@ -73,54 +73,55 @@ TEST(BinaryFormEncoding, WritesDelphiBytesAndReadsThemBack)
     std::vector<std::byte> bitmap = Make({ 6, 0, 0, 0, "BM", 6, 0, 0, 0 });
     const std::string long256(256, 'x');
     const EncodingCase cases[] = {
-        { "NegativeInt8", vcl::StoredValue::Integer(-11), Make({ 0x02, 0xF5 }) },
-        { "Int16", vcl::StoredValue::Integer(473), Make({ 0x03, 0xD9, 0x01 }) },
-        { "Int16Width", vcl::StoredValue::Integer(460), Make({ 0x03, 0xCC, 0x01 }) },
-        { "Int8Top", vcl::StoredValue::Integer(127), Make({ 0x02, 0x7F }) },
-        { "Int16Bottom", vcl::StoredValue::Integer(-129), Make({ 0x03, 0x7F, 0xFF }) },
-        { "Int32", vcl::StoredValue::Integer(70000), Make({ 0x04, 0x70, 0x11, 0x01, 0x00 }) },
-        { "Int64", vcl::StoredValue::Integer(std::int64_t(1) << 40), Make({ 0x13, 0, 0, 0, 0, 0, 1, 0, 0 }) },
-        { "True", vcl::StoredValue::Boolean(true), Make({ 0x09 }) },
-        { "False", vcl::StoredValue::Boolean(false), Make({ 0x08 }) },
-        { "Nil", vcl::StoredValue::Nil(), Make({ 0x0D }) },
-        { "Ident", vcl::StoredValue::Identifier("clBtnFace"), Make({ 0x07, 9, "clBtnFace" }) },
-        { "Set", vcl::StoredValue::SetOf({ "biSystemMenu", "biMinimize" }),
+        { "NegativeInt8", forms::StoredValue::Integer(-11), Make({ 0x02, 0xF5 }) },
+        { "Int16", forms::StoredValue::Integer(473), Make({ 0x03, 0xD9, 0x01 }) },
+        { "Int16Width", forms::StoredValue::Integer(460), Make({ 0x03, 0xCC, 0x01 }) },
+        { "Int8Top", forms::StoredValue::Integer(127), Make({ 0x02, 0x7F }) },
+        { "Int16Bottom", forms::StoredValue::Integer(-129), Make({ 0x03, 0x7F, 0xFF }) },
+        { "Int32", forms::StoredValue::Integer(70000), Make({ 0x04, 0x70, 0x11, 0x01, 0x00 }) },
+        { "Int64", forms::StoredValue::Integer(std::int64_t(1) << 40), Make({ 0x13, 0, 0, 0, 0, 0, 1, 0, 0 }) },
+        { "True", forms::StoredValue::Boolean(true), Make({ 0x09 }) },
+        { "False", forms::StoredValue::Boolean(false), Make({ 0x08 }) },
+        { "Nil", forms::StoredValue::Nil(), Make({ 0x0D }) },
+        { "Ident", forms::StoredValue::Identifier("clBtnFace"), Make({ 0x07, 9, "clBtnFace" }) },
+        { "Set", forms::StoredValue::SetOf({ "biSystemMenu", "biMinimize" }),
             Make({ 0x0B, 12, "biSystemMenu", 10, "biMinimize", 0 }) },
-        { "EmptySet", vcl::StoredValue::SetOf({}), Make({ 0x0B, 0 }) },
-        { "String", vcl::StoredValue::Text("Form1"), Make({ 0x06, 5, "Form1" }) },
-        { "EmptyString", vcl::StoredValue::Text(""), Make({ 0x06, 0 }) },
-        { "LongString", vcl::StoredValue::Text(long256),
+        { "EmptySet", forms::StoredValue::SetOf({}), Make({ 0x0B, 0 }) },
+        { "String", forms::StoredValue::Text("Form1"), Make({ 0x06, 5, "Form1" }) },
+        { "EmptyString", forms::StoredValue::Text(""), Make({ 0x06, 0 }) },
+        { "LongString", forms::StoredValue::Text(long256),
             Make({ 0x0C, 0x00, 0x01, 0, 0 }) + Bytes(256, std::byte('x')) },
-        { "WideString", vcl::StoredValue::WideText(u"a\u2026"), Make({ 0x12, 2, 0, 0, 0, 'a', 0, 0x26, 0x20 }) },
+        { "WideString", forms::StoredValue::WideText(u"a\u2026"), Make({ 0x12, 2, 0, 0, 0, 'a', 0, 0x26, 0x20 }) },
         // A bitmap property's data: the 4-byte length of the BMP, then the BMP.
-        { "ImagesData", vcl::StoredValue::Bytes(bitmap), Make({ 0x0A, 10, 0, 0, 0, 6, 0, 0, 0, "BM", 6, 0, 0, 0 }) },
-        { "List", vcl::StoredValue::ListOf({ vcl::StoredValue::Text("1:1"), vcl::StoredValue::Integer(2) }),
+        { "ImagesData", forms::StoredValue::Bytes(bitmap), Make({ 0x0A, 10, 0, 0, 0, 6, 0, 0, 0, "BM", 6, 0, 0, 0 }) },
+        { "List", forms::StoredValue::ListOf({ forms::StoredValue::Text("1:1"), forms::StoredValue::Integer(2) }),
             Make({ 0x01, 0x06, 3, "1:1", 0x02, 2, 0 }) },
         { "Collection",
-            vcl::StoredValue::CollectionOf({ { {}, { { "Width", vcl::StoredValue::Integer(300) } } }, { {}, {} } }),
+            forms::StoredValue::CollectionOf({ { {}, { { "Width", forms::StoredValue::Integer(300) } } }, { {}, {} } }),
             Make({ 0x0E, 0x01, 5, "Width", 0x03, 0x2C, 0x01, 0x00, 0x01, 0x00, 0x00 }) },
         { "CollectionWithOrder",
-            vcl::StoredValue::CollectionOf({ { vcl::StoredIndex { 3, vcl::ValueType::Int8 }, {} } }),
+            forms::StoredValue::CollectionOf({ { forms::StoredIndex { 3, forms::ValueType::Int8 }, {} } }),
             Make({ 0x0E, 0x02, 3, 0x01, 0x00, 0x00 }) },
-        { "Extended", vcl::StoredValue::Float(vcl::Extended80::FromDouble(9999)),
+        { "Extended", forms::StoredValue::Float(forms::Extended80::FromDouble(9999)),
             Make({ 0x05, 0, 0, 0, 0, 0, 0, 0x3C, 0x9C, 0x0C, 0x40 }) },
-        { "Single", { vcl::ValueType::Single, 1.5f }, Make({ 0x0F, 0, 0, 0xC0, 0x3F }) },
-        { "Currency", { vcl::ValueType::Currency, std::int64_t(12345) }, Make({ 0x10, 0x39, 0x30, 0, 0, 0, 0, 0, 0 }) },
-        { "Date", { vcl::ValueType::Date, 2.0 }, Make({ 0x11, 0, 0, 0, 0, 0, 0, 0, 0x40 }) },
-        { "Double", { vcl::ValueType::Double, 2.0 }, Make({ 0x15, 0, 0, 0, 0, 0, 0, 0, 0x40 }) },
-        { "UTF8String", { vcl::ValueType::UTF8String, std::string("\xC3\xA9") },
+        { "Single", { forms::ValueType::Single, 1.5f }, Make({ 0x0F, 0, 0, 0xC0, 0x3F }) },
+        { "Currency", { forms::ValueType::Currency, std::int64_t(12345) },
+            Make({ 0x10, 0x39, 0x30, 0, 0, 0, 0, 0, 0 }) },
+        { "Date", { forms::ValueType::Date, 2.0 }, Make({ 0x11, 0, 0, 0, 0, 0, 0, 0, 0x40 }) },
+        { "Double", { forms::ValueType::Double, 2.0 }, Make({ 0x15, 0, 0, 0, 0, 0, 0, 0, 0x40 }) },
+        { "UTF8String", { forms::ValueType::UTF8String, std::string("\xC3\xA9") },
             Make({ 0x14, 2, 0, 0, 0, 0xC3, 0xA9 }) },
         // Types wider than needed are kept, so a stream is written back as it was read.
-        { "WideInt16Kept", { vcl::ValueType::Int16, std::int64_t(5) }, Make({ 0x03, 5, 0 }) },
-        { "ShortLStringKept", { vcl::ValueType::LString, std::string("ab") }, Make({ 0x0C, 2, 0, 0, 0, "ab" }) },
+        { "WideInt16Kept", { forms::ValueType::Int16, std::int64_t(5) }, Make({ 0x03, 5, 0 }) },
+        { "ShortLStringKept", { forms::ValueType::LString, std::string("ab") }, Make({ 0x0C, 2, 0, 0, 0, "ab" }) },
         { "NullProperty", {}, Make({ 0x00 }) },
     };
     for (const EncodingCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes expected = FormWith(Make({ 4, "Prop" }) + c.encoded);
-        const vcl::StoredObject root = RootWith("Prop", c.value);
-        EXPECT_EQ(vcl::WriteBinaryForm(root), expected);
-        EXPECT_EQ(vcl::ReadBinaryForm(expected), root);
+        const forms::StoredObject root = RootWith("Prop", c.value);
+        EXPECT_EQ(forms::WriteBinaryForm(root), expected);
+        EXPECT_EQ(forms::ReadBinaryForm(expected), root);
     }
 }
 
@@ -128,43 +129,43 @@ TEST(BinaryFormEncoding, WriterWidensValuesTheirTypeCannotHold)
 {
     struct WideningCase {
         const char* name;
-        vcl::StoredValue value;
+        forms::StoredValue value;
         Bytes encoded;
     };
     const std::vector<WideningCase> cases = {
-        { "Int8TooSmall", { vcl::ValueType::Int8, std::int64_t(473) }, Make({ 0x03, 0xD9, 0x01 }) },
-        { "StringTooLong", { vcl::ValueType::String, std::string(256, 'x') },
+        { "Int8TooSmall", { forms::ValueType::Int8, std::int64_t(473) }, Make({ 0x03, 0xD9, 0x01 }) },
+        { "StringTooLong", { forms::ValueType::String, std::string(256, 'x') },
             Make({ 0x0C, 0x00, 0x01, 0, 0 }) + Bytes(256, std::byte('x')) },
-        { "QWordInDelphiStream", { vcl::ValueType::QWord, std::uint64_t(5) }, Make({ 0x02, 5 }) },
-        { "UStringInDelphiStream", { vcl::ValueType::UString, std::u16string(u"a") },
+        { "QWordInDelphiStream", { forms::ValueType::QWord, std::uint64_t(5) }, Make({ 0x02, 5 }) },
+        { "UStringInDelphiStream", { forms::ValueType::UString, std::u16string(u"a") },
             Make({ 0x12, 1, 0, 0, 0, 'a', 0 }) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(vcl::WriteBinaryForm(RootWith("Prop", c.value)), FormWith(Make({ 4, "Prop" }) + c.encoded));
+        EXPECT_EQ(forms::WriteBinaryForm(RootWith("Prop", c.value)), FormWith(Make({ 4, "Prop" }) + c.encoded));
     }
 }
 
 TEST(BinaryFormEncoding, ComponentHeadersCarryFlagsAndChildPosition)
 {
-    vcl::StoredObject root;
+    forms::StoredObject root;
     root.ClassName = "TForm2";
     root.Name = "Form2";
     root.IsInherited = true;
-    vcl::StoredObject label;
+    forms::StoredObject label;
     label.ClassName = "TLabel";
     label.Name = "Label1";
-    label.ChildPos = vcl::StoredIndex { 0, vcl::ValueType::Int8 };
-    vcl::StoredObject frame;
+    label.ChildPos = forms::StoredIndex { 0, forms::ValueType::Int8 };
+    forms::StoredObject frame;
     frame.ClassName = "TFrame1";
     frame.Name = "Frame";
     frame.IsInline = true;
-    vcl::StoredObject moved;
+    forms::StoredObject moved;
     moved.ClassName = "TEdit";
     moved.Name = "E";
     moved.IsInherited = true;
-    moved.ChildPos = vcl::StoredIndex { 300, vcl::ValueType::Int16 };
-    vcl::StoredObject unnamed;
+    moved.ChildPos = forms::StoredIndex { 300, forms::ValueType::Int16 };
+    forms::StoredObject unnamed;
     unnamed.ClassName = "TTimer";
     root.Children = { label, frame, moved, unnamed };
 
@@ -174,23 +175,23 @@ TEST(BinaryFormEncoding, ComponentHeadersCarryFlagsAndChildPosition)
         0xF3, 0x03, 0x2C, 0x01, 5, "TEdit", 1, "E", 0, 0, //
         6, "TTimer", 0, 0, 0, //
         0 });
-    EXPECT_EQ(vcl::WriteBinaryForm(root), expected);
-    EXPECT_EQ(vcl::ReadBinaryForm(expected), root);
+    EXPECT_EQ(forms::WriteBinaryForm(root), expected);
+    EXPECT_EQ(forms::ReadBinaryForm(expected), root);
 }
 
 TEST(BinaryFormContainer, ResourceHeaderWrapsTheStream)
 {
-    const vcl::StoredObject root = RootWith("Left", vcl::StoredValue::Integer(473));
-    const Bytes stream = vcl::WriteBinaryForm(root);
+    const forms::StoredObject root = RootWith("Left", forms::StoredValue::Integer(473));
+    const Bytes stream = forms::WriteBinaryForm(root);
     ASSERT_EQ(stream.size(), 27u);
-    const Bytes file = vcl::WriteBinaryForm(root, { vcl::ValueNumbering::Delphi, "TFORM1" });
+    const Bytes file = forms::WriteBinaryForm(root, { forms::ValueNumbering::Delphi, "TFORM1" });
     EXPECT_EQ(file, Make({ 0xFF, 0x0A, 0x00, "TFORM1", 0, 0x30, 0x10, 27, 0, 0, 0 }) + stream);
 
-    const vcl::BinaryFormLocation location = vcl::LocateBinaryForm(file);
+    const forms::BinaryFormLocation location = forms::LocateBinaryForm(file);
     EXPECT_EQ(location.Offset, 16u);
     EXPECT_EQ(location.Size, 27u);
     EXPECT_EQ(location.ResourceName, "TFORM1");
-    EXPECT_EQ(vcl::ReadBinaryForm(file), root);
+    EXPECT_EQ(forms::ReadBinaryForm(file), root);
 }
 
 // A 32-bit .res file: the empty opening entry, then one RCDATA entry named
@@ -206,13 +207,13 @@ Bytes Res32File(const Bytes& stream)
 
 TEST(BinaryFormContainer, ReadsTheFirstEntryOfA32BitResourceFile)
 {
-    const vcl::StoredObject root = RootWith("Left", vcl::StoredValue::Integer(473));
-    const Bytes file = Res32File(vcl::WriteBinaryForm(root));
+    const forms::StoredObject root = RootWith("Left", forms::StoredValue::Integer(473));
+    const Bytes file = Res32File(forms::WriteBinaryForm(root));
 
-    const vcl::BinaryFormLocation location = vcl::LocateBinaryForm(file);
+    const forms::BinaryFormLocation location = forms::LocateBinaryForm(file);
     EXPECT_EQ(location.Offset, 32u + 8 + 4 + 14 + 2 + 16);
     EXPECT_EQ(location.ResourceName, "TFORM1");
-    EXPECT_EQ(vcl::ReadBinaryForm(file), root);
+    EXPECT_EQ(forms::ReadBinaryForm(file), root);
 }
 
 // A whole file of each kind, cut short at every length: every cut is refused,
@@ -220,27 +221,27 @@ TEST(BinaryFormContainer, ReadsTheFirstEntryOfA32BitResourceFile)
 // or ran past the end would name a place beyond it, or read there).
 TEST(BinaryFormContainer, EveryCutOfEveryContainerIsRefusedWithinTheData)
 {
-    const vcl::StoredObject root = RootWith("Left", vcl::StoredValue::Integer(473));
-    const Bytes stream = vcl::WriteBinaryForm(root);
+    const forms::StoredObject root = RootWith("Left", forms::StoredValue::Integer(473));
+    const Bytes stream = forms::WriteBinaryForm(root);
     const struct {
         const char* name;
         Bytes file;
     } kinds[] = {
         { "BareStream", stream },
-        { "Resource16", vcl::WriteBinaryForm(root, { vcl::ValueNumbering::Delphi, "TFORM1" }) },
+        { "Resource16", forms::WriteBinaryForm(root, { forms::ValueNumbering::Delphi, "TFORM1" }) },
         { "Resource32", Res32File(stream) },
     };
     for (const auto& kind : kinds) {
-        ASSERT_EQ(vcl::ReadBinaryForm(kind.file), root) << kind.name;
+        ASSERT_EQ(forms::ReadBinaryForm(kind.file), root) << kind.name;
         for (std::size_t length = 0; length < kind.file.size(); ++length) {
             SCOPED_TRACE(std::string(kind.name) + " cut to " + std::to_string(length) + " bytes");
             // A copy of exactly that size, so that a read past its end is one
             // the sanitizers see.
             const Bytes cut(kind.file.begin(), kind.file.begin() + std::ptrdiff_t(length));
             try {
-                vcl::ReadBinaryForm(cut);
+                forms::ReadBinaryForm(cut);
                 ADD_FAILURE() << "a cut file was accepted";
-            } catch (const vcl::FormError& error) {
+            } catch (const forms::FormError& error) {
                 ASSERT_TRUE(error.Offset().has_value()) << error.what();
                 EXPECT_LE(*error.Offset(), length) << error.what();
             }
@@ -253,34 +254,35 @@ TEST(BinaryFormNumbering, FreePascalCodesNeedTheFreePascalNumbering)
     const Bytes uString = FormWith(Make({ 1, "U", 0x15, 1, 0, 0, 0, 'z', 0 }));
     const Bytes qWord = FormWith(Make({ 1, "Q", 0x16, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }));
     const Bytes dbl = FormWith(Make({ 1, "D", 0x17, 0, 0, 0, 0, 0, 0, 0, 0x40 }));
-    const vcl::BinaryReadOptions fpc { vcl::ValueNumbering::FreePascal };
-    const vcl::BinaryWriteOptions fpcWrite { vcl::ValueNumbering::FreePascal, std::nullopt };
+    const forms::BinaryReadOptions fpc { forms::ValueNumbering::FreePascal };
+    const forms::BinaryWriteOptions fpcWrite { forms::ValueNumbering::FreePascal, std::nullopt };
 
-    const vcl::StoredObject u = vcl::ReadBinaryForm(uString, fpc);
-    EXPECT_EQ(u.Properties[0].Value, (vcl::StoredValue { vcl::ValueType::UString, std::u16string(u"z") }));
-    EXPECT_EQ(vcl::WriteBinaryForm(u, fpcWrite), uString);
-    const vcl::StoredObject q = vcl::ReadBinaryForm(qWord, fpc);
-    EXPECT_EQ(q.Properties[0].Value, (vcl::StoredValue { vcl::ValueType::QWord, ~std::uint64_t(0) }));
-    EXPECT_EQ(vcl::WriteBinaryForm(q, fpcWrite), qWord);
-    EXPECT_THROW(vcl::WriteBinaryForm(q), vcl::FormError); // a Delphi stream has no unsigned 64-bit type
-    const vcl::StoredObject d = vcl::ReadBinaryForm(dbl, fpc);
-    EXPECT_EQ(d.Properties[0].Value, (vcl::StoredValue { vcl::ValueType::Double, 2.0 }));
-    EXPECT_EQ(vcl::WriteBinaryForm(d, fpcWrite), dbl);
+    const forms::StoredObject u = forms::ReadBinaryForm(uString, fpc);
+    EXPECT_EQ(u.Properties[0].Value, (forms::StoredValue { forms::ValueType::UString, std::u16string(u"z") }));
+    EXPECT_EQ(forms::WriteBinaryForm(u, fpcWrite), uString);
+    const forms::StoredObject q = forms::ReadBinaryForm(qWord, fpc);
+    EXPECT_EQ(q.Properties[0].Value, (forms::StoredValue { forms::ValueType::QWord, ~std::uint64_t(0) }));
+    EXPECT_EQ(forms::WriteBinaryForm(q, fpcWrite), qWord);
+    EXPECT_THROW(forms::WriteBinaryForm(q), forms::FormError); // a Delphi stream has no unsigned 64-bit type
+    const forms::StoredObject d = forms::ReadBinaryForm(dbl, fpc);
+    EXPECT_EQ(d.Properties[0].Value, (forms::StoredValue { forms::ValueType::Double, 2.0 }));
+    EXPECT_EQ(forms::WriteBinaryForm(d, fpcWrite), dbl);
 
     // In a Delphi stream 21 is a double, 22 and 23 do not exist.
-    const vcl::StoredObject delphi = vcl::ReadBinaryForm(FormWith(Make({ 1, "D", 0x15, 0, 0, 0, 0, 0, 0, 0, 0x40 })));
-    EXPECT_EQ(delphi.Properties[0].Value, (vcl::StoredValue { vcl::ValueType::Double, 2.0 }));
-    EXPECT_THROW(vcl::ReadBinaryForm(qWord), vcl::FormError);
+    const forms::StoredObject delphi
+        = forms::ReadBinaryForm(FormWith(Make({ 1, "D", 0x15, 0, 0, 0, 0, 0, 0, 0, 0x40 })));
+    EXPECT_EQ(delphi.Properties[0].Value, (forms::StoredValue { forms::ValueType::Double, 2.0 }));
+    EXPECT_THROW(forms::ReadBinaryForm(qWord), forms::FormError);
 }
 
 TEST(BinaryFormNumbering, UnitQualifiedClassNamesMakeATpf1Stream)
 {
     const Bytes stream = Make({ "TPF1", 0x06, 12, "Unit1/TForm1", 5, "Form1", //
         1, "U", 0x15, 0, 0, 0, 0, 0, 0 });
-    const vcl::StoredObject root = vcl::ReadBinaryForm(stream);
+    const forms::StoredObject root = forms::ReadBinaryForm(stream);
     EXPECT_EQ(root.ClassName, "Unit1/TForm1");
-    EXPECT_EQ(root.Properties[0].Value.Type, vcl::ValueType::UString);
-    EXPECT_EQ(vcl::WriteBinaryForm(root), stream);
+    EXPECT_EQ(root.Properties[0].Value.Type, forms::ValueType::UString);
+    EXPECT_EQ(forms::WriteBinaryForm(root), stream);
 }
 
 struct DamagedCase {
@@ -296,9 +298,9 @@ TEST_P(DamagedBinaryForm, IsRejectedWithOffsetAndReason)
 {
     const DamagedCase& c = GetParam();
     try {
-        vcl::ReadBinaryForm(c.data);
+        forms::ReadBinaryForm(c.data);
         FAIL() << "damaged data was accepted";
-    } catch (const vcl::FormError& error) {
+    } catch (const forms::FormError& error) {
         ASSERT_TRUE(error.Offset().has_value());
         EXPECT_EQ(*error.Offset(), c.offset) << error.what();
         EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
@@ -371,17 +373,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedBinaryForm,
 
 TEST(BinaryFormWriter, RefusesTreesNoStreamCanHold)
 {
-    vcl::StoredObject longClass;
+    forms::StoredObject longClass;
     longClass.ClassName = std::string(240, 'T'); // its length byte would read as a component prefix
-    vcl::StoredObject emptyClass;
-    vcl::StoredObject listWithNull = RootWith("L", vcl::StoredValue::ListOf({ vcl::StoredValue {} }));
-    vcl::StoredObject emptyName = RootWith("", vcl::StoredValue::Integer(1));
-    vcl::StoredObject longName = RootWith(std::string(256, 'a'), vcl::StoredValue::Integer(1));
-    vcl::StoredObject emptyElement = RootWith("S", vcl::StoredValue::SetOf({ "" }));
-    vcl::StoredObject mismatched = RootWith("P", { vcl::ValueType::Int8, std::string("x") });
+    forms::StoredObject emptyClass;
+    forms::StoredObject listWithNull = RootWith("L", forms::StoredValue::ListOf({ forms::StoredValue {} }));
+    forms::StoredObject emptyName = RootWith("", forms::StoredValue::Integer(1));
+    forms::StoredObject longName = RootWith(std::string(256, 'a'), forms::StoredValue::Integer(1));
+    forms::StoredObject emptyElement = RootWith("S", forms::StoredValue::SetOf({ "" }));
+    forms::StoredObject mismatched = RootWith("P", { forms::ValueType::Int8, std::string("x") });
     const struct {
         const char* name;
-        const vcl::StoredObject& root;
+        const forms::StoredObject& root;
     } cases[] = {
         { "ClassNameAsLongAsAPrefix", longClass },
         { "NoClassName", emptyClass },
@@ -393,10 +395,11 @@ TEST(BinaryFormWriter, RefusesTreesNoStreamCanHold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(vcl::WriteBinaryForm(c.root), vcl::FormError);
+        EXPECT_THROW(forms::WriteBinaryForm(c.root), forms::FormError);
     }
-    EXPECT_THROW(vcl::WriteBinaryForm(RootWith("A", vcl::StoredValue::Integer(1)), { vcl::ValueNumbering::Delphi, "" }),
-        vcl::FormError);
+    EXPECT_THROW(
+        forms::WriteBinaryForm(RootWith("A", forms::StoredValue::Integer(1)), { forms::ValueNumbering::Delphi, "" }),
+        forms::FormError);
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "vcl/FormModel.h"
+#include "forms/FormModel.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace vcl {
+namespace forms {
 
 struct BinaryWriteOptions {
     ValueNumbering Numbering = ValueNumbering::Delphi;
@@ -24,4 +24,4 @@ struct BinaryWriteOptions {
 // a Null inside a list).
 std::vector<std::byte> WriteBinaryForm(const StoredObject& root, const BinaryWriteOptions& options = {});
 
-} // namespace vcl
+} // namespace forms
