@@ -119,3 +119,14 @@ inline constexpr std::uintptr_t Restore = 0xF120;
 } // namespace system_command
 
 } // namespace wnd
+
+namespace wnd::msg {
+
+// The lParam of a message that carries a point or a size: x (or the width)
+// in the low word, y (or the height) in the high word, each cut to 16 bits.
+constexpr std::intptr_t PackPoint(int x, int y)
+{
+    return std::intptr_t(std::uint32_t(std::uint16_t(x)) | (std::uint32_t(std::uint16_t(y)) << 16));
+}
+
+} // namespace wnd::msg

@@ -26,18 +26,18 @@ void Desktop::ApplySettings(const backend::DesktopSettings& settings, bool annou
         taken.DotsPerInch = backend::DesktopSettings::kDefaultDotsPerInch;
     const backend::DesktopSettings previous = FSettings;
     FSettings = taken;
-    FDoubleClickTime = taken.DoubleClickTime.value_or(kDefaultDoubleClickTime);
+    SetDoubleClickTime(taken.DoubleClickTime.value_or(kDefaultDoubleClickTime));
     // The desktop gives how far apart two clicks may lie either way; the
     // rectangle is centred on the first click.
-    FDoubleClickSize = taken.DoubleClickDistance
-        ? gfx::Size { 2 * *taken.DoubleClickDistance, 2 * *taken.DoubleClickDistance }
-        : kDefaultDoubleClickSize;
+    SetDoubleClickSize(taken.DoubleClickDistance
+            ? gfx::Size { 2 * *taken.DoubleClickDistance, 2 * *taken.DoubleClickDistance }
+            : kDefaultDoubleClickSize);
     if (!announce || taken == previous)
         return;
 
     // Every top-level hears of it, pulse windows too, as on Windows; a window
     // that a handler destroys on the way is passed over.
-    const std::vector<Handle> tops = FTopLevels;
+    const std::vector<Handle> tops = FTable.TopLevels();
     if (taken.DotsPerInch != previous.DotsPerInch) {
         const std::uintptr_t dpi = std::uintptr_t(taken.DotsPerInch) & 0xFFFF;
         for (Handle top : tops) {
