@@ -3,7 +3,10 @@
 #include "vcl/Exceptions.h"
 #include "vcl/Messages.h"
 #include "vcl/Registration.h"
+#include "vcl/Screen.h"
 #include "vcl/TypeInfo.h"
+
+#include <cmath>
 
 namespace Nimbocheck {
 
@@ -166,8 +169,8 @@ void TNimboCheck::SetImages(const TBitmap* value)
 {
     FImages->Assign(value);
     FImageHeight = FImages->Height() / 6;
-    SetHeight(FImageHeight);
     FImageWidth = FImages->Width();
+    SetHeight(GlyphHeight());
     Paint();
 }
 
@@ -185,8 +188,8 @@ void TNimboCheck::SetPrototype(TNimboCheck* value)
     FPrototype = value;
     if (value) {
         FImageHeight = value->FImages->Height() / 6;
-        SetHeight(FImageHeight);
         FImageWidth = value->FImages->Width();
+        SetHeight(GlyphHeight());
     }
     Paint();
 }
@@ -260,7 +263,35 @@ int TNimboCheck::GlyphTop() const
 {
     // Signed division truncates toward zero: a 10-pixel control with 13-pixel
     // frames gives -1, not -2.
-    return (Height() - FImageHeight) / 2;
+    return (Height() - GlyphHeight()) / 2;
+}
+
+int TNimboCheck::GlyphWidth() const
+{
+    return int(std::lround(FImageWidth * FGlyphScale));
+}
+
+int TNimboCheck::GlyphHeight() const
+{
+    return int(std::lround(FImageHeight * FGlyphScale));
+}
+
+void TNimboCheck::ChangeScale(int multiplier, int divisor)
+{
+    if (multiplier == divisor || multiplier <= 0 || divisor <= 0)
+        return;
+    TCustomControl::ChangeScale(multiplier, divisor);
+    // The caption font is the control's own, beside the library's, so it is
+    // scaled here; the glyph follows by the halftone stretch of its frames.
+    FFont->SetHeight(MulDiv(FFont->Height(), multiplier, divisor));
+    FGlyphScale = FGlyphScale * multiplier / divisor;
+    Invalidate();
+}
+
+bool TNimboCheck::AnimationsWanted()
+{
+    BOOL animate = TRUE;
+    return !SystemParametersInfoA(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0) || animate;
 }
 
 TBitmap* TNimboCheck::EffectiveStrip() const
@@ -286,17 +317,19 @@ void TNimboCheck::PaintCanvas(TCanvas* canvas, int top, int width, int height)
 void TNimboCheck::Paint()
 {
     const int top = GlyphTop();
+    const int glyphWidth = GlyphWidth();
+    const int glyphHeight = GlyphHeight();
     TCanvas* canvas = Canvas();
-    PaintCanvas(canvas, top, FImageWidth, FImageHeight);
+    PaintCanvas(canvas, top, glyphWidth, glyphHeight);
     canvas->Brush()->SetColor(Color());
     if (top > 0)
         canvas->FillRect({ 0, 0, Width(), top });
-    canvas->FillRect({ FImageWidth, top, Width(), top + FImageHeight });
-    if (top + FImageHeight <= Height())
-        canvas->FillRect({ 0, top + FImageHeight, Width(), Height() });
+    canvas->FillRect({ glyphWidth, top, Width(), top + glyphHeight });
+    if (top + glyphHeight <= Height())
+        canvas->FillRect({ 0, top + glyphHeight, Width(), Height() });
     SetBkMode(canvas->Handle(), TRANSPARENT);
     canvas->SetFont(FFont.get());
-    RECT area { FImageWidth, 0, Width(), Height() };
+    RECT area { glyphWidth, 0, Width(), Height() };
     DrawTextA(canvas->Handle(), FCaption.c_str(), int(FCaption.size()), &area, kCaptionFormat);
 }
 
@@ -342,7 +375,7 @@ void TNimboCheck::SetState(CheckState state)
     FState = state;
     if (FHoverTimer->Enabled())
         StopHover();
-    if (state == stHover)
+    if (state == stHover && AnimationsWanted())
         StartHover();
     else
         Paint();
@@ -466,8 +499,8 @@ void TNimboCheck::Notification(TComponent* component, TOperation operation)
 void TNimboCheck::StartHover()
 {
     FHoverBitmap = std::make_unique<TBitmap>();
-    FHoverBitmap->SetWidth(FImageWidth);
-    FHoverBitmap->SetHeight(FImageHeight);
+    FHoverBitmap->SetWidth(GlyphWidth());
+    FHoverBitmap->SetHeight(GlyphHeight());
     PaintCanvas(FHoverBitmap->Canvas(), 0, FHoverBitmap->Width(), FHoverBitmap->Height());
     FHoverAlpha = 0;
     FHoverTimer->SetEnabled(true);
@@ -481,15 +514,16 @@ void TNimboCheck::StopHover()
 
 void TNimboCheck::HoverTimerTimer(TObject*)
 {
-    if (FHoverAlpha >= kHoverAlphaLast) {
+    // Animations turned off in mid-fade end it: the new glyph shows at once.
+    if (FHoverAlpha >= kHoverAlphaLast || !AnimationsWanted()) {
         StopHover();
         Paint();
         return;
     }
     FHoverAlpha += kHoverAlphaStep;
     const BLENDFUNCTION blend { AC_SRC_OVER, 0, BYTE(FHoverAlpha), 0 };
-    GdiAlphaBlend(Canvas()->Handle(), 0, GlyphTop(), FImageWidth, FImageHeight, FHoverBitmap->Canvas()->Handle(), 0, 0,
-        FHoverBitmap->Width(), FHoverBitmap->Height(), blend);
+    GdiAlphaBlend(Canvas()->Handle(), 0, GlyphTop(), GlyphWidth(), GlyphHeight(), FHoverBitmap->Canvas()->Handle(), 0,
+        0, FHoverBitmap->Width(), FHoverBitmap->Height(), blend);
 }
 
 ATOM RegisterShadowClass()
@@ -525,6 +559,13 @@ HWND CreateShadowWnd()
 
 void TNimboCheck::StartShadow()
 {
+    // Without animations no pulse is sent out, but a program that waits for
+    // its end hears of it at once, once per press as always.
+    if (!AnimationsWanted()) {
+        if (FOnStopShadow)
+            FOnStopShadow(this);
+        return;
+    }
     FShadowWnd = CreateShadowWnd();
     FShadowBitmap = std::make_unique<TBitmap>();
     FShadowAlpha = kShadowAlphaStart;
@@ -543,11 +584,13 @@ void TNimboCheck::StopShadow()
 
 void TNimboCheck::UpdateSWnd(int alpha)
 {
-    const int marginX = (FImageWidth * 70) / (2 * alpha);
-    const int marginY = (FImageHeight * 70) / (2 * alpha);
+    const int glyphWidth = GlyphWidth();
+    const int glyphHeight = GlyphHeight();
+    const int marginX = (glyphWidth * 70) / (2 * alpha);
+    const int marginY = (glyphHeight * 70) / (2 * alpha);
     const POINT origin = ClientToScreen({ 0, 0 });
     POINT position { origin.x - marginX, origin.y + GlyphTop() - marginY };
-    SIZE size { FImageWidth + 2 * marginX, FImageHeight + 2 * marginY };
+    SIZE size { glyphWidth + 2 * marginX, glyphHeight + 2 * marginY };
     FShadowBitmap->SetWidth(size.cx);
     FShadowBitmap->SetHeight(size.cy);
     PaintCanvas(FShadowBitmap->Canvas(), 0, FShadowBitmap->Width(), FShadowBitmap->Height());
@@ -559,7 +602,8 @@ void TNimboCheck::UpdateSWnd(int alpha)
 
 void TNimboCheck::ShadowTimerTimer(TObject*)
 {
-    if (FShadowAlpha <= kShadowAlphaEnd) {
+    // Animations turned off in mid-pulse end it as its last tick would.
+    if (FShadowAlpha <= kShadowAlphaEnd || !AnimationsWanted()) {
         StopShadow();
         return;
     }

@@ -59,6 +59,10 @@ public:
     void SetWidth(int value) { SetBounds(FLeft, FTop, value, FHeight); }
     void SetHeight(int value) { SetBounds(FLeft, FTop, FWidth, value); }
     virtual void SetBounds(int left, int top, int width, int height);
+    // Scales position, size and the control's own font by multiplier /
+    // divisor, as its form does for a screen of another density than the one
+    // it was made at (vcl/Scaling.cpp). A control with more to scale adds it.
+    virtual void ChangeScale(int multiplier, int divisor);
     RECT BoundsRect() const { return { FLeft, FTop, FLeft + FWidth, FTop + FHeight }; }
     virtual RECT ClientRect() const { return { 0, 0, FWidth, FHeight }; }
     int ClientWidth() const;

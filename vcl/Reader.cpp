@@ -117,6 +117,7 @@ void TReader::ReadRoot(const forms::StoredObject& stored)
     ReadState(FRoot, stored);
     ResolveFixups();
     if (auto* form = dynamic_cast<TCustomForm*>(&FRoot); form && form->Scaled()) {
+        form->AdoptScreenDensity();
         const int actual = form->ActualTextHeight();
         if (actual > 0 && form->TextHeight() > 0 && actual != form->TextHeight())
             form->ScaleBy(actual, form->TextHeight());

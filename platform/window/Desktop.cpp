@@ -57,6 +57,7 @@ Desktop::Desktop(backend::Backend& backend, Caller caller)
           })
     , FPainter(FTable, backend)
 {
+    ApplySettings(backend.Settings(), false);
 }
 
 Desktop::~Desktop()

@@ -139,6 +139,11 @@ public:
     void SetDoubleClickTime(unsigned milliseconds) { FInput.SetDoubleClickTime(milliseconds); }
     gfx::Size DoubleClickSize() const { return FInput.DoubleClickSize(); }
     void SetDoubleClickSize(gfx::Size size) { FInput.SetDoubleClickSize(size); }
+    // The desktop's settings (platform/window/Settings.cpp): the double-click
+    // limits follow them, and a change reaches every top-level window as
+    // SettingChange, a changed density first as DpiChanged.
+    const backend::DesktopSettings& Settings() const { return FSettings; }
+    void ApplySettings(const backend::DesktopSettings& settings, bool announce);
     // The state as of the input message handled last (Shift, Control and
     // Alt), or as it is now for every other key.
     std::int16_t KeyState(int virtualKey) const { return FInput.KeyState(virtualKey); }
@@ -190,6 +195,7 @@ private:
     MessageQueue FQueue;
     Input FInput;
     Painter FPainter;
+    backend::DesktopSettings FSettings;
 };
 
 } // namespace wnd

@@ -232,6 +232,9 @@ void Desktop::Translate(const backend::NativeEvent& event)
             DestroyWindow(top->Self);
         }
         return;
+    case Kind::SettingsChanged:
+        ApplySettings(FBackend.Settings(), true);
+        return;
     }
 }
 

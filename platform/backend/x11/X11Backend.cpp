@@ -55,6 +55,7 @@ X11Backend::X11Backend(const X11Options& options)
     FDetectableRepeat = XkbSetDetectableAutoRepeat(FDisplay, True, &supported) && supported;
 
     FAtoms.Load(FDisplay, FScreen);
+    StartSettings();
     FInstanceName = ExecutableName();
     FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FWakeFd < 0) {

@@ -145,6 +145,8 @@ void X11Backend::Translate(XEvent& event)
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
+    if (TranslateSettingsEvent(event))
+        return;
     WindowRecord* record = FindByHandle(event.xany.window);
     if (!record)
         return; // not ours, or a window already closed

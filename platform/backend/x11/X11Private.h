@@ -17,6 +17,7 @@ inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 } // namespace backend::x11
 
 #include "platform/backend/x11/Conversion.h"
+#include "platform/backend/x11/Settings.h"
 #include "platform/backend/x11/XErrorTrap.h"
 #include "platform/backend/x11/XImageBuffer.h"
 
@@ -159,10 +160,14 @@ struct Atoms {
     Atom NetActiveWindow = None;
     Atom NetWmUserTime = None;
     Atom CompositorSelection = None;
+    Atom XSettingsSelection = None;
+    Atom XSettingsSettings = None;
+    Atom Manager = None;
 
     void Load(Display* display, int screen)
     {
         const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen);
+        const std::string xsettings = "_XSETTINGS_S" + std::to_string(screen);
         struct Entry {
             const char* Name;
             Atom* Target;
@@ -188,6 +193,9 @@ struct Atoms {
             { "_NET_ACTIVE_WINDOW", &NetActiveWindow },
             { "_NET_WM_USER_TIME", &NetWmUserTime },
             { compositor.c_str(), &CompositorSelection },
+            { xsettings.c_str(), &XSettingsSelection },
+            { "_XSETTINGS_SETTINGS", &XSettingsSettings },
+            { "MANAGER", &Manager },
         };
         constexpr int count = int(std::size(entries));
         char* names[count];
@@ -290,8 +298,19 @@ public:
     std::optional<NativeEvent> PollEvent() override;
     void Wake() override;
     Milliseconds Now() const override;
+    DesktopSettings Settings() const override { return FSettings; }
 
 private:
+    // The desktop's settings (X11Settings.cpp): read with the other requests
+    // of the start-up, then followed through the events of the settings
+    // manager's window and of the root window.
+    void StartSettings();
+    void FindSettingsManager();
+    void ReadXSettings();
+    void ReadResources();
+    void UpdateSettings(bool announce);
+    bool TranslateSettingsEvent(const XEvent& event);
+
     NativeId OpenFrame(const WindowSpec& spec);
     NativeId OpenOverlay(const WindowSpec& spec);
     NativeId Register(std::unique_ptr<WindowRecord> record);
@@ -352,6 +371,10 @@ private:
     std::deque<NativeEvent> FQueue;
     std::unordered_set<unsigned> FKeysDown; // keycodes pressed, to mark auto-repeats
     std::unordered_set<unsigned> FSwallowedKeys; // keycodes whose press became a close request
+    DesktopSettings FSettings;
+    ::Window FSettingsOwner = None; // the XSETTINGS manager's window
+    std::optional<XSettings> FXSettings; // what it publishes, when it is readable
+    std::optional<double> FResourceDpi; // Xft.dpi of the root window's resources
 };
 
 } // namespace backend::x11
