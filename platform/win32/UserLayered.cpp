@@ -22,13 +22,12 @@ using win32::ToHwnd;
 BOOL UpdateLayeredWindow(HWND window, HDC, POINT* position, SIZE* size, HDC sourceDC, POINT* sourcePoint, COLORREF,
     BLENDFUNCTION* blend, DWORD flags)
 {
-    wnd::Desktop* desktop = RequireDesktop();
-    if (!desktop)
+    const auto target = win32::RequireWindow(window);
+    if (!target)
         return FALSE;
-    const wnd::Handle handle = ToHandle(window);
-    const wnd::Window* record = desktop->Find(handle);
-    if (!record)
-        return wnd::Fail(ERROR_INVALID_WINDOW_HANDLE, "invalid window handle");
+    wnd::Desktop* desktop = &target->Desktop;
+    const wnd::Handle handle = target->Handle;
+    const wnd::Window* record = &target->Record;
     if (flags & ULW_COLORKEY)
         return wnd::Fail(ERROR_NOT_SUPPORTED, "ULW_COLORKEY is not supported");
     if (flags & ~(ULW_ALPHA | ULW_OPAQUE))

@@ -188,13 +188,11 @@ BOOL IsWindowEnabled(HWND window)
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
-    wnd::Desktop* desktop = RequireDesktop();
-    if (!desktop)
+    const auto target = win32::RequireWindow(window);
+    if (!target)
         return FALSE;
-    const wnd::Handle handle = ToHandle(window);
-    const wnd::Window* record = desktop->Find(handle);
-    if (!record)
-        return wnd::Fail(ERROR_INVALID_WINDOW_HANDLE, "invalid window handle");
+    wnd::Desktop* desktop = &target->Desktop;
+    const wnd::Handle handle = target->Handle;
     if (!(flags & SWP_NOZORDER) && insertAfter != HWND_TOP)
         return wnd::Fail(ERROR_NOT_SUPPORTED, "only HWND_TOP is supported as a z-order position");
     const std::optional<gfx::Point> position
@@ -455,13 +453,12 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index)
 
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)
 {
-    wnd::Desktop* desktop = RequireDesktop();
-    if (!desktop)
+    const auto target = win32::RequireWindow(window);
+    if (!target)
         return 0;
-    const wnd::Handle handle = ToHandle(window);
-    wnd::Window* record = desktop->Find(handle);
-    if (!record)
-        return wnd::Fail(ERROR_INVALID_WINDOW_HANDLE, "invalid window handle");
+    wnd::Desktop* desktop = &target->Desktop;
+    const wnd::Handle handle = target->Handle;
+    wnd::Window* record = &target->Record;
     LONG_PTR old = 0;
     switch (index) {
     case GWLP_WNDPROC:
