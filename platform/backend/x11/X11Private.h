@@ -48,9 +48,12 @@ inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 
 namespace backend::x11 {
 
-// How long a window manager gets to tell us the size of its frame before a
-// new window is placed without knowing it.
-inline constexpr auto kFrameExtentsWait = std::chrono::milliseconds(200);
+// How long a window manager that offers to tell us the size of its frame
+// gets to do so before a new window is placed without knowing it. The wait
+// ends as soon as the answer comes, which is at once for a manager at work;
+// one that is still starting (or a machine under load) can take hundreds of
+// milliseconds, and a window placed without the frame sits off centre.
+inline constexpr auto kFrameExtentsWait = std::chrono::milliseconds(1000);
 
 // Images are allocated a little larger than asked, so an overlay that grows
 // by a few pixels per tick does not get a new segment every tick.
