@@ -173,6 +173,7 @@ void TNimboCheck::SetCaption(std::string value)
 {
     // Assigning the caption it already has paints again: nothing compares.
     FCaption = std::move(value);
+    AccessibleChanged(EVENT_OBJECT_NAMECHANGE);
     if (!IsReading())
         Paint();
 }
@@ -296,6 +297,7 @@ void TNimboCheck::SetChecked(bool value)
         }
     }
     FChecked = value;
+    AccessibleChanged(EVENT_OBJECT_STATECHANGE);
     if (!IsReading())
         Paint();
     if (FOnChange)
@@ -326,6 +328,7 @@ void TNimboCheck::SetState(CheckState state)
 void TNimboCheck::SetEnabled(bool value)
 {
     FEnabled = value;
+    AccessibleChanged(EVENT_OBJECT_STATECHANGE);
     if (FEnabled)
         SetState(stNormal);
     else

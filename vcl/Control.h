@@ -139,6 +139,19 @@ public:
     virtual void Update();
     void Repaint();
 
+    // What the control is to assistive technology (screen readers), in the
+    // terms of the accessibility API: its role (ROLE_SYSTEM_*), its name in
+    // the notation of captions ('&' marks the access key), its state
+    // (STATE_SYSTEM_*), what its default action is called (empty: none) and
+    // the action itself. A control whose answers change calls
+    // AccessibleChanged with EVENT_OBJECT_STATECHANGE or _NAMECHANGE.
+    virtual DWORD AccessibleRole() const;
+    virtual std::string AccessibleName() const;
+    virtual DWORD AccessibleState() const;
+    virtual std::string AccessibleDefaultAction() const;
+    virtual bool DoAccessibleDefaultAction();
+    void AccessibleChanged(DWORD event) const;
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TNotifyEvent OnResize;

@@ -123,6 +123,7 @@ private:
     friend class TCustomForm;
 
     void PaintHandler(TMessage& message);
+    void GetAccessibleDescription(TMessage& message);
     void EraseBackground(TMessage& message);
     bool DoKeyDown(TMessage& message);
     bool DoKeyUp(TMessage& message);

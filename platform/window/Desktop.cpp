@@ -1,6 +1,7 @@
 #include "platform/window/Desktop.h"
 
 #include "platform/backend/Keys.h"
+#include "platform/window/AccessiblePublisher.h"
 #include "platform/window/Error.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Styles.h"

@@ -19,6 +19,8 @@
 
 namespace wnd {
 
+class AccessiblePublisher;
+
 // One message: which window, which number, the two parameters, and when and
 // where the pointer was when it was made.
 struct Message {
@@ -202,6 +204,12 @@ public:
     backend::NativeId NativeOf(Handle window) const;
     Handle WindowOfNative(backend::NativeId native) const;
 
+    // Assistive technology: a window says that something it tells about
+    // itself (msg::GetObject) changed; the backend hears of it when the loop
+    // next runs out of messages. Costs nothing while nobody listens.
+    void NoteAccessibleChange(Handle window);
+    void PublishAccessible();
+
 private:
     struct Timer {
         Handle Window = Handle::None;
@@ -253,6 +261,7 @@ private:
     std::uintptr_t MouseFlags() const;
     void SetModifiers(unsigned modifiers);
     void DropFocus(Handle newFocus);
+    void TranslateAccessible(const backend::NativeEvent& event);
 
     backend::Backend& FBackend;
     Caller FCaller = nullptr;
@@ -280,6 +289,7 @@ private:
     std::array<bool, 256> FKeysDown {};
     std::optional<std::uint8_t> FHandledModifiers;
     std::array<bool, 256> FKeysToggled {};
+    std::unique_ptr<AccessiblePublisher> FAccessible; // only while assistive technology listens
 };
 
 } // namespace wnd

@@ -131,6 +131,12 @@ void Desktop::Translate(const backend::NativeEvent& event)
             DestroyWindow(top->Self);
         }
         return;
+    case Kind::AccessibilityStarted:
+    case Kind::AccessibilityStopped:
+    case Kind::AccessibleAction:
+    case Kind::AccessibleFocus:
+        TranslateAccessible(event);
+        return;
     }
 }
 

@@ -91,8 +91,10 @@ std::optional<Message> Desktop::Peek(const MessageFilter& filter, Removal remova
     if (auto timer = TakeTimer(filter, removal))
         return timer;
     // Nothing to hand out: whatever was painted goes to the screen now, so the
-    // program never idles with pixels that only exist in a back buffer.
+    // program never idles with pixels that only exist in a back buffer, and
+    // assistive technology hears of what changed.
     PresentPending();
+    PublishAccessible();
     return std::nullopt;
 }
 
