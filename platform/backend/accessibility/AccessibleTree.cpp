@@ -60,7 +60,8 @@ int AccessibleTree::Insert(const AccessibleNode& node)
             return order < 0 || order > node.Order;
         });
     }
-    return int(siblings.insert(position, node.Id) - siblings.begin());
+    const auto inserted = siblings.insert(position, node.Id);
+    return int(inserted - siblings.begin());
 }
 
 bool AccessibleTree::IsAncestor(AccessibleId ancestor, AccessibleId id) const

@@ -10,6 +10,7 @@ constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 } // namespace
 } // namespace backend
 
+#include "platform/backend/x11/AccessibilityLink.h"
 #include "platform/backend/x11/Conversion.h"
 #include "platform/backend/x11/XErrorTrap.h"
 #include "platform/backend/x11/XImageBuffer.h"
@@ -147,6 +148,7 @@ struct Atoms {
     Atom NetActiveWindow = None;
     Atom NetWmUserTime = None;
     Atom CompositorSelection = None;
+    Atom AtSpiBus = None;
 
     void Load(Display* display, int screen)
     {
@@ -176,6 +178,7 @@ struct Atoms {
             { "_NET_ACTIVE_WINDOW", &NetActiveWindow },
             { "_NET_WM_USER_TIME", &NetWmUserTime },
             { compositor.c_str(), &CompositorSelection },
+            { "AT_SPI_BUS", &AtSpiBus },
         };
         constexpr int count = int(std::size(entries));
         char* names[count];
@@ -278,6 +281,8 @@ public:
     std::optional<NativeEvent> PollEvent() override;
     void Wake() override;
     Milliseconds Now() const override;
+    void UpdateAccessible(const AccessibleNode& node) override { FAccessibility->Update(node); }
+    void RemoveAccessible(AccessibleId id) override { FAccessibility->Remove(id); }
 
 private:
     NativeId OpenFrame(const WindowSpec& spec);
@@ -340,6 +345,7 @@ private:
     std::deque<NativeEvent> FQueue;
     std::unordered_set<unsigned> FKeysDown; // keycodes pressed, to mark auto-repeats
     std::unordered_set<unsigned> FSwallowedKeys; // keycodes whose press became a close request
+    std::unique_ptr<x11::AccessibilityLink> FAccessibility;
 };
 
 // ---- Start and end ---------------------------------------------------------
@@ -395,6 +401,8 @@ X11Backend::X11Backend(const X11Options& options)
 
     FAtoms.Load(FDisplay, FScreen);
     FInstanceName = ExecutableName();
+    FAccessibility = std::make_unique<x11::AccessibilityLink>(
+        FDisplay, FRoot, FAtoms.AtSpiBus, FInstanceName, [this](const NativeEvent& event) { Push(event); });
     FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FWakeFd < 0) {
         XCloseDisplay(FDisplay);
@@ -404,6 +412,7 @@ X11Backend::X11Backend(const X11Options& options)
 
 X11Backend::~X11Backend()
 {
+    FAccessibility.reset();
     for (auto& [id, record] : FWindows)
         Release(*record);
     FWindows.clear();
@@ -926,6 +935,7 @@ void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect di
             buffer.Format());
     }
     buffer.Put(record->Handle, record->Gc, area);
+    FAccessibility->FramePresented();
 }
 
 OverlayMode X11Backend::ChooseOverlayMode() const
@@ -1199,10 +1209,14 @@ std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> tim
             // Rounded up, so 0.4 ms left is a short sleep and not a busy loop.
             wait = int(std::chrono::ceil<Milliseconds>(left).count());
         }
-        pollfd fds[2] = { { ConnectionNumber(FDisplay), POLLIN, 0 }, { FWakeFd, POLLIN, 0 } };
-        const int ready = poll(fds, 2, wait);
+        pollfd fds[3]
+            = { { ConnectionNumber(FDisplay), POLLIN, 0 }, { FWakeFd, POLLIN, 0 }, FAccessibility->BeforeWait(wait) };
+        const int ready = poll(fds, 3, wait);
         if (ready < 0 && errno != EINTR)
             throw BackendError(std::string("waiting for X events failed: ") + std::strerror(errno));
+        FAccessibility->AfterWait(fds[2]);
+        if (!FQueue.empty())
+            return Pop();
         if (ready > 0 && (fds[1].revents & POLLIN)) {
             std::uint64_t count = 0;
             while (read(FWakeFd, &count, sizeof count) > 0) { }
