@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -117,26 +118,33 @@ std::optional<AccessibleId> IdOfPath(const char* path)
     return id;
 }
 
-// Whether a listener's event pattern ("object:state-changed", "focus:",
-// "object:state-changed:checked") takes an event: its parts are the first
-// parts of the event's.
+// Whether a listener's event pattern takes an event: its parts are the
+// first parts of the event's. Patterns come in the spelling of clients
+// ("object:state-changed:checked", "focus:") or, from the registry, in that
+// of the signals ("Object:StateChanged:Checked", "Focus:"); case and dashes
+// make no difference.
 bool Takes(std::string_view pattern, std::string_view event)
 {
-    const auto parts = [](std::string_view text) {
-        std::vector<std::string_view> out;
+    const auto parts = [](std::string_view given) {
+        std::string text;
+        for (const char c : given) {
+            if (c != '-' && c != '_')
+                text += char(std::tolower(static_cast<unsigned char>(c)));
+        }
+        std::vector<std::string> out;
         while (!text.empty()) {
             const std::size_t colon = text.find(':');
-            const std::string_view part = text.substr(0, colon);
+            const std::string part = text.substr(0, colon);
             if (!part.empty())
                 out.push_back(part);
-            if (colon == std::string_view::npos)
+            if (colon == std::string::npos)
                 break;
-            text.remove_prefix(colon + 1);
+            text.erase(0, colon + 1);
         }
         return out;
     };
-    const std::vector<std::string_view> wanted = parts(pattern);
-    const std::vector<std::string_view> given = parts(event);
+    const std::vector<std::string> wanted = parts(pattern);
+    const std::vector<std::string> given = parts(event);
     return wanted.size() <= given.size() && std::equal(wanted.begin(), wanted.end(), given.begin());
 }
 
@@ -1021,20 +1029,23 @@ void Bridge::Ready()
     }
     FUniqueName = unique;
     FStarted = true;
+    // No sender in the rules: signals carry the registry's unique name, which
+    // the library cannot compare with the well-known one it was given.
     struct Match {
+        const char* Path;
         const char* Interface;
         const char* Member;
         sd_bus_message_handler_t Handler;
     };
     const Match matches[] = {
-        { kRegistryInterface, "EventListenerRegistered", BridgeCalls::OnListenerRegistered },
-        { kRegistryInterface, "EventListenerDeregistered", BridgeCalls::OnListenerDeregistered },
-        { kSocketInterface, "Available", BridgeCalls::OnRegistryAvailable },
+        { kRegistryPath, kRegistryInterface, "EventListenerRegistered", BridgeCalls::OnListenerRegistered },
+        { kRegistryPath, kRegistryInterface, "EventListenerDeregistered", BridgeCalls::OnListenerDeregistered },
+        { nullptr, kSocketInterface, "Available", BridgeCalls::OnRegistryAvailable },
     };
     for (const Match& match : matches) {
         sd_bus_slot* slot = nullptr;
         if (sd.sd_bus_match_signal_async(
-                FBus->Bus, &slot, kRegistryName, nullptr, match.Interface, match.Member, match.Handler, nullptr, this)
+                FBus->Bus, &slot, nullptr, match.Path, match.Interface, match.Member, match.Handler, nullptr, this)
             >= 0)
             FBus->Slots.push_back(slot);
     }
