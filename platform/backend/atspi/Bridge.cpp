@@ -203,22 +203,23 @@ sd_bus_vtable VtableStart()
 
 } // namespace
 
-BusChoice ChooseBus(const char* accessibilityAddress, std::string_view rootWindowAddress, const char* sessionAddress,
-    const char* runtimeDirectory)
+std::vector<BusChoice> ChooseBus(const char* accessibilityAddress, std::string_view rootWindowAddress,
+    const char* sessionAddress, const char* runtimeDirectory)
 {
     using Source = BusChoice::Source;
+    std::vector<BusChoice> choices;
     if (accessibilityAddress && *accessibilityAddress)
-        return { Source::Environment, accessibilityAddress };
+        choices.push_back({ Source::Environment, accessibilityAddress });
     if (!rootWindowAddress.empty())
-        return { Source::RootWindow, std::string(rootWindowAddress) };
-    if (sessionAddress && *sessionAddress)
-        return { Source::SessionBus, sessionAddress };
-    if (runtimeDirectory && *runtimeDirectory) {
+        choices.push_back({ Source::RootWindow, std::string(rootWindowAddress) });
+    if (sessionAddress && *sessionAddress) {
+        choices.push_back({ Source::SessionBus, sessionAddress });
+    } else if (runtimeDirectory && *runtimeDirectory) {
         const std::string socket = std::string(runtimeDirectory) + "/bus";
         if (IsSocket(socket))
-            return { Source::SessionBus, "unix:path=" + socket };
+            choices.push_back({ Source::SessionBus, "unix:path=" + socket });
     }
-    return {};
+    return choices;
 }
 
 // ---------------------------------------------------------------- connections
@@ -889,14 +890,14 @@ Bridge::~Bridge() = default;
 
 std::unique_ptr<Bridge> Bridge::Start(const BridgeOptions& options, Post post)
 {
-    const BusChoice choice = ChooseBus(std::getenv("AT_SPI_BUS_ADDRESS"), options.RootWindowAddress,
+    const std::vector<BusChoice> choices = ChooseBus(std::getenv("AT_SPI_BUS_ADDRESS"), options.RootWindowAddress,
         std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
-    if (choice.From == BusChoice::Source::Nowhere)
-        return nullptr;
-    std::unique_ptr<Bridge> bridge(new Bridge(options, std::move(post)));
-    if (!bridge->Open(choice.Address, choice.From != BusChoice::Source::SessionBus))
-        return nullptr;
-    return bridge;
+    for (const BusChoice& choice : choices) {
+        std::unique_ptr<Bridge> bridge(new Bridge(options, post));
+        if (bridge->Open(choice.Address, choice.From != BusChoice::Source::SessionBus))
+            return bridge;
+    }
+    return nullptr;
 }
 
 std::unique_ptr<Bridge> Bridge::Connect(const std::string& address, const BridgeOptions& options, Post post)

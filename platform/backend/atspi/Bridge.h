@@ -15,23 +15,22 @@ namespace backend::atspi {
 // Where the accessibility bus is, in the order the desktop offers it.
 struct BusChoice {
     enum class Source {
-        Nowhere, // no bus anywhere: nothing is loaded, nothing is connected
         Environment, // AT_SPI_BUS_ADDRESS
         RootWindow, // the root window's AT_SPI_BUS property
         SessionBus, // ask org.a11y.Bus on this session bus for the address
     };
-    Source From = Source::Nowhere;
+    Source From = Source::Environment;
     std::string Address;
 
     bool operator==(const BusChoice&) const = default;
 };
 
-// The choice from the environment's AT_SPI_BUS_ADDRESS, the root window's
-// property, the environment's DBUS_SESSION_BUS_ADDRESS and XDG_RUNTIME_DIR
-// (whose "bus" socket is the session bus when the address is not set);
-// null or empty values count as absent.
-BusChoice ChooseBus(const char* accessibilityAddress, std::string_view rootWindowAddress, const char* sessionAddress,
-    const char* runtimeDirectory);
+// The ways to the bus, best first, from the environment's AT_SPI_BUS_ADDRESS,
+// the root window's property, the environment's DBUS_SESSION_BUS_ADDRESS and
+// XDG_RUNTIME_DIR (whose "bus" socket is the session bus when the address is
+// not set); null or empty values count as absent.
+std::vector<BusChoice> ChooseBus(const char* accessibilityAddress, std::string_view rootWindowAddress,
+    const char* sessionAddress, const char* runtimeDirectory);
 
 struct BridgeOptions {
     std::string ApplicationName;
@@ -52,8 +51,10 @@ class Bridge {
 public:
     using Post = std::function<void(const NativeEvent&)>;
 
-    // Null when ChooseBus finds no bus, or when the D-Bus library cannot be
-    // loaded or the connection cannot even begin.
+    // Tries the ways ChooseBus gives until a connection begins (a stale
+    // address is passed over). Null when there is no way at all, and then
+    // nothing was loaded; null too when the D-Bus library cannot be loaded
+    // or no connection can even begin.
     static std::unique_ptr<Bridge> Start(const BridgeOptions& options, Post post);
     // Connects to a bus given by address (tests use a bus of their own).
     static std::unique_ptr<Bridge> Connect(const std::string& address, const BridgeOptions& options, Post post);

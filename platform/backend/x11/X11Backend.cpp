@@ -401,13 +401,13 @@ X11Backend::X11Backend(const X11Options& options)
 
     FAtoms.Load(FDisplay, FScreen);
     FInstanceName = ExecutableName();
-    FAccessibility = std::make_unique<x11::AccessibilityLink>(
-        FDisplay, FRoot, FAtoms.AtSpiBus, FInstanceName, [this](const NativeEvent& event) { Push(event); });
     FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FWakeFd < 0) {
         XCloseDisplay(FDisplay);
         throw BackendError(std::string("cannot create the wake-up descriptor: ") + std::strerror(errno));
     }
+    FAccessibility = std::make_unique<x11::AccessibilityLink>(
+        FDisplay, FRoot, FAtoms.AtSpiBus, FInstanceName, [this](const NativeEvent& event) { Push(event); });
 }
 
 X11Backend::~X11Backend()

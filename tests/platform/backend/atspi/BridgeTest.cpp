@@ -41,7 +41,7 @@ constexpr const char* kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod
 
 // ---------------------------------------------------------------- choosing the bus
 
-TEST(ChooseBus, TakesTheEnvironmentThenTheRootWindowThenTheSessionBus)
+TEST(ChooseBus, GivesTheEnvironmentThenTheRootWindowThenTheSessionBus)
 {
     using Source = BusChoice::Source;
     const std::filesystem::path runtime
@@ -62,18 +62,20 @@ TEST(ChooseBus, TakesTheEnvironmentThenTheRootWindowThenTheSessionBus)
         const char* RootWindow;
         const char* Session;
         std::string Runtime;
-        BusChoice Expected;
+        std::vector<BusChoice> Expected;
     };
     const std::string withSocket = (runtime / "socket").string();
     const std::string withFile = (runtime / "file").string();
+    const BusChoice environment { Source::Environment, "unix:path=/a" };
+    const BusChoice rootWindow { Source::RootWindow, "unix:path=/b" };
+    const BusChoice session { Source::SessionBus, "unix:path=/c" };
     const Case cases[] = {
-        { "environment first", "unix:path=/a", "unix:path=/b", "unix:path=/c", withSocket,
-            { Source::Environment, "unix:path=/a" } },
-        { "root window second", "", "unix:path=/b", "unix:path=/c", withSocket,
-            { Source::RootWindow, "unix:path=/b" } },
-        { "session bus third", nullptr, "", "unix:path=/c", withSocket, { Source::SessionBus, "unix:path=/c" } },
-        { "session socket of the runtime folder", nullptr, "", "", withSocket,
-            { Source::SessionBus, "unix:path=" + socketPath } },
+        { "all of them, in order", "unix:path=/a", "unix:path=/b", "unix:path=/c", withSocket,
+            { environment, rootWindow, session } },
+        { "empty values count as absent", "", "unix:path=/b", "", "", { rootWindow } },
+        { "the session bus alone", nullptr, "", "unix:path=/c", withSocket, { session } },
+        { "the session socket of the runtime folder", nullptr, "", "", withSocket,
+            { { Source::SessionBus, "unix:path=" + socketPath } } },
         { "a file that is no socket", nullptr, "", nullptr, withFile, {} },
         { "nothing at all", nullptr, "", nullptr, "", {} },
     };
@@ -572,6 +574,28 @@ TEST_F(BridgeTest, OnlyEventsSomebodyListensToAreSent)
     EXPECT_TRUE(bridge->Wanted("focus:"));
 }
 
+TEST_F(BridgeTest, FramesSayWhenTheyAreActivatedAndObjectsWhenTheyAreRenamed)
+{
+    desktop.Register("window:");
+    desktop.Register("Object:PropertyChange:AccessibleName");
+    Pump([&] {
+        return bridge->Wanted("window:deactivate") && bridge->Wanted("object:property-change:accessible-name");
+    });
+    AccessibleNode frame = *bridge->Tree().Find(kFrame);
+    frame.States &= ~state::Active;
+    bridge->Update(frame);
+    frame.States |= state::Active;
+    frame.Name = "Renamed";
+    bridge->Update(frame);
+    Settle(std::chrono::milliseconds(100));
+    EXPECT_THAT(TakeSignals(),
+        ::testing::ElementsAre("Deactivate " + PathOf(kFrame) + "  0",
+            "PropertyChange " + PathOf(kFrame) + " accessible-name 0", "Activate " + PathOf(kFrame) + "  0"));
+    const char* name = nullptr;
+    Property(PathOf(kFrame), kAccessible, "Name").Read("v", "s", &name);
+    EXPECT_STREQ(name, "Renamed");
+}
+
 TEST(BridgeListeners, ThoseTheRegistryKnewAtTheStartCount)
 {
     PrivateBus bus;
@@ -619,6 +643,33 @@ TEST(BridgeLoss, ABusThatGoesAwayStopsAccessibilityAndNothingIsWatchedAnyMore)
     EXPECT_EQ(bridge->Descriptor(), -1);
     EXPECT_EQ(bridge->Tree().Size(), 0u);
     bridge->Update(Node(kFrame, kApplication, AccessibleRole::Frame, "Frame", {}, 0)); // nobody to tell; no harm
+}
+
+TEST(BridgeStart, AStaleAddressIsPassedOverForTheNextWay)
+{
+    PrivateBus bus;
+    Desktop desktop(bus.Address());
+    const char* saved = std::getenv("AT_SPI_BUS_ADDRESS");
+    const std::string keep = saved ? saved : "";
+    setenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/nimbo-test-bus", 1);
+    // The root window's property names the working bus here.
+    std::vector<NativeEvent> posted;
+    auto bridge = Bridge::Start({ "test", bus.Address() }, [&](const NativeEvent& event) { posted.push_back(event); });
+    if (saved)
+        setenv("AT_SPI_BUS_ADDRESS", keep.c_str(), 1);
+    else
+        unsetenv("AT_SPI_BUS_ADDRESS");
+    ASSERT_TRUE(bridge);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!bridge->Embedded() && std::chrono::steady_clock::now() < end) {
+        pollfd fds[2] = { { bridge->Descriptor(), bridge->Events(), 0 },
+            { sd_bus_get_fd(desktop.Bus()), short(sd_bus_get_events(desktop.Bus())), 0 } };
+        poll(fds, 2, 10);
+        bridge->Process();
+        while (sd_bus_process(desktop.Bus(), nullptr) > 0) { }
+    }
+    EXPECT_TRUE(bridge->Embedded());
+    ASSERT_EQ(desktop.Embedded.size(), 1u);
 }
 
 TEST(BridgeStart, NoBusAnywhereMeansNoBridge)
