@@ -54,7 +54,7 @@ root_has_bus() { [[ "$(e2e_root_prop AT_SPI_BUS)" == *unix:* ]]; }
 e2e_wait_for "the root window's AT_SPI_BUS" 10 root_has_bus || e2e_finish
 
 demo_start demo || e2e_finish
-e2e_check "with a bus to find, the program loaded the D-Bus library" grep -q libsystemd "/proc/${E2E_PID_OF[demo]}/maps"
+e2e_check "with a bus to find, the program loaded the bridge" grep -q nimbo-atspi "/proc/${E2E_PID_OF[demo]}/maps"
 e2e_spawn_app probe "$PYTHON" "$PROBE_SCRIPT"
 e2e_wait_line probe '^ready$' || e2e_finish
 e2e_send probe "find nimbo-demo"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo where no accessibility bus can be found (no AT_SPI_BUS_ADDRESS, no
-# AT_SPI_BUS on the root window, no session bus): it loads no D-Bus library,
-# opens no connection besides the one to the X server, and works as ever.
+# AT_SPI_BUS on the root window, no session bus): it loads neither the bridge
+# nor a D-Bus library, opens no connection besides the one to the X server,
+# and works as ever.
 # Usage: demo-no-bus.sh BIN_DIR SKIN_DIR
 source "$(dirname "$0")/demo-common.sh"
 
@@ -19,7 +20,7 @@ pid=${E2E_PID_OF[demo]}
 demo_click NimboCheck4
 demo_look NimboCheck1 0:0 NimboCheck4 1:1
 demo_expect_looks "a click toggles NimboCheck4 as ever"
-e2e_check "no D-Bus library is loaded" bash -c "! grep -q libsystemd /proc/$pid/maps"
+e2e_check "neither the bridge nor a D-Bus library is loaded" bash -c "! grep -q -e nimbo-atspi -e libsystemd /proc/$pid/maps"
 sockets=$(find "/proc/$pid/fd" -lname 'socket:*' 2>/dev/null | wc -l)
 e2e_expect_eq "one socket only, the X connection" "$sockets" 1
 demo_end

@@ -1,9 +1,7 @@
 #include "platform/backend/atspi/Bridge.h"
 
-#include "platform/backend/atspi/SdBus.h"
-
 #include <poll.h>
-#include <sys/stat.h>
+#include <systemd/sd-bus.h>
 #include <time.h>
 
 #include <algorithm>
@@ -164,12 +162,6 @@ std::string Locale()
     return "C";
 }
 
-bool IsSocket(const std::string& path)
-{
-    struct stat info { };
-    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
 std::string KeyBinding(char32_t key)
 {
     if (key == 0)
@@ -188,58 +180,22 @@ std::string KeyBinding(char32_t key)
     return text;
 }
 
-// A start entry written out: the library's macro refers to a variable of
-// the library itself, which a program that loads the library on demand
-// cannot name. Without that reference the library reads the table in its
-// first format, which is all these tables use.
-sd_bus_vtable VtableStart()
-{
-    sd_bus_vtable start {};
-    start.type = _SD_BUS_VTABLE_START;
-    start.flags = 0;
-    start.x.start.element_size = sizeof(sd_bus_vtable);
-    return start;
-}
-
 } // namespace
-
-std::vector<BusChoice> ChooseBus(const char* accessibilityAddress, std::string_view rootWindowAddress,
-    const char* sessionAddress, const char* runtimeDirectory)
-{
-    using Source = BusChoice::Source;
-    std::vector<BusChoice> choices;
-    if (accessibilityAddress && *accessibilityAddress)
-        choices.push_back({ Source::Environment, accessibilityAddress });
-    if (!rootWindowAddress.empty())
-        choices.push_back({ Source::RootWindow, std::string(rootWindowAddress) });
-    if (sessionAddress && *sessionAddress) {
-        choices.push_back({ Source::SessionBus, sessionAddress });
-    } else if (runtimeDirectory && *runtimeDirectory) {
-        const std::string socket = std::string(runtimeDirectory) + "/bus";
-        if (IsSocket(socket))
-            choices.push_back({ Source::SessionBus, "unix:path=" + socket });
-    }
-    return choices;
-}
 
 // ---------------------------------------------------------------- connections
 
 struct Bridge::Connection {
-    const SdBus& Api;
     sd_bus* Bus = nullptr;
     std::vector<sd_bus_slot*> Slots;
     bool Broken = false;
 
-    explicit Connection(const SdBus& api)
-        : Api(api)
-    {
-    }
+    Connection() = default;
     ~Connection()
     {
         for (sd_bus_slot* slot : Slots)
-            Api.sd_bus_slot_unref(slot);
+            sd_bus_slot_unref(slot);
         if (Bus)
-            Api.sd_bus_close_unref(Bus);
+            sd_bus_close_unref(Bus);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -248,12 +204,11 @@ struct Bridge::Connection {
 // The D-Bus side of the bridge: the handlers sd-bus calls, with the bridge
 // as their user data.
 struct BridgeCalls {
-    static const SdBus& Api() { return *LoadSdBus(); }
     static Bridge& Of(void* userdata) { return *static_cast<Bridge*>(userdata); }
 
     static int InvalidArgument(sd_bus_error* error, const char* message)
     {
-        return Api().sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, message);
+        return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, message);
     }
 
     // The object a call is for; null for the application (root) object.
@@ -265,7 +220,7 @@ struct BridgeCalls {
 
     static int AppendReference(sd_bus_message* message, const std::string& name, const std::string& path)
     {
-        return Api().sd_bus_message_append(message, "(so)", name.c_str(), path.c_str());
+        return sd_bus_message_append(message, "(so)", name.c_str(), path.c_str());
     }
 
     static int AppendObject(Bridge& bridge, sd_bus_message* message, std::optional<AccessibleId> id)
@@ -318,19 +273,18 @@ struct BridgeCalls {
         void* userdata, sd_bus_error* error)
     {
         Bridge& bridge = Of(userdata);
-        const SdBus& sd = Api();
         const std::optional<AccessibleId> id = IdOfPath(path);
         const AccessibleNode* node = id ? bridge.FTree.Find(*id) : nullptr;
         if (!id || (*id != kApplication && !node))
-            return sd.sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_OBJECT, "no such object");
+            return sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_OBJECT, "no such object");
         const std::string_view name(property);
         if (name == "version")
-            return sd.sd_bus_message_append(reply, "u", 1u);
+            return sd_bus_message_append(reply, "u", 1u);
         if (name == "Name")
-            return sd.sd_bus_message_append(
+            return sd_bus_message_append(
                 reply, "s", node ? node->Name.c_str() : bridge.FOptions.ApplicationName.c_str());
         if (name == "Description" || name == "HelpText")
-            return sd.sd_bus_message_append(reply, "s", "");
+            return sd_bus_message_append(reply, "s", "");
         if (name == "Parent") {
             if (!node)
                 return bridge.FDesktopName.empty() ? AppendReference(reply, "", kNullPath)
@@ -338,104 +292,102 @@ struct BridgeCalls {
             return AppendObject(bridge, reply, node->Parent);
         }
         if (name == "ChildCount")
-            return sd.sd_bus_message_append(reply, "i", int(bridge.FTree.Children(*id).size()));
+            return sd_bus_message_append(reply, "i", int(bridge.FTree.Children(*id).size()));
         if (name == "Locale")
-            return sd.sd_bus_message_append(reply, "s", Locale().c_str());
+            return sd_bus_message_append(reply, "s", Locale().c_str());
         if (name == "AccessibleId")
-            return sd.sd_bus_message_append(reply, "s", node ? node->ObjectName.c_str() : "");
-        return sd.sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_PROPERTY, "no such property");
+            return sd_bus_message_append(reply, "s", node ? node->ObjectName.c_str() : "");
+        return sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_PROPERTY, "no such property");
     }
 
     static int GetChildAtIndex(sd_bus_message* message, void* userdata, sd_bus_error* error)
     {
         Bridge& bridge = Of(userdata);
-        const SdBus& sd = Api();
         int index = 0;
-        if (const int r = sd.sd_bus_message_read(message, "i", &index); r < 0)
+        if (const int r = sd_bus_message_read(message, "i", &index); r < 0)
             return r;
         const std::vector<AccessibleId>& children
-            = bridge.FTree.Children(IdOfPath(sd.sd_bus_message_get_path(message)).value_or(kApplication));
+            = bridge.FTree.Children(IdOfPath(sd_bus_message_get_path(message)).value_or(kApplication));
         if (index < 0 || std::size_t(index) >= children.size())
             return InvalidArgument(error, "no child at that index");
-        return sd.sd_bus_reply_method_return(
+        return sd_bus_reply_method_return(
             message, "(so)", bridge.FUniqueName.c_str(), PathOf(children[std::size_t(index)]).c_str());
     }
 
     static int GetChildren(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
         Bridge& bridge = Of(userdata);
-        const SdBus& sd = Api();
-        const AccessibleId id = IdOfPath(sd.sd_bus_message_get_path(message)).value_or(kApplication);
+        const AccessibleId id = IdOfPath(sd_bus_message_get_path(message)).value_or(kApplication);
         sd_bus_message* reply = nullptr;
-        int r = sd.sd_bus_message_new_method_return(message, &reply);
+        int r = sd_bus_message_new_method_return(message, &reply);
         if (r < 0)
             return r;
-        r = sd.sd_bus_message_open_container(reply, 'a', "(so)");
+        r = sd_bus_message_open_container(reply, 'a', "(so)");
         for (const AccessibleId child : bridge.FTree.Children(id)) {
             if (r >= 0)
                 r = AppendObject(bridge, reply, child);
         }
         if (r >= 0)
-            r = sd.sd_bus_message_close_container(reply);
+            r = sd_bus_message_close_container(reply);
         if (r >= 0)
-            r = sd.sd_bus_send(nullptr, reply, nullptr);
-        sd.sd_bus_message_unref(reply);
+            r = sd_bus_send(nullptr, reply, nullptr);
+        sd_bus_message_unref(reply);
         return r;
     }
 
     static int GetIndexInParent(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
         Bridge& bridge = Of(userdata);
-        const AccessibleId id = IdOfPath(Api().sd_bus_message_get_path(message)).value_or(kApplication);
-        return Api().sd_bus_reply_method_return(message, "i", id == kApplication ? -1 : bridge.FTree.IndexInParent(id));
+        const AccessibleId id = IdOfPath(sd_bus_message_get_path(message)).value_or(kApplication);
+        return sd_bus_reply_method_return(message, "i", id == kApplication ? -1 : bridge.FTree.IndexInParent(id));
     }
 
     static int GetRelationSet(sd_bus_message* message, void*, sd_bus_error*)
     {
-        return Api().sd_bus_reply_method_return(message, "a(ua(so))", 0);
+        return sd_bus_reply_method_return(message, "a(ua(so))", 0);
     }
 
     static int GetRole(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
-        const AccessibleNode* node = NodeOf(Of(userdata), Api().sd_bus_message_get_path(message));
-        return Api().sd_bus_reply_method_return(message, "u", node ? RoleOf(node->Role).Number : kApplicationRole);
+        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
+        return sd_bus_reply_method_return(message, "u", node ? RoleOf(node->Role).Number : kApplicationRole);
     }
 
     static int GetRoleName(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
-        const AccessibleNode* node = NodeOf(Of(userdata), Api().sd_bus_message_get_path(message));
-        return Api().sd_bus_reply_method_return(message, "s", node ? RoleOf(node->Role).Name : kApplicationRoleName);
+        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
+        return sd_bus_reply_method_return(message, "s", node ? RoleOf(node->Role).Name : kApplicationRoleName);
     }
 
     static int GetState(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
-        const AccessibleNode* node = NodeOf(Of(userdata), Api().sd_bus_message_get_path(message));
+        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
         std::uint32_t words[2] = {};
         for (const StateEntry& entry : kStates) {
             if (node && (node->States & entry.Bit))
                 words[entry.Number / 32] |= 1u << (entry.Number % 32);
         }
-        return Api().sd_bus_reply_method_return(message, "au", 2, words[0], words[1]);
+        return sd_bus_reply_method_return(message, "au", 2, words[0], words[1]);
     }
 
     static int GetAttributes(sd_bus_message* message, void*, sd_bus_error*)
     {
-        return Api().sd_bus_reply_method_return(message, "a{ss}", 1, "toolkit", kToolkitName);
+        return sd_bus_reply_method_return(message, "a{ss}", 1, "toolkit", kToolkitName);
     }
 
     static int GetApplication(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
-        return Api().sd_bus_reply_method_return(message, "(so)", Of(userdata).FUniqueName.c_str(), kRootPath);
+        return sd_bus_reply_method_return(message, "(so)", Of(userdata).FUniqueName.c_str(), kRootPath);
     }
 
     static int GetInterfaces(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
-        const AccessibleNode* node = NodeOf(Of(userdata), Api().sd_bus_message_get_path(message));
+        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
         if (!node)
-            return Api().sd_bus_reply_method_return(message, "as", 2, kAccessibleInterface, kApplicationInterface);
+            return sd_bus_reply_method_return(message, "as", 2, kAccessibleInterface, kApplicationInterface);
         if (node->Action.empty())
-            return Api().sd_bus_reply_method_return(message, "as", 2, kAccessibleInterface, kComponentInterface);
-        return Api().sd_bus_reply_method_return(
+            return sd_bus_reply_method_return(message, "as", 2, kAccessibleInterface, kComponentInterface);
+        return sd_bus_reply_method_return(
             message, "as", 3, kAccessibleInterface, kComponentInterface, kActionInterface);
     }
 
@@ -444,26 +396,25 @@ struct BridgeCalls {
     static int ApplicationProperty(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply,
         void* userdata, sd_bus_error* error)
     {
-        const SdBus& sd = Api();
         const std::string_view name(property);
         if (name == "ToolkitName")
-            return sd.sd_bus_message_append(reply, "s", kToolkitName);
+            return sd_bus_message_append(reply, "s", kToolkitName);
         if (name == "Version" || name == "ToolkitVersion")
-            return sd.sd_bus_message_append(reply, "s", kToolkitVersion);
+            return sd_bus_message_append(reply, "s", kToolkitVersion);
         if (name == "AtspiVersion")
-            return sd.sd_bus_message_append(reply, "s", kAtspiVersion);
+            return sd_bus_message_append(reply, "s", kAtspiVersion);
         if (name == "InterfaceVersion")
-            return sd.sd_bus_message_append(reply, "u", kInterfaceVersion);
+            return sd_bus_message_append(reply, "u", kInterfaceVersion);
         if (name == "Id")
-            return sd.sd_bus_message_append(reply, "i", Of(userdata).FApplicationId);
-        return sd.sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_PROPERTY, "no such property");
+            return sd_bus_message_append(reply, "i", Of(userdata).FApplicationId);
+        return sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_PROPERTY, "no such property");
     }
 
     static int SetApplicationId(
         sd_bus*, const char*, const char*, const char*, sd_bus_message* value, void* userdata, sd_bus_error*)
     {
         int id = 0;
-        const int r = Api().sd_bus_message_read(value, "i", &id);
+        const int r = sd_bus_message_read(value, "i", &id);
         if (r < 0)
             return r;
         Of(userdata).FApplicationId = id;
@@ -473,15 +424,15 @@ struct BridgeCalls {
     static int GetLocale(sd_bus_message* message, void*, sd_bus_error*)
     {
         unsigned category = 0;
-        if (const int r = Api().sd_bus_message_read(message, "u", &category); r < 0)
+        if (const int r = sd_bus_message_read(message, "u", &category); r < 0)
             return r;
-        return Api().sd_bus_reply_method_return(message, "s", Locale().c_str());
+        return sd_bus_reply_method_return(message, "s", Locale().c_str());
     }
 
     static int GetApplicationBusAddress(sd_bus_message* message, void*, sd_bus_error*)
     {
         // No private connection is offered: everything goes over the bus.
-        return Api().sd_bus_reply_method_return(message, "s", "");
+        return sd_bus_reply_method_return(message, "s", "");
     }
 
     // ---- org.a11y.atspi.Component
@@ -512,9 +463,9 @@ struct BridgeCalls {
         int x = 0;
         int y = 0;
         unsigned coordinates = 0;
-        if (const int r = Api().sd_bus_message_read(message, "iiu", &x, &y, &coordinates); r < 0)
+        if (const int r = sd_bus_message_read(message, "iiu", &x, &y, &coordinates); r < 0)
             return r;
-        node = NodeOf(bridge, Api().sd_bus_message_get_path(message));
+        node = NodeOf(bridge, sd_bus_message_get_path(message));
         const std::optional<gfx::Point> origin = node ? Origin(bridge, *node, coordinates) : std::nullopt;
         if (!origin)
             return InvalidArgument(error, "unknown coordinate type");
@@ -528,7 +479,7 @@ struct BridgeCalls {
         gfx::Point screen;
         if (const int r = ReadPoint(message, node, screen, userdata, error); r < 0)
             return r;
-        return Api().sd_bus_reply_method_return(message, "b", node->Screen.Contains(screen) ? 1 : 0);
+        return sd_bus_reply_method_return(message, "b", node->Screen.Contains(screen) ? 1 : 0);
     }
 
     static int GetAccessibleAtPoint(sd_bus_message* message, void* userdata, sd_bus_error* error)
@@ -540,8 +491,8 @@ struct BridgeCalls {
             return r;
         const std::optional<AccessibleId> child = bridge.FTree.ChildAt(node->Id, screen);
         if (!child)
-            return Api().sd_bus_reply_method_return(message, "(so)", "", kNullPath);
-        return Api().sd_bus_reply_method_return(message, "(so)", bridge.FUniqueName.c_str(), PathOf(*child).c_str());
+            return sd_bus_reply_method_return(message, "(so)", "", kNullPath);
+        return sd_bus_reply_method_return(message, "(so)", bridge.FUniqueName.c_str(), PathOf(*child).c_str());
     }
 
     static int ReadExtents(
@@ -549,9 +500,9 @@ struct BridgeCalls {
     {
         Bridge& bridge = Of(userdata);
         unsigned coordinates = 0;
-        if (const int r = Api().sd_bus_message_read(message, "u", &coordinates); r < 0)
+        if (const int r = sd_bus_message_read(message, "u", &coordinates); r < 0)
             return r;
-        node = NodeOf(bridge, Api().sd_bus_message_get_path(message));
+        node = NodeOf(bridge, sd_bus_message_get_path(message));
         const std::optional<gfx::Point> origin = node ? Origin(bridge, *node, coordinates) : std::nullopt;
         if (!origin)
             return InvalidArgument(error, "unknown coordinate type");
@@ -565,7 +516,7 @@ struct BridgeCalls {
         gfx::Rect extents;
         if (const int r = ReadExtents(message, node, extents, userdata, error); r < 0)
             return r;
-        return Api().sd_bus_reply_method_return(message, "(iiii)", extents.X, extents.Y, extents.Width, extents.Height);
+        return sd_bus_reply_method_return(message, "(iiii)", extents.X, extents.Y, extents.Width, extents.Height);
     }
 
     static int GetPosition(sd_bus_message* message, void* userdata, sd_bus_error* error)
@@ -574,36 +525,36 @@ struct BridgeCalls {
         gfx::Rect extents;
         if (const int r = ReadExtents(message, node, extents, userdata, error); r < 0)
             return r;
-        return Api().sd_bus_reply_method_return(message, "ii", extents.X, extents.Y);
+        return sd_bus_reply_method_return(message, "ii", extents.X, extents.Y);
     }
 
     static int GetSize(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
-        const AccessibleNode* node = NodeOf(Of(userdata), Api().sd_bus_message_get_path(message));
-        return Api().sd_bus_reply_method_return(message, "ii", node->Screen.Width, node->Screen.Height);
+        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
+        return sd_bus_reply_method_return(message, "ii", node->Screen.Width, node->Screen.Height);
     }
 
     static int GetLayer(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
-        const AccessibleNode* node = NodeOf(Of(userdata), Api().sd_bus_message_get_path(message));
-        return Api().sd_bus_reply_method_return(
+        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
+        return sd_bus_reply_method_return(
             message, "u", node->Role == AccessibleRole::Frame ? kWindowLayer : kWidgetLayer);
     }
 
     static int GetMDIZOrder(sd_bus_message* message, void*, sd_bus_error*)
     {
-        return Api().sd_bus_reply_method_return(message, "n", -1);
+        return sd_bus_reply_method_return(message, "n", -1);
     }
 
     static int GetAlpha(sd_bus_message* message, void*, sd_bus_error*)
     {
-        return Api().sd_bus_reply_method_return(message, "d", 1.0);
+        return sd_bus_reply_method_return(message, "d", 1.0);
     }
 
     static int GrabFocus(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
         Bridge& bridge = Of(userdata);
-        const AccessibleNode* node = NodeOf(bridge, Api().sd_bus_message_get_path(message));
+        const AccessibleNode* node = NodeOf(bridge, sd_bus_message_get_path(message));
         const bool can = bridge.FTree.CanFocus(node->Id);
         if (can) {
             NativeEvent event;
@@ -611,13 +562,13 @@ struct BridgeCalls {
             event.Object = node->Id;
             bridge.FPost(event);
         }
-        return Api().sd_bus_reply_method_return(message, "b", can ? 1 : 0);
+        return sd_bus_reply_method_return(message, "b", can ? 1 : 0);
     }
 
     // Moving, resizing and scrolling are the user's and the window manager's.
     static int Refuse(sd_bus_message* message, void*, sd_bus_error*)
     {
-        return Api().sd_bus_reply_method_return(message, "b", 0);
+        return sd_bus_reply_method_return(message, "b", 0);
     }
 
     // ---- org.a11y.atspi.Action
@@ -627,18 +578,18 @@ struct BridgeCalls {
     {
         const std::string_view name(property);
         if (name == "version")
-            return Api().sd_bus_message_append(reply, "u", 1u);
+            return sd_bus_message_append(reply, "u", 1u);
         if (name == "NActions")
-            return Api().sd_bus_message_append(reply, "i", 1);
-        return Api().sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_PROPERTY, "no such property");
+            return sd_bus_message_append(reply, "i", 1);
+        return sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_PROPERTY, "no such property");
     }
 
     static int ReadAction(sd_bus_message* message, const AccessibleNode*& node, void* userdata, sd_bus_error* error)
     {
         int index = 0;
-        if (const int r = Api().sd_bus_message_read(message, "i", &index); r < 0)
+        if (const int r = sd_bus_message_read(message, "i", &index); r < 0)
             return r;
-        node = NodeOf(Of(userdata), Api().sd_bus_message_get_path(message));
+        node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
         if (index != 0)
             return InvalidArgument(error, "no action of that number");
         return 1;
@@ -649,7 +600,7 @@ struct BridgeCalls {
         const AccessibleNode* node = nullptr;
         if (const int r = ReadAction(message, node, userdata, error); r < 0)
             return r;
-        return Api().sd_bus_reply_method_return(message, "s", node->Action.c_str());
+        return sd_bus_reply_method_return(message, "s", node->Action.c_str());
     }
 
     static int GetActionDescription(sd_bus_message* message, void* userdata, sd_bus_error* error)
@@ -657,7 +608,7 @@ struct BridgeCalls {
         const AccessibleNode* node = nullptr;
         if (const int r = ReadAction(message, node, userdata, error); r < 0)
             return r;
-        return Api().sd_bus_reply_method_return(message, "s", "");
+        return sd_bus_reply_method_return(message, "s", "");
     }
 
     static int GetKeyBinding(sd_bus_message* message, void* userdata, sd_bus_error* error)
@@ -665,13 +616,13 @@ struct BridgeCalls {
         const AccessibleNode* node = nullptr;
         if (const int r = ReadAction(message, node, userdata, error); r < 0)
             return r;
-        return Api().sd_bus_reply_method_return(message, "s", KeyBinding(node->AccessKey).c_str());
+        return sd_bus_reply_method_return(message, "s", KeyBinding(node->AccessKey).c_str());
     }
 
     static int GetActions(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
-        const AccessibleNode* node = NodeOf(Of(userdata), Api().sd_bus_message_get_path(message));
-        return Api().sd_bus_reply_method_return(
+        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
+        return sd_bus_reply_method_return(
             message, "a(sss)", 1, node->Action.c_str(), "", KeyBinding(node->AccessKey).c_str());
     }
 
@@ -688,7 +639,7 @@ struct BridgeCalls {
             event.Object = node->Id;
             bridge.FPost(event);
         }
-        return Api().sd_bus_reply_method_return(message, "b", can ? 1 : 0);
+        return sd_bus_reply_method_return(message, "b", can ? 1 : 0);
     }
 
     // ---- org.a11y.atspi.Cache
@@ -696,13 +647,13 @@ struct BridgeCalls {
     static int VersionProperty(
         sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
     {
-        return Api().sd_bus_message_append(reply, "u", 1u);
+        return sd_bus_message_append(reply, "u", 1u);
     }
 
     static int GetItems(sd_bus_message* message, void*, sd_bus_error*)
     {
         // Nothing is cached: every client asks the objects themselves.
-        return Api().sd_bus_reply_method_return(message, "a((so)(so)(so)iiassusau)", 0);
+        return sd_bus_reply_method_return(message, "a((so)(so)(so)iiassusau)", 0);
     }
 
     // ---- answers and signals of the bus
@@ -711,8 +662,8 @@ struct BridgeCalls {
     {
         Bridge& bridge = Of(userdata);
         const char* address = nullptr;
-        if (!Api().sd_bus_message_is_method_error(reply, nullptr) && Api().sd_bus_message_read(reply, "s", &address) > 0
-            && address && *address)
+        if (!sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_read(reply, "s", &address) > 0 && address
+            && *address)
             bridge.Open(address, true);
         // Asked once; the session bus has done its part either way.
         bridge.FSession->Broken = true;
@@ -725,8 +676,7 @@ struct BridgeCalls {
         bridge.FEmbedPending = false;
         const char* name = nullptr;
         const char* path = nullptr;
-        if (Api().sd_bus_message_is_method_error(reply, nullptr)
-            || Api().sd_bus_message_read(reply, "(so)", &name, &path) <= 0)
+        if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "(so)", &name, &path) <= 0)
             return 0;
         bridge.FDesktopName = name;
         bridge.FDesktopPath = path;
@@ -737,15 +687,13 @@ struct BridgeCalls {
     static int OnRegisteredEvents(sd_bus_message* reply, void* userdata, sd_bus_error*)
     {
         Bridge& bridge = Of(userdata);
-        const SdBus& sd = Api();
-        if (sd.sd_bus_message_is_method_error(reply, nullptr)
-            || sd.sd_bus_message_enter_container(reply, 'a', "(ss)") <= 0)
+        if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_enter_container(reply, 'a', "(ss)") <= 0)
             return 0;
         const char* bus = nullptr;
         const char* event = nullptr;
-        while (sd.sd_bus_message_read(reply, "(ss)", &bus, &event) > 0)
+        while (sd_bus_message_read(reply, "(ss)", &bus, &event) > 0)
             bridge.FListeners.emplace_back(bus, event);
-        sd.sd_bus_message_exit_container(reply);
+        sd_bus_message_exit_container(reply);
         return 0;
     }
 
@@ -753,7 +701,7 @@ struct BridgeCalls {
     {
         const char* bus = nullptr;
         const char* event = nullptr;
-        if (Api().sd_bus_message_read(signal, "ss", &bus, &event) > 0)
+        if (sd_bus_message_read(signal, "ss", &bus, &event) > 0)
             Of(userdata).FListeners.emplace_back(bus, event);
         return 0;
     }
@@ -763,7 +711,7 @@ struct BridgeCalls {
         Bridge& bridge = Of(userdata);
         const char* bus = nullptr;
         const char* event = nullptr;
-        if (Api().sd_bus_message_read(signal, "ss", &bus, &event) <= 0)
+        if (sd_bus_message_read(signal, "ss", &bus, &event) <= 0)
             return 0;
         const auto it = std::find(
             bridge.FListeners.begin(), bridge.FListeners.end(), std::pair<std::string, std::string>(bus, event));
@@ -780,7 +728,7 @@ struct BridgeCalls {
         Bridge& bridge = Of(userdata);
         const char* name = nullptr;
         const char* path = nullptr;
-        if (Api().sd_bus_message_read(signal, "(so)", &name, &path) <= 0)
+        if (sd_bus_message_read(signal, "(so)", &name, &path) <= 0)
             return 0;
         if (bridge.FEmbedPending || (bridge.FEmbedded && bridge.FDesktopName == name))
             return 0;
@@ -797,7 +745,7 @@ namespace {
 constexpr auto kNoFlags = 0;
 
 const sd_bus_vtable kAccessibleVtable[] = {
-    VtableStart(),
+    SD_BUS_VTABLE_START(0),
     SD_BUS_PROPERTY("version", "u", BridgeCalls::AccessibleProperty, 0, kNoFlags),
     SD_BUS_PROPERTY("Name", "s", BridgeCalls::AccessibleProperty, 0, kNoFlags),
     SD_BUS_PROPERTY("Description", "s", BridgeCalls::AccessibleProperty, 0, kNoFlags),
@@ -821,7 +769,7 @@ const sd_bus_vtable kAccessibleVtable[] = {
 };
 
 const sd_bus_vtable kApplicationVtable[] = {
-    VtableStart(),
+    SD_BUS_VTABLE_START(0),
     SD_BUS_PROPERTY("ToolkitName", "s", BridgeCalls::ApplicationProperty, 0, kNoFlags),
     SD_BUS_PROPERTY("Version", "s", BridgeCalls::ApplicationProperty, 0, kNoFlags),
     SD_BUS_PROPERTY("ToolkitVersion", "s", BridgeCalls::ApplicationProperty, 0, kNoFlags),
@@ -834,7 +782,7 @@ const sd_bus_vtable kApplicationVtable[] = {
 };
 
 const sd_bus_vtable kComponentVtable[] = {
-    VtableStart(),
+    SD_BUS_VTABLE_START(0),
     SD_BUS_PROPERTY("version", "u", BridgeCalls::VersionProperty, 0, kNoFlags),
     SD_BUS_METHOD("Contains", "iiu", "b", BridgeCalls::Contains, kNoFlags),
     SD_BUS_METHOD("GetAccessibleAtPoint", "iiu", "(so)", BridgeCalls::GetAccessibleAtPoint, kNoFlags),
@@ -854,7 +802,7 @@ const sd_bus_vtable kComponentVtable[] = {
 };
 
 const sd_bus_vtable kActionVtable[] = {
-    VtableStart(),
+    SD_BUS_VTABLE_START(0),
     SD_BUS_PROPERTY("version", "u", BridgeCalls::ActionProperty, 0, kNoFlags),
     SD_BUS_PROPERTY("NActions", "i", BridgeCalls::ActionProperty, 0, kNoFlags),
     SD_BUS_METHOD("GetDescription", "i", "s", BridgeCalls::GetActionDescription, kNoFlags),
@@ -867,7 +815,7 @@ const sd_bus_vtable kActionVtable[] = {
 };
 
 const sd_bus_vtable kCacheVtable[] = {
-    VtableStart(),
+    SD_BUS_VTABLE_START(0),
     SD_BUS_PROPERTY("version", "u", BridgeCalls::VersionProperty, 0, kNoFlags),
     SD_BUS_METHOD("GetItems", "", "a((so)(so)(so)iiassusau)", BridgeCalls::GetItems, kNoFlags),
     SD_BUS_SIGNAL("AddAccessible", "((so)(so)(so)iiassusau)", kNoFlags),
@@ -879,7 +827,7 @@ const sd_bus_vtable kCacheVtable[] = {
 
 // ---------------------------------------------------------------- the bridge
 
-Bridge::Bridge(BridgeOptions options, Post post)
+Bridge::Bridge(ServiceOptions options, Post post)
     : FOptions(std::move(options))
     , FPost(std::move(post))
     , FTree([this](const AccessibleEvent& event) { Announce(event); })
@@ -888,37 +836,21 @@ Bridge::Bridge(BridgeOptions options, Post post)
 
 Bridge::~Bridge() = default;
 
-std::unique_ptr<Bridge> Bridge::Start(const BridgeOptions& options, Post post)
-{
-    const std::vector<BusChoice> choices = ChooseBus(std::getenv("AT_SPI_BUS_ADDRESS"), options.RootWindowAddress,
-        std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
-    for (const BusChoice& choice : choices) {
-        std::unique_ptr<Bridge> bridge(new Bridge(options, post));
-        if (bridge->Open(choice.Address, choice.From != BusChoice::Source::SessionBus))
-            return bridge;
-    }
-    return nullptr;
-}
-
-std::unique_ptr<Bridge> Bridge::Connect(const std::string& address, const BridgeOptions& options, Post post)
+std::unique_ptr<Bridge> Bridge::Connect(const BusChoice& choice, const ServiceOptions& options, Post post)
 {
     std::unique_ptr<Bridge> bridge(new Bridge(options, std::move(post)));
-    if (!bridge->Open(address, true))
+    if (!bridge->Open(choice.Address, choice.From != BusChoice::Source::SessionBus))
         return nullptr;
     return bridge;
 }
 
 bool Bridge::Open(const std::string& address, bool accessibility)
 {
-    const SdBus* api = LoadSdBus();
-    if (!api)
-        return false;
-    const SdBus& sd = *api;
-    auto connection = std::make_unique<Connection>(sd);
-    if (sd.sd_bus_new(&connection->Bus) < 0)
+    auto connection = std::make_unique<Connection>();
+    if (sd_bus_new(&connection->Bus) < 0)
         return false;
     sd_bus* bus = connection->Bus;
-    if (sd.sd_bus_set_address(bus, address.c_str()) < 0 || sd.sd_bus_set_bus_client(bus, 1) < 0)
+    if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0)
         return false;
     if (accessibility) {
         struct Table {
@@ -934,27 +866,27 @@ bool Bridge::Open(const std::string& address, bool accessibility)
         };
         for (const Table& table : tables) {
             sd_bus_slot* slot = nullptr;
-            if (sd.sd_bus_add_fallback_vtable(
+            if (sd_bus_add_fallback_vtable(
                     bus, &slot, kAccessiblePrefix, table.Interface, table.Vtable, table.Find, this)
                 < 0)
                 return false;
             connection->Slots.push_back(slot);
         }
         sd_bus_slot* slot = nullptr;
-        if (sd.sd_bus_add_object_vtable(bus, &slot, kCachePath, kCacheInterface, kCacheVtable, this) < 0)
+        if (sd_bus_add_object_vtable(bus, &slot, kCachePath, kCacheInterface, kCacheVtable, this) < 0)
             return false;
         connection->Slots.push_back(slot);
     }
     // Starting only begins the connection; the greeting and the name
     // arrive while Process runs.
-    if (sd.sd_bus_start(bus) < 0)
+    if (sd_bus_start(bus) < 0)
         return false;
     if (accessibility) {
         FBus = std::move(connection);
         return true;
     }
     sd_bus_slot* slot = nullptr;
-    if (sd.sd_bus_call_method_async(
+    if (sd_bus_call_method_async(
             bus, &slot, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", BridgeCalls::OnAddress, this, "")
         < 0)
         return false;
@@ -968,7 +900,7 @@ int Bridge::Descriptor() const
     const Connection* connection = FSession ? FSession.get() : FBus.get();
     if (!connection || FFailed)
         return -1;
-    return connection->Api.sd_bus_get_fd(connection->Bus);
+    return sd_bus_get_fd(connection->Bus);
 }
 
 short Bridge::Events() const
@@ -976,7 +908,7 @@ short Bridge::Events() const
     const Connection* connection = FSession ? FSession.get() : FBus.get();
     if (!connection || FFailed)
         return 0;
-    const int events = connection->Api.sd_bus_get_events(connection->Bus);
+    const int events = sd_bus_get_events(connection->Bus);
     return events < 0 ? short(0) : short(events);
 }
 
@@ -986,7 +918,7 @@ std::optional<Milliseconds> Bridge::Timeout() const
     if (!connection || FFailed)
         return std::nullopt;
     std::uint64_t deadline = 0;
-    if (connection->Api.sd_bus_get_timeout(connection->Bus, &deadline) < 0 || deadline == UINT64_MAX)
+    if (sd_bus_get_timeout(connection->Bus, &deadline) < 0 || deadline == UINT64_MAX)
         return std::nullopt;
     const std::chrono::microseconds left = std::chrono::microseconds(deadline) - MonotonicNow();
     return std::max(std::chrono::ceil<Milliseconds>(left), Milliseconds(0));
@@ -999,7 +931,7 @@ void Bridge::Process()
             continue;
         int r = 0;
         do
-            r = connection->Api.sd_bus_process(connection->Bus, nullptr);
+            r = sd_bus_process(connection->Bus, nullptr);
         while (r > 0 && !connection->Broken);
         if (r < 0)
             connection->Broken = true;
@@ -1012,19 +944,18 @@ void Bridge::Process()
     }
     if (!FBus)
         return;
-    if (FBus->Broken || FBus->Api.sd_bus_is_open(FBus->Bus) <= 0) {
+    if (FBus->Broken || sd_bus_is_open(FBus->Bus) <= 0) {
         Lost();
         return;
     }
-    if (!FStarted && FBus->Api.sd_bus_is_ready(FBus->Bus) > 0)
+    if (!FStarted && sd_bus_is_ready(FBus->Bus) > 0)
         Ready();
 }
 
 void Bridge::Ready()
 {
-    const SdBus& sd = FBus->Api;
     const char* unique = nullptr;
-    if (sd.sd_bus_get_unique_name(FBus->Bus, &unique) < 0 || !unique) {
+    if (sd_bus_get_unique_name(FBus->Bus, &unique) < 0 || !unique) {
         Lost();
         return;
     }
@@ -1045,7 +976,7 @@ void Bridge::Ready()
     };
     for (const Match& match : matches) {
         sd_bus_slot* slot = nullptr;
-        if (sd.sd_bus_match_signal_async(
+        if (sd_bus_match_signal_async(
                 FBus->Bus, &slot, nullptr, match.Path, match.Interface, match.Member, match.Handler, nullptr, this)
             >= 0)
             FBus->Slots.push_back(slot);
@@ -1060,7 +991,7 @@ void Bridge::Ready()
 void Bridge::Embed()
 {
     sd_bus_slot* slot = nullptr;
-    if (FBus->Api.sd_bus_call_method_async(FBus->Bus, &slot, kRegistryName, kRootPath, kSocketInterface, "Embed",
+    if (sd_bus_call_method_async(FBus->Bus, &slot, kRegistryName, kRootPath, kSocketInterface, "Embed",
             BridgeCalls::OnEmbedded, this, "(so)", FUniqueName.c_str(), kRootPath)
         >= 0) {
         FBus->Slots.push_back(slot);
@@ -1071,7 +1002,7 @@ void Bridge::Embed()
 void Bridge::AskRegisteredEvents()
 {
     sd_bus_slot* slot = nullptr;
-    if (FBus->Api.sd_bus_call_method_async(FBus->Bus, &slot, kRegistryName, kRegistryPath, kRegistryInterface,
+    if (sd_bus_call_method_async(FBus->Bus, &slot, kRegistryName, kRegistryPath, kRegistryInterface,
             "GetRegisteredEvents", BridgeCalls::OnRegisteredEvents, this, "")
         >= 0)
         FBus->Slots.push_back(slot);
@@ -1115,7 +1046,6 @@ void Bridge::Announce(const AccessibleEvent& event)
 {
     if (!FBus || !FStarted)
         return;
-    const SdBus& sd = FBus->Api;
     sd_bus* bus = FBus->Bus;
     const std::string path = PathOf(event.Object);
     const AccessibleNode* node = FTree.Find(event.Object);
@@ -1127,8 +1057,8 @@ void Bridge::Announce(const AccessibleEvent& event)
         const char* operation = event.Type == AccessibleEvent::Kind::ChildAdded ? "add" : "remove";
         if (!Wanted(std::string("object:children-changed:") + operation))
             return;
-        sd.sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "ChildrenChanged", "siiva{sv}", operation, event.Index,
-            0, "(so)", FUniqueName.c_str(), PathOf(event.Child).c_str(), 0);
+        sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "ChildrenChanged", "siiva{sv}", operation, event.Index, 0,
+            "(so)", FUniqueName.c_str(), PathOf(event.Child).c_str(), 0);
         return;
     }
     case AccessibleEvent::Kind::StateChanged: {
@@ -1136,34 +1066,34 @@ void Bridge::Announce(const AccessibleEvent& event)
             std::begin(kStates), std::end(kStates), [&](const StateEntry& s) { return s.Bit == event.State; });
         if (entry == std::end(kStates) || !Wanted(std::string("object:state-changed:") + entry->Name))
             return;
-        sd.sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "StateChanged", "siiva{sv}", entry->Name,
+        sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "StateChanged", "siiva{sv}", entry->Name,
             event.Value ? 1 : 0, 0, "i", 0, 0);
         return;
     }
     case AccessibleEvent::Kind::NameChanged:
         if (!node || !Wanted("object:property-change:accessible-name"))
             return;
-        sd.sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "PropertyChange", "siiva{sv}", "accessible-name", 0, 0,
+        sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "PropertyChange", "siiva{sv}", "accessible-name", 0, 0,
             "s", node->Name.c_str(), 0);
         return;
     case AccessibleEvent::Kind::RoleChanged:
         if (!node || !Wanted("object:property-change:accessible-role"))
             return;
-        sd.sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "PropertyChange", "siiva{sv}", "accessible-role", 0, 0,
+        sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "PropertyChange", "siiva{sv}", "accessible-role", 0, 0,
             "u", RoleOf(node->Role).Number, 0);
         return;
     case AccessibleEvent::Kind::Focused:
         if (!Wanted("focus:"))
             return;
-        sd.sd_bus_emit_signal(bus, path.c_str(), kFocusEvents, "Focus", "siiva{sv}", "", 0, 0, "i", 0, 0);
+        sd_bus_emit_signal(bus, path.c_str(), kFocusEvents, "Focus", "siiva{sv}", "", 0, 0, "i", 0, 0);
         return;
     case AccessibleEvent::Kind::Activated:
     case AccessibleEvent::Kind::Deactivated: {
         const bool activated = event.Type == AccessibleEvent::Kind::Activated;
         if (!node || !Wanted(activated ? "window:activate" : "window:deactivate"))
             return;
-        sd.sd_bus_emit_signal(bus, path.c_str(), kWindowEvents, activated ? "Activate" : "Deactivate", "siiva{sv}", "",
-            0, 0, "s", node->Name.c_str(), 0);
+        sd_bus_emit_signal(bus, path.c_str(), kWindowEvents, activated ? "Activate" : "Deactivate", "siiva{sv}", "", 0,
+            0, "s", node->Name.c_str(), 0);
         return;
     }
     }

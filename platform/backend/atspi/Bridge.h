@@ -2,8 +2,8 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/accessibility/AccessibleTree.h"
+#include "platform/backend/atspi/Service.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,31 +11,6 @@
 #include <vector>
 
 namespace backend::atspi {
-
-// Where the accessibility bus is, in the order the desktop offers it.
-struct BusChoice {
-    enum class Source {
-        Environment, // AT_SPI_BUS_ADDRESS
-        RootWindow, // the root window's AT_SPI_BUS property
-        SessionBus, // ask org.a11y.Bus on this session bus for the address
-    };
-    Source From = Source::Environment;
-    std::string Address;
-
-    bool operator==(const BusChoice&) const = default;
-};
-
-// The ways to the bus, best first, from the environment's AT_SPI_BUS_ADDRESS,
-// the root window's property, the environment's DBUS_SESSION_BUS_ADDRESS and
-// XDG_RUNTIME_DIR (whose "bus" socket is the session bus when the address is
-// not set); null or empty values count as absent.
-std::vector<BusChoice> ChooseBus(const char* accessibilityAddress, std::string_view rootWindowAddress,
-    const char* sessionAddress, const char* runtimeDirectory);
-
-struct BridgeOptions {
-    std::string ApplicationName;
-    std::string RootWindowAddress; // the root window's AT_SPI_BUS, empty when it has none
-};
 
 // Shows the program's accessible tree on the accessibility bus as AT-SPI2
 // objects, events included, and hands the requests of assistive technology
@@ -47,41 +22,32 @@ struct BridgeOptions {
 // registry and learns which events anybody listens to; it sends no others.
 // Messages it cannot answer (unknown objects, among them those of windows
 // that are gone, wrong arguments) get a D-Bus error.
-class Bridge {
+class Bridge final : public Service {
 public:
-    using Post = std::function<void(const NativeEvent&)>;
-
-    // Tries the ways ChooseBus gives until a connection begins (a stale
-    // address is passed over). Null when there is no way at all, and then
-    // nothing was loaded; null too when the D-Bus library cannot be loaded
-    // or no connection can even begin.
-    static std::unique_ptr<Bridge> Start(const BridgeOptions& options, Post post);
-    // Connects to a bus given by address (tests use a bus of their own).
-    static std::unique_ptr<Bridge> Connect(const std::string& address, const BridgeOptions& options, Post post);
-    ~Bridge();
+    // Begins to connect: to the accessibility bus, or to a session bus to
+    // ask for its address. Null when not even the beginning succeeds.
+    static std::unique_ptr<Bridge> Connect(const BusChoice& choice, const ServiceOptions& options, Post post);
+    ~Bridge() override;
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
 
-    // What the event loop waits for: a descriptor (-1: nothing, for good),
-    // poll events, and the longest wait before Process must run anyway.
-    int Descriptor() const;
-    short Events() const;
-    std::optional<Milliseconds> Timeout() const;
-    void Process();
-
-    void Update(const AccessibleNode& node);
-    void Remove(AccessibleId id);
+    int Descriptor() const override;
+    short Events() const override;
+    std::optional<Milliseconds> Timeout() const override;
+    void Process() override;
+    void Update(const AccessibleNode& node) override;
+    void Remove(AccessibleId id) override;
 
     const AccessibleTree& Tree() const { return FTree; }
     // Whether the registry took the program in.
     bool Embedded() const { return FEmbedded; }
-    // The events anybody listens to, as "object:state-changed:checked".
+    // Whether anybody listens to an event ("object:state-changed:checked").
     bool Wanted(std::string_view event) const;
 
     struct Connection;
 
 private:
-    Bridge(BridgeOptions options, Post post);
+    Bridge(ServiceOptions options, Post post);
 
     bool Open(const std::string& address, bool accessibility);
     void Ready();
@@ -92,7 +58,7 @@ private:
 
     friend struct BridgeCalls;
 
-    BridgeOptions FOptions;
+    ServiceOptions FOptions;
     Post FPost;
     std::unique_ptr<Connection> FSession; // only while the address is asked for
     std::unique_ptr<Connection> FBus;

@@ -1,6 +1,6 @@
 #include "platform/backend/x11/AccessibilityLink.h"
 
-#include "platform/backend/atspi/Bridge.h"
+#include "platform/backend/atspi/Service.h"
 
 #include <X11/Xlib-xcb.h>
 #include <xcb/xcb.h>
@@ -60,10 +60,10 @@ std::string AccessibilityLink::TakeRootProperty()
 void AccessibilityLink::Start()
 {
     FLooked = true;
-    atspi::BridgeOptions options;
+    atspi::ServiceOptions options;
     options.ApplicationName = FApplicationName;
     options.RootWindowAddress = TakeRootProperty();
-    FBridge = atspi::Bridge::Start(options, FPost);
+    FBridge = atspi::StartService(options, FPost);
 }
 
 pollfd AccessibilityLink::BeforeWait(int& wait)

@@ -10,7 +10,7 @@
 #include <string>
 
 namespace backend::atspi {
-class Bridge;
+class Service;
 } // namespace backend::atspi
 
 namespace backend::x11 {
@@ -55,7 +55,7 @@ private:
     bool FFramePresented = false;
     bool FLooked = false;
     bool FDue = false; // the bridge's time-out ended the last wait
-    std::unique_ptr<atspi::Bridge> FBridge;
+    std::unique_ptr<atspi::Service> FBridge;
 };
 
 } // namespace backend::x11

@@ -271,9 +271,10 @@ protected:
         : desktop(bus.Address())
     {
         desktop.Listeners = initialListeners;
-        atspi::BridgeOptions options;
+        atspi::ServiceOptions options;
         options.ApplicationName = "bridge-test";
-        bridge = Bridge::Connect(bus.Address(), options, [this](const NativeEvent& event) { posted.push_back(event); });
+        bridge = Bridge::Connect({ BusChoice::Source::Environment, bus.Address() }, options,
+            [this](const NativeEvent& event) { posted.push_back(event); });
         if (!bridge)
             throw std::runtime_error("the bridge did not connect");
         Pump([&] { return bridge->Embedded() && !posted.empty(); });
@@ -602,7 +603,8 @@ TEST(BridgeListeners, ThoseTheRegistryKnewAtTheStartCount)
     Desktop desktop(bus.Address());
     desktop.Listeners = { { ":1.50", "Object:PropertyChange:AccessibleName" } };
     std::vector<NativeEvent> posted;
-    auto bridge = Bridge::Connect(bus.Address(), {}, [&](const NativeEvent& event) { posted.push_back(event); });
+    auto bridge = Bridge::Connect({ BusChoice::Source::Environment, bus.Address() }, {},
+        [&](const NativeEvent& event) { posted.push_back(event); });
     ASSERT_TRUE(bridge);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!bridge->Wanted("object:property-change:accessible-name") && std::chrono::steady_clock::now() < end) {
@@ -622,7 +624,8 @@ TEST(BridgeLoss, ABusThatGoesAwayStopsAccessibilityAndNothingIsWatchedAnyMore)
     PrivateBus bus;
     Desktop desktop(bus.Address());
     std::vector<NativeEvent> posted;
-    auto bridge = Bridge::Connect(bus.Address(), {}, [&](const NativeEvent& event) { posted.push_back(event); });
+    auto bridge = Bridge::Connect({ BusChoice::Source::Environment, bus.Address() }, {},
+        [&](const NativeEvent& event) { posted.push_back(event); });
     ASSERT_TRUE(bridge);
     const auto wait = [&](const std::function<bool()>& done) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -645,7 +648,7 @@ TEST(BridgeLoss, ABusThatGoesAwayStopsAccessibilityAndNothingIsWatchedAnyMore)
     bridge->Update(Node(kFrame, kApplication, AccessibleRole::Frame, "Frame", {}, 0)); // nobody to tell; no harm
 }
 
-TEST(BridgeStart, AStaleAddressIsPassedOverForTheNextWay)
+TEST(BridgeStart, TheModuleIsLoadedAndAStaleAddressIsPassedOverForTheNextWay)
 {
     PrivateBus bus;
     Desktop desktop(bus.Address());
@@ -654,22 +657,24 @@ TEST(BridgeStart, AStaleAddressIsPassedOverForTheNextWay)
     setenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/nimbo-test-bus", 1);
     // The root window's property names the working bus here.
     std::vector<NativeEvent> posted;
-    auto bridge = Bridge::Start({ "test", bus.Address() }, [&](const NativeEvent& event) { posted.push_back(event); });
+    auto service
+        = atspi::StartService({ "test", bus.Address() }, [&](const NativeEvent& event) { posted.push_back(event); });
     if (saved)
         setenv("AT_SPI_BUS_ADDRESS", keep.c_str(), 1);
     else
         unsetenv("AT_SPI_BUS_ADDRESS");
-    ASSERT_TRUE(bridge);
+    ASSERT_TRUE(service) << "the module " << atspi::kModuleFile << " was not found beside the test or in ../lib";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!bridge->Embedded() && std::chrono::steady_clock::now() < end) {
-        pollfd fds[2] = { { bridge->Descriptor(), bridge->Events(), 0 },
+    while (desktop.Embedded.empty() && std::chrono::steady_clock::now() < end) {
+        pollfd fds[2] = { { service->Descriptor(), service->Events(), 0 },
             { sd_bus_get_fd(desktop.Bus()), short(sd_bus_get_events(desktop.Bus())), 0 } };
         poll(fds, 2, 10);
-        bridge->Process();
+        service->Process();
         while (sd_bus_process(desktop.Bus(), nullptr) > 0) { }
     }
-    EXPECT_TRUE(bridge->Embedded());
     ASSERT_EQ(desktop.Embedded.size(), 1u);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].Type, NativeEvent::Kind::AccessibilityStarted);
 }
 
 TEST(BridgeStart, NoBusAnywhereMeansNoBridge)
@@ -686,7 +691,7 @@ TEST(BridgeStart, NoBusAnywhereMeansNoBridge)
         saved.push_back({ name, value ? value : "", value != nullptr });
         unsetenv(name);
     }
-    EXPECT_EQ(Bridge::Start({ "test", "" }, [](const NativeEvent&) {}), nullptr);
+    EXPECT_EQ(atspi::StartService({ "test", "" }, [](const NativeEvent&) {}), nullptr);
     for (const Saved& s : saved) {
         if (s.Set)
             setenv(s.Name, s.Value.c_str(), 1);
