@@ -9,7 +9,6 @@
 #include <cctype>
 #include <limits>
 #include <optional>
-#include <unordered_set>
 
 namespace wnd {
 
@@ -134,40 +133,47 @@ backend::AccessibleNode AccessiblePublisher::Describe(Handle window, const Acces
     return node;
 }
 
+AccessiblePublisher::Published* AccessiblePublisher::Entry(Handle window)
+{
+    const auto it = std::find_if(
+        FPublished.begin(), FPublished.end(), [&](const Published& entry) { return entry.Window == window; });
+    return it == FPublished.end() ? nullptr : &*it;
+}
+
 void AccessiblePublisher::Publish()
 {
+    // A program has a few dozen windows at most: plain lists and searches
+    // keep this code small, and it is in every program, listened to or not.
     backend::Backend& backend = FDesktop.Backend();
     std::vector<Handle> windows = FDesktop.Windows();
     std::erase_if(windows, [&](Handle window) { return !Includes(window); });
-    std::unordered_set<std::uintptr_t> current;
-    for (const Handle window : windows)
-        current.insert(std::uintptr_t(window));
-    std::vector<std::uintptr_t> gone;
-    for (const auto& [id, published] : FPublished) {
-        if (!current.contains(id))
-            gone.push_back(id);
-    }
-    for (const std::uintptr_t id : gone) {
+    const auto present
+        = [&](Handle window) { return std::find(windows.begin(), windows.end(), window) != windows.end(); };
+    for (const Published& entry : FPublished) {
         // Removing an object takes everything below it along.
-        const backend::AccessibleId parent = FPublished[id].Node.Parent;
-        if (parent == backend::kApplication || current.contains(std::uintptr_t(parent))
-            || !FPublished.contains(std::uintptr_t(parent)))
-            backend.RemoveAccessible(id);
+        const Handle parent = HandleOf(entry.Node.Parent);
+        if (!present(entry.Window) && (entry.Node.Parent == backend::kApplication || present(parent) || !Entry(parent)))
+            backend.RemoveAccessible(IdOf(entry.Window));
     }
-    for (const std::uintptr_t id : gone)
-        FPublished.erase(id);
+    std::erase_if(FPublished, [&](const Published& entry) { return !present(entry.Window); });
 
     // What windows say about themselves is asked again only where it may have changed.
     for (const Handle window : windows) {
+        Published* entry = Entry(window);
+        if (!entry) {
+            entry = &FPublished.emplace_back();
+            entry->Window = window;
+        }
         const Window* record = FDesktop.Find(window);
-        Published& entry = FPublished[std::uintptr_t(window)];
         const bool noted = std::find(FNoted.begin(), FNoted.end(), window) != FNoted.end();
-        if (entry.Node.Id == backend::kApplication || noted || entry.Text != record->Text
-            || entry.Style != record->Style) {
-            entry.Description = Ask(window);
+        if (entry->Node.Id == backend::kApplication || noted || entry->Text != record->Text
+            || entry->Style != record->Style) {
+            AccessibleDescription description = Ask(window);
+            entry = Entry(window);
+            entry->Description = std::move(description);
             if (const Window* after = FDesktop.Find(window)) {
-                entry.Text = after->Text;
-                entry.Style = after->Style;
+                entry->Text = after->Text;
+                entry->Style = after->Style;
             }
         }
     }
@@ -175,15 +181,15 @@ void AccessiblePublisher::Publish()
 
     std::optional<backend::AccessibleNode> focusTaker;
     for (const Handle window : ReadingOrder(windows)) {
-        if (!FDesktop.Find(window))
+        Published* entry = Entry(window);
+        if (!entry || !FDesktop.Find(window))
             continue;
-        Published& entry = FPublished[std::uintptr_t(window)];
-        const backend::AccessibleNode node = Describe(window, entry.Description);
-        const bool fresh = entry.Node.Id == backend::kApplication;
+        const backend::AccessibleNode node = Describe(window, entry->Description);
+        const bool fresh = entry->Node.Id == backend::kApplication;
         const bool takesFocus = !fresh && (node.States & backend::accessible_state::Focused)
-            && !(entry.Node.States & backend::accessible_state::Focused);
-        const bool changed = fresh || node != entry.Node;
-        entry.Node = node;
+            && !(entry->Node.States & backend::accessible_state::Focused);
+        const bool changed = fresh || node != entry->Node;
+        entry->Node = node;
         if (takesFocus)
             focusTaker = node;
         else if (changed)
@@ -193,31 +199,36 @@ void AccessiblePublisher::Publish()
         backend.UpdateAccessible(*focusTaker);
 }
 
-std::vector<Handle> AccessiblePublisher::ReadingOrder(const std::vector<Handle>& windows) const
+std::vector<Handle> AccessiblePublisher::ReadingOrder(const std::vector<Handle>& windows)
 {
     // Parents before children, and children in the order of the controls
     // of their parent rather than the order their windows were made in.
+    const auto place = [&](Handle window) {
+        const Published* entry = Entry(window);
+        const int index = entry ? entry->Description.Index : -1;
+        return index < 0 ? std::numeric_limits<int>::max() : index;
+    };
     std::vector<Handle> order;
     std::vector<Handle> pending;
-    for (const Handle window : windows) {
-        const Window* record = FDesktop.Find(window);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const Window* record = FDesktop.Find(*it);
         if (record && record->IsTopLevel())
-            pending.push_back(window);
+            pending.push_back(*it);
     }
-    std::reverse(pending.begin(), pending.end());
     while (!pending.empty()) {
         const Handle window = pending.back();
         pending.pop_back();
         order.push_back(window);
-        std::vector<Handle> children = FDesktop.Find(window)->Children;
-        std::erase_if(children, [&](Handle child) { return !FPublished.contains(std::uintptr_t(child)); });
-        std::stable_sort(children.begin(), children.end(), [&](Handle a, Handle b) {
-            const auto place = [&](Handle h) {
-                const int index = FPublished.at(std::uintptr_t(h)).Description.Index;
-                return index < 0 ? std::numeric_limits<int>::max() : index;
-            };
-            return place(a) < place(b);
-        });
+        std::vector<Handle> children;
+        for (const Handle child : FDesktop.Find(window)->Children) {
+            if (!Entry(child))
+                continue;
+            // Insertion in order of place, the earlier of equals first.
+            auto at = children.begin();
+            while (at != children.end() && place(*at) <= place(child))
+                ++at;
+            children.insert(at, child);
+        }
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
     return order;
@@ -226,14 +237,14 @@ std::vector<Handle> AccessiblePublisher::ReadingOrder(const std::vector<Handle>&
 void AccessiblePublisher::Act(backend::AccessibleId object)
 {
     const Handle window = HandleOf(object);
-    if (FPublished.contains(std::uintptr_t(window)) && FDesktop.IsWindow(window))
+    if (Entry(window) && FDesktop.IsWindow(window))
         FDesktop.Post(window, msg::ButtonClick, 0, 0);
 }
 
 void AccessiblePublisher::Focus(backend::AccessibleId object)
 {
     const Handle window = HandleOf(object);
-    if (FPublished.contains(std::uintptr_t(window)) && FDesktop.IsWindow(window))
+    if (Entry(window) && FDesktop.IsWindow(window))
         FDesktop.SetFocus(window);
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace wnd {
@@ -38,6 +37,7 @@ public:
 
 private:
     struct Published {
+        Handle Window = Handle::None;
         AccessibleDescription Description;
         std::string Text;
         std::uint32_t Style = 0;
@@ -45,12 +45,13 @@ private:
     };
 
     bool Includes(Handle window) const;
-    std::vector<Handle> ReadingOrder(const std::vector<Handle>& windows) const;
+    Published* Entry(Handle window);
+    std::vector<Handle> ReadingOrder(const std::vector<Handle>& windows);
     backend::AccessibleNode Describe(Handle window, const AccessibleDescription& description) const;
     AccessibleDescription Ask(Handle window) const;
 
     Desktop& FDesktop;
-    std::unordered_map<std::uintptr_t, Published> FPublished;
+    std::vector<Published> FPublished;
     std::vector<Handle> FNoted;
 };
 
