@@ -8,8 +8,9 @@ RELEASE  := build-release
 FUZZ     := build-fuzz
 JOBS     ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+PREFIX   ?= /usr/local
 
-.PHONY: all deps build asan release run check unit e2e bench fuzz fuzz-build fuzz-check format clean
+.PHONY: all deps build asan release run install check unit e2e bench fuzz fuzz-build fuzz-check format clean
 
 # Warnings are errors where we build to check or measure. `make run` leaves a
 # build folder's setting as it is (off in a new one), so that it neither fails
@@ -39,9 +40,20 @@ release: deps
 run: build
 	$(BUILD)/bin/nimbo-demo
 
+# The programs, the libraries with their headers, the CMake package, the
+# pkg-config file, the desktop entry, icons and manual pages, below PREFIX
+# (and DESTDIR, when set, for packaging). The prefix is given at configure
+# time too, since it chooses the library folder: lib/<triplet> under /usr,
+# lib elsewhere.
+install: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 # Every test: unit and behaviour tests in the plain, the sanitizer and the
-# optimised build, the end-to-end tests on the real binaries under Xvfb, then
-# the fuzzers.
+# optimised build, the end-to-end tests on the real binaries under Xvfb (with
+# the installation, static and shared, and the example built against it),
+# then the fuzzers.
 check: build asan release
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit

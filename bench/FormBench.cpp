@@ -1,7 +1,7 @@
-#include "vcl/BinaryFormReader.h"
-#include "vcl/BinaryFormWriter.h"
-#include "vcl/TextFormReader.h"
-#include "vcl/TextFormWriter.h"
+#include "forms/BinaryFormReader.h"
+#include "forms/BinaryFormWriter.h"
+#include "forms/TextFormReader.h"
+#include "forms/TextFormWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +29,10 @@ std::vector<std::byte> ImageData(int seed)
 
 // A form shaped like the demo's: window settings, then ten check controls
 // with positions, captions, fonts and, for five of them, a skin strip.
-vcl::StoredObject DemoSizedForm()
+forms::StoredObject DemoSizedForm()
 {
-    using vcl::StoredValue;
-    vcl::StoredObject form { "TForm1", "Form1", false, false, std::nullopt, {}, {} };
+    using forms::StoredValue;
+    forms::StoredObject form { "TForm1", "Form1", false, false, std::nullopt, {}, {} };
     form.Properties = {
         { "Left", StoredValue::Integer(473) },
         { "Top", StoredValue::Integer(148) },
@@ -53,7 +53,7 @@ vcl::StoredObject DemoSizedForm()
     };
     for (int i = 0; i < kComponents; ++i) {
         const std::string name = "NimboCheck" + std::to_string(i + 1);
-        vcl::StoredObject check { "TNimboCheck", name, false, false, std::nullopt, {}, {} };
+        forms::StoredObject check { "TNimboCheck", name, false, false, std::nullopt, {}, {} };
         check.Properties = {
             { "Left", StoredValue::Integer(16 + 140 * (i % 2)) },
             { "Top", StoredValue::Integer(16 + 24 * i) },
@@ -79,9 +79,9 @@ vcl::StoredObject DemoSizedForm()
 void BM_ParseBinaryForm(benchmark::State& state)
 {
     const std::vector<std::byte> binary
-        = vcl::WriteBinaryForm(DemoSizedForm(), { vcl::ValueNumbering::Delphi, "TFORM1" });
+        = forms::WriteBinaryForm(DemoSizedForm(), { forms::ValueNumbering::Delphi, "TFORM1" });
     for (auto _ : state) {
-        vcl::StoredObject form = vcl::ReadBinaryForm(binary);
+        forms::StoredObject form = forms::ReadBinaryForm(binary);
         benchmark::DoNotOptimize(form);
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(binary.size()));
@@ -91,9 +91,9 @@ BENCHMARK(BM_ParseBinaryForm)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseTextForm(benchmark::State& state)
 {
-    const std::string text = vcl::WriteTextForm(DemoSizedForm());
+    const std::string text = forms::WriteTextForm(DemoSizedForm());
     for (auto _ : state) {
-        vcl::StoredObject form = vcl::ReadTextForm(text);
+        forms::StoredObject form = forms::ReadTextForm(text);
         benchmark::DoNotOptimize(form);
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(text.size()));
@@ -103,9 +103,9 @@ BENCHMARK(BM_ParseTextForm)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteBinaryForm(benchmark::State& state)
 {
-    const vcl::StoredObject form = DemoSizedForm();
+    const forms::StoredObject form = DemoSizedForm();
     for (auto _ : state) {
-        std::vector<std::byte> binary = vcl::WriteBinaryForm(form);
+        std::vector<std::byte> binary = forms::WriteBinaryForm(form);
         benchmark::DoNotOptimize(binary);
     }
 }

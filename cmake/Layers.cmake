@@ -2,15 +2,34 @@
 # tree, so a header from a higher layer would still be found by the compiler;
 # the "layering" test (scripts/check-layers) turns such an include into a
 # failure, and linking only downwards keeps the symbols honest.
+#
+#   nimbo_library(name SOURCES ... [HEADERS ...] [PRIVATE_HEADERS ...]
+#                 [PUBLIC ...] [PRIVATE ...])
+#
+# HEADERS are the library's public headers, by default every .h file of the
+# folder but those named in PRIVATE_HEADERS and those whose name ends in
+# "Internal.h". A library named in NIMBO_INSTALLED_LIBRARIES (cmake/Install.cmake)
+# is shared or static as BUILD_SHARED_LIBS says and is installed with its
+# public headers; any other library is static and stays in the build.
 function(nimbo_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;PRIVATE_HEADERS;PUBLIC;PRIVATE" ${ARGN})
+    nimbo_export_name(${name} exportName)
+    if(exportName)
+        add_library(${name} ${ARG_SOURCES})
+    else()
+        add_library(${name} STATIC ${ARG_SOURCES})
+    endif()
+    _nimbo_public_headers(headers "${ARG_HEADERS}" "${ARG_PRIVATE_HEADERS}")
+    target_sources(${name} PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${headers})
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
     if(ARG_PUBLIC)
         target_link_libraries(${name} PUBLIC ${ARG_PUBLIC})
     endif()
     if(ARG_PRIVATE)
         target_link_libraries(${name} PRIVATE ${ARG_PRIVATE})
+    endif()
+    if(exportName)
+        nimbo_prepare_installed_library(${name} ${exportName})
     endif()
 endfunction()
 
@@ -18,17 +37,38 @@ endfunction()
 # picked up without editing the build), an interface library while the folder
 # holds headers only.
 function(nimbo_folder_library name)
-    cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;PRIVATE_HEADERS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(sources)
-        nimbo_library(${name} SOURCES ${sources} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
-    else()
-        add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-        if(ARG_PUBLIC)
-            target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
-        endif()
+        nimbo_library(${name} SOURCES ${sources} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE}
+            PRIVATE_HEADERS ${ARG_PRIVATE_HEADERS})
+        return()
     endif()
+    add_library(${name} INTERFACE)
+    _nimbo_public_headers(headers "" "${ARG_PRIVATE_HEADERS}")
+    target_sources(${name} INTERFACE FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${headers})
+    target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+    if(ARG_PUBLIC)
+        target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
+    endif()
+    nimbo_export_name(${name} exportName)
+    if(exportName)
+        nimbo_prepare_installed_library(${name} ${exportName})
+    endif()
+endfunction()
+
+# The headers given, or every .h file of the current folder but the private ones.
+function(_nimbo_public_headers out given private)
+    if(given)
+        set(${out} ${given} PARENT_SCOPE)
+        return()
+    endif()
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER headers EXCLUDE REGEX "Internal\\.h$")
+    foreach(header ${private})
+        list(REMOVE_ITEM headers ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    endforeach()
+    set(${out} ${headers} PARENT_SCOPE)
 endfunction()
 
 # Includes every *.cmake file of the current folder, in name order, so that

@@ -3,7 +3,10 @@
 #include "vcl/Exceptions.h"
 #include "vcl/Messages.h"
 #include "vcl/Registration.h"
+#include "vcl/Screen.h"
 #include "vcl/TypeInfo.h"
+
+#include <cmath>
 
 namespace Nimbocheck {
 
@@ -58,9 +61,10 @@ TNimboCheck::~TNimboCheck()
 {
     // A fade's image and a pulse's window outlive nothing: they go now,
     // without the pulse's notification, since the control is half gone.
+    // The prototype link is not withdrawn here: the component's destruction
+    // tells every linked component, this control's prototype and the
+    // controls that name this one as theirs alike.
     AbandonAnimations();
-    if (FPrototype)
-        RemoveFreeNotification(FPrototype);
     FCaption.clear();
     FFont.reset();
     FImages.reset();
@@ -72,7 +76,17 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
         using C = TNimboCheck;
         TClassInfo i("TNimboCheck", &TCustomControl::StaticClassInfo(), [](TComponent* owner) { return new C(owner); });
         // Its own properties, in the order they are stored.
-        i.Add(prop::Object<C>("Images", [](C& c) { return c.Images(); }));
+        // An object property's generic write goes through the class's setter;
+        // what is not of the property's class (nothing, for the font) is
+        // refused by the object's assignment with the library's error.
+        i.Add(prop::Object<C>(
+            "Images", [](C& c) { return c.Images(); },
+            [](C& c, const TPersistent* v) {
+                if (const auto* bitmap = dynamic_cast<const TBitmap*>(v); bitmap || !v)
+                    c.SetImages(bitmap);
+                else
+                    c.Images()->Assign(v);
+            }));
         i.Add(prop::Boolean<C>(
             "Enabled", [](const C& c) { return c.Enabled(); }, [](C& c, bool v) { c.SetEnabled(v); }, true));
         i.Add(prop::Boolean<C>(
@@ -83,7 +97,14 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
             "Visible", [](const C& c) { return c.Visible(); }, [](C& c, bool v) { c.SetVisible(v); }, true));
         i.Add(prop::String<C>(
             "Caption", [](const C& c) { return c.Caption(); }, [](C& c, const std::string& v) { c.SetCaption(v); }));
-        i.Add(prop::Object<C>("Font", [](C& c) { return c.Font(); }));
+        i.Add(prop::Object<C>(
+            "Font", [](C& c) { return c.Font(); },
+            [](C& c, const TPersistent* v) {
+                if (const auto* font = dynamic_cast<const TFont*>(v))
+                    c.SetFont(font);
+                else
+                    c.Font()->Assign(v);
+            }));
         i.Add(prop::Event<C>("OnClick", &C::FOnClick));
         i.Add(prop::Event<C>("OnMouseEnter", &C::FOnMouseEnter));
         i.Add(prop::Event<C>("OnMouseLeave", &C::FOnMouseLeave));
@@ -134,7 +155,7 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
         i.Add(prop::Event<TWinControl>("OnEnter", &TWinControl::OnEnter));
         i.Add(prop::Event<TWinControl>("OnExit", &TWinControl::OnExit));
         i.Add(prop::Event<TWinControl>("OnGetSiteInfo", &TWinControl::OnGetSiteInfo));
-        i.Add(prop::OpaqueEvent("OnMouseMove"));
+        i.Add(prop::Event<TControl>("OnMouseMove", &TControl::OnMouseMove));
         i.Add(prop::Event<TControl>("OnResize", &TControl::OnResize));
         i.Add(prop::Event<TControl>("OnStartDock", &TControl::OnStartDock));
         i.Add(prop::Event<TControl>("OnStartDrag", &TControl::OnStartDrag));
@@ -148,23 +169,27 @@ void TNimboCheck::SetImages(const TBitmap* value)
 {
     FImages->Assign(value);
     FImageHeight = FImages->Height() / 6;
-    SetHeight(FImageHeight);
     FImageWidth = FImages->Width();
+    SetHeight(GlyphHeight());
     Paint();
 }
 
 void TNimboCheck::SetPrototype(TNimboCheck* value)
 {
-    if (FPrototype && FPrototype != value)
-        RemoveFreeNotification(FPrototype);
-    FPrototype = value;
     // Told when the prototype goes, the control falls back to its own strip.
-    if (value)
-        FreeNotification(value);
+    // Each reference makes one request and withdraws exactly that one, so a
+    // prototype that names this control in turn stays linked to it.
+    if (FPrototype != value) {
+        if (FPrototype)
+            RemoveFreeNotification(FPrototype);
+        if (value)
+            FreeNotification(value);
+    }
+    FPrototype = value;
     if (value) {
         FImageHeight = value->FImages->Height() / 6;
-        SetHeight(FImageHeight);
         FImageWidth = value->FImages->Width();
+        SetHeight(GlyphHeight());
     }
     Paint();
 }
@@ -239,7 +264,35 @@ int TNimboCheck::GlyphTop() const
 {
     // Signed division truncates toward zero: a 10-pixel control with 13-pixel
     // frames gives -1, not -2.
-    return (Height() - FImageHeight) / 2;
+    return (Height() - GlyphHeight()) / 2;
+}
+
+int TNimboCheck::GlyphWidth() const
+{
+    return int(std::lround(FImageWidth * FGlyphScale));
+}
+
+int TNimboCheck::GlyphHeight() const
+{
+    return int(std::lround(FImageHeight * FGlyphScale));
+}
+
+void TNimboCheck::ChangeScale(int multiplier, int divisor)
+{
+    if (multiplier == divisor || multiplier <= 0 || divisor <= 0)
+        return;
+    TCustomControl::ChangeScale(multiplier, divisor);
+    // The caption font is the control's own, beside the library's, so it is
+    // scaled here; the glyph follows by the halftone stretch of its frames.
+    FFont->SetHeight(MulDiv(FFont->Height(), multiplier, divisor));
+    FGlyphScale = FGlyphScale * multiplier / divisor;
+    Invalidate();
+}
+
+bool TNimboCheck::AnimationsWanted()
+{
+    BOOL animate = TRUE;
+    return !SystemParametersInfoA(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0) || animate;
 }
 
 TBitmap* TNimboCheck::EffectiveStrip() const
@@ -265,17 +318,19 @@ void TNimboCheck::PaintCanvas(TCanvas* canvas, int top, int width, int height)
 void TNimboCheck::Paint()
 {
     const int top = GlyphTop();
+    const int glyphWidth = GlyphWidth();
+    const int glyphHeight = GlyphHeight();
     TCanvas* canvas = Canvas();
-    PaintCanvas(canvas, top, FImageWidth, FImageHeight);
+    PaintCanvas(canvas, top, glyphWidth, glyphHeight);
     canvas->Brush()->SetColor(Color());
     if (top > 0)
         canvas->FillRect({ 0, 0, Width(), top });
-    canvas->FillRect({ FImageWidth, top, Width(), top + FImageHeight });
-    if (top + FImageHeight <= Height())
-        canvas->FillRect({ 0, top + FImageHeight, Width(), Height() });
+    canvas->FillRect({ glyphWidth, top, Width(), top + glyphHeight });
+    if (top + glyphHeight <= Height())
+        canvas->FillRect({ 0, top + glyphHeight, Width(), Height() });
     SetBkMode(canvas->Handle(), TRANSPARENT);
     canvas->SetFont(FFont.get());
-    RECT area { FImageWidth, 0, Width(), Height() };
+    RECT area { glyphWidth, 0, Width(), Height() };
     DrawTextA(canvas->Handle(), FCaption.c_str(), int(FCaption.size()), &area, kCaptionFormat);
 }
 
@@ -284,8 +339,11 @@ void TNimboCheck::SetChecked(bool value)
     if (FRadio && value && Parent()) {
         // The child count is read anew at every step and the index only
         // grows, so a handler that changes the children cannot derail it.
-        for (int i = 0; i < Parent()->ControlCount(); ++i) {
-            TControl* child = Parent()->Controls(i);
+        // A handler that takes this control out of the parent ends the scan:
+        // the peers it was clearing are no longer its peers.
+        TWinControl* const parent = Parent();
+        for (int i = 0; Parent() == parent && i < parent->ControlCount(); ++i) {
+            TControl* child = parent->Controls(i);
             if (child == this)
                 continue;
             if (child->ClassName() != "TNimboCheck")
@@ -319,7 +377,7 @@ void TNimboCheck::SetState(CheckState state)
     FState = state;
     if (FHoverTimer->Enabled())
         StopHover();
-    if (state == stHover)
+    if (state == stHover && AnimationsWanted())
         StartHover();
     else
         Paint();
@@ -444,8 +502,8 @@ void TNimboCheck::Notification(TComponent* component, TOperation operation)
 void TNimboCheck::StartHover()
 {
     FHoverBitmap = std::make_unique<TBitmap>();
-    FHoverBitmap->SetWidth(FImageWidth);
-    FHoverBitmap->SetHeight(FImageHeight);
+    FHoverBitmap->SetWidth(GlyphWidth());
+    FHoverBitmap->SetHeight(GlyphHeight());
     PaintCanvas(FHoverBitmap->Canvas(), 0, FHoverBitmap->Width(), FHoverBitmap->Height());
     FHoverAlpha = 0;
     FHoverTimer->SetEnabled(true);
@@ -459,15 +517,16 @@ void TNimboCheck::StopHover()
 
 void TNimboCheck::HoverTimerTimer(TObject*)
 {
-    if (FHoverAlpha >= kHoverAlphaLast) {
+    // Animations turned off in mid-fade end it: the new glyph shows at once.
+    if (FHoverAlpha >= kHoverAlphaLast || !AnimationsWanted()) {
         StopHover();
         Paint();
         return;
     }
     FHoverAlpha += kHoverAlphaStep;
     const BLENDFUNCTION blend { AC_SRC_OVER, 0, BYTE(FHoverAlpha), 0 };
-    GdiAlphaBlend(Canvas()->Handle(), 0, GlyphTop(), FImageWidth, FImageHeight, FHoverBitmap->Canvas()->Handle(), 0, 0,
-        FHoverBitmap->Width(), FHoverBitmap->Height(), blend);
+    GdiAlphaBlend(Canvas()->Handle(), 0, GlyphTop(), GlyphWidth(), GlyphHeight(), FHoverBitmap->Canvas()->Handle(), 0,
+        0, FHoverBitmap->Width(), FHoverBitmap->Height(), blend);
 }
 
 ATOM RegisterShadowClass()
@@ -503,6 +562,13 @@ HWND CreateShadowWnd()
 
 void TNimboCheck::StartShadow()
 {
+    // Without animations no pulse is sent out, but a program that waits for
+    // its end hears of it at once, once per press as always.
+    if (!AnimationsWanted()) {
+        if (FOnStopShadow)
+            FOnStopShadow(this);
+        return;
+    }
     FShadowWnd = CreateShadowWnd();
     FShadowBitmap = std::make_unique<TBitmap>();
     FShadowAlpha = kShadowAlphaStart;
@@ -521,11 +587,13 @@ void TNimboCheck::StopShadow()
 
 void TNimboCheck::UpdateSWnd(int alpha)
 {
-    const int marginX = (FImageWidth * 70) / (2 * alpha);
-    const int marginY = (FImageHeight * 70) / (2 * alpha);
+    const int glyphWidth = GlyphWidth();
+    const int glyphHeight = GlyphHeight();
+    const int marginX = (glyphWidth * 70) / (2 * alpha);
+    const int marginY = (glyphHeight * 70) / (2 * alpha);
     const POINT origin = ClientToScreen({ 0, 0 });
     POINT position { origin.x - marginX, origin.y + GlyphTop() - marginY };
-    SIZE size { FImageWidth + 2 * marginX, FImageHeight + 2 * marginY };
+    SIZE size { glyphWidth + 2 * marginX, glyphHeight + 2 * marginY };
     FShadowBitmap->SetWidth(size.cx);
     FShadowBitmap->SetHeight(size.cy);
     PaintCanvas(FShadowBitmap->Canvas(), 0, FShadowBitmap->Width(), FShadowBitmap->Height());
@@ -537,7 +605,8 @@ void TNimboCheck::UpdateSWnd(int alpha)
 
 void TNimboCheck::ShadowTimerTimer(TObject*)
 {
-    if (FShadowAlpha <= kShadowAlphaEnd) {
+    // Animations turned off in mid-pulse end it as its last tick would.
+    if (FShadowAlpha <= kShadowAlphaEnd || !AnimationsWanted()) {
         StopShadow();
         return;
     }

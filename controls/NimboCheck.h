@@ -87,6 +87,11 @@ public:
     void PaintCanvas(vcl::TCanvas* canvas, int top, int width, int height);
 
     void Dispatch(vcl::TMessage& message) override;
+    // Bounds, the caption font and the glyph, all by multiplier / divisor.
+    void ChangeScale(int multiplier, int divisor) override;
+    // The glyph as shown: the frame's size times the control's scale.
+    int GlyphWidth() const;
+    int GlyphHeight() const;
 
     // What the control is to assistive technology: a check box, or a radio
     // button in radio mode, named by its caption, enabled by its own flag;
@@ -127,6 +132,9 @@ private:
     // image without their closing steps (no paint, no OnStopShadow): used
     // when the window is made anew and when the control is destroyed.
     void AbandonAnimations();
+    // Whether the desktop lets controls animate; without, a change of state
+    // shows at once and a press sends out no pulse.
+    static bool AnimationsWanted();
 
     bool FEnabled = true;
     bool FChecked = false;
@@ -155,6 +163,9 @@ private:
     vcl::TNotifyEvent FOnStopShadow;
     vcl::TNotifyEvent FOnChange;
     TNimboCheck* FPrototype = nullptr; // referenced, never owned
+    // How much larger than the strip's frames the glyph is shown: 1 until a
+    // form scales the control for the screen's density.
+    double FGlyphScale = 1.0;
 };
 
 // The pulse windows' class, registered once per process; later calls fail.

@@ -41,12 +41,13 @@ TComponent::TComponent(TComponent* owner)
 TComponent::~TComponent()
 {
     Destroying();
-    // Everyone that asked is told first, while this object still stands as a
-    // component, so that references to it are dropped before it goes.
+    // Everyone linked to it is told first, once, while this object still
+    // stands as a component, so that references to it are dropped before it
+    // goes.
     while (!FFreeNotifies.empty()) {
         TComponent* other = FFreeNotifies.back();
-        FFreeNotifies.pop_back();
-        Erase(other->FFreeNotifies, this);
+        std::erase(FFreeNotifies, other);
+        std::erase(other->FFreeNotifies, this);
         other->Notification(this, TOperation::opRemove);
     }
     while (!FComponents.empty()) {
@@ -135,16 +136,17 @@ void TComponent::FreeNotification(TComponent* component)
 {
     if (!component || component == this)
         return;
-    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end())
-        FFreeNotifies.push_back(component);
-    if (std::find(component->FFreeNotifies.begin(), component->FFreeNotifies.end(), this)
-        == component->FFreeNotifies.end())
-        component->FFreeNotifies.push_back(this);
+    // One entry on each side per request: two components can be linked for
+    // several reasons at once (each naming the other, or one naming the
+    // other through two properties), and withdrawing one of them must leave
+    // the others standing.
+    FFreeNotifies.push_back(component);
+    component->FFreeNotifies.push_back(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component)
 {
-    if (!component)
+    if (!component || std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end())
         return;
     Erase(FFreeNotifies, component);
     Erase(component->FFreeNotifies, this);
@@ -155,15 +157,15 @@ bool TComponent::SetFieldReference(std::string_view, TComponent*)
     return false;
 }
 
-TNotifyEvent TComponent::MethodAddress(std::string_view)
+TMethod TComponent::MethodAddress(std::string_view)
 {
     return {};
 }
 
-void TComponent::Notification(TComponent* component, TOperation operation)
+void TComponent::Notification(TComponent*, TOperation)
 {
-    if (operation == TOperation::opRemove && component)
-        RemoveFreeNotification(component);
+    // A destroyed component has already left every list of links; a request
+    // made while it lived is withdrawn only by whoever made it.
 }
 
 void TComponent::Loaded()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl/Events.h"
 #include "vcl/Persistent.h"
 #include "vcl/Set.h"
 
@@ -59,7 +60,10 @@ public:
     void InsertComponent(TComponent* component);
     void RemoveComponent(TComponent* component);
 
-    // Asks to be told (Notification with opRemove) when component is destroyed.
+    // Links the two components, so that each is told (Notification with
+    // opRemove) when the other is destroyed. Each request stands until it is
+    // withdrawn by one call of RemoveFreeNotification or either side goes; the
+    // link lasts while any request between the two stands.
     void FreeNotification(TComponent* component);
     void RemoveFreeNotification(TComponent* component);
 
@@ -68,8 +72,8 @@ public:
     // Returns false when the class has no such member.
     virtual bool SetFieldReference(std::string_view name, TComponent* component);
     // The event handler of that name that the class offers to stored
-    // descriptions (a form's methods), or an empty one.
-    virtual TNotifyEvent MethodAddress(std::string_view name);
+    // descriptions (a form's methods), or none.
+    virtual TMethod MethodAddress(std::string_view name);
 
 protected:
     friend class TReader;
@@ -92,7 +96,7 @@ private:
     std::intptr_t FTag = 0;
     TComponentState FComponentState;
     std::vector<TComponent*> FComponents; // owned, in creation order
-    std::vector<TComponent*> FFreeNotifies; // told of each other's destruction
+    std::vector<TComponent*> FFreeNotifies; // told of each other's destruction: one entry per request
 };
 
 bool IsValidIdent(std::string_view name);

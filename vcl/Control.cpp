@@ -320,6 +320,15 @@ void TControl::Dispatch(TMessage& message)
     case WM_MBUTTONUP:
         HandleMouseButton(message, TMouseButton::mbMiddle, false);
         return;
+    case WM_LBUTTONDBLCLK:
+        HandleDoubleClick(message, TMouseButton::mbLeft);
+        return;
+    case WM_RBUTTONDBLCLK:
+        HandleDoubleClick(message, TMouseButton::mbRight);
+        return;
+    case WM_MBUTTONDBLCLK:
+        HandleDoubleClick(message, TMouseButton::mbMiddle);
+        return;
     case WM_MOUSEMOVE:
         MouseMove(KeysToShiftState(message.WParam), GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
         return;
@@ -371,6 +380,30 @@ void TControl::Click()
         OnClick(this);
 }
 
+void TControl::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+bool TControl::MouseCapture() const
+{
+    const auto* self = dynamic_cast<const TWinControl*>(this);
+    return self && self->HandleAllocated() && GetCapture() == self->WindowHandle();
+}
+
+void TControl::SetMouseCapture(bool value)
+{
+    // Only windowed controls receive the pointer here, so only they capture it.
+    auto* self = dynamic_cast<TWinControl*>(this);
+    if (!self || !self->HandleAllocated())
+        return;
+    if (value)
+        SetCapture(self->WindowHandle());
+    else if (MouseCapture())
+        ReleaseCapture();
+}
+
 void TControl::Notification(TComponent* component, TOperation operation)
 {
     TComponent::Notification(component, operation);
@@ -391,18 +424,45 @@ void TControl::HandleMouseButton(TMessage& message, TMouseButton button, bool do
     const int x = GET_X_LPARAM(message.LParam);
     const int y = GET_Y_LPARAM(message.LParam);
     const TShiftState shift = KeysToShiftState(message.WParam);
+    // A control that captures the mouse holds it from a left press to the
+    // release, so that the release comes back to it wherever the pointer is
+    // and, meanwhile, no other control hears of the pointer.
+    const bool captures = button == TMouseButton::mbLeft && FControlStyle.Contains(TControlStyleFlag::csCaptureMouse);
     if (down) {
+        if (captures)
+            SetMouseCapture(true);
         if (button == TMouseButton::mbLeft)
             FClicked = FControlStyle.Contains(TControlStyleFlag::csClickEvents);
         MouseDown(button, shift, x, y);
         return;
     }
+    if (captures)
+        SetMouseCapture(false);
     if (button == TMouseButton::mbLeft && FClicked) {
         FClicked = false;
         if (x >= 0 && y >= 0 && x < FWidth && y < FHeight)
             Click();
     }
     MouseUp(button, shift, x, y);
+}
+
+void TControl::HandleDoubleClick(TMessage& message, TMouseButton button)
+{
+    // The second press of a double click is still a press: it takes the
+    // capture and reaches MouseDown, marked as double. The left button adds
+    // OnDblClick before it; it makes no click of its own on the release.
+    const int x = GET_X_LPARAM(message.LParam);
+    const int y = GET_Y_LPARAM(message.LParam);
+    TShiftState shift = KeysToShiftState(message.WParam);
+    shift.Include(TShiftStateFlag::ssDouble);
+    if (button == TMouseButton::mbLeft) {
+        if (FControlStyle.Contains(TControlStyleFlag::csCaptureMouse))
+            SetMouseCapture(true);
+        FClicked = false;
+        if (FControlStyle.Contains(TControlStyleFlag::csClickEvents))
+            DblClick();
+    }
+    MouseDown(button, shift, x, y);
 }
 
 void TControl::ParentColorChanged()
@@ -472,7 +532,15 @@ TPropInfo TControl::ColorProperty()
 
 TPropInfo TControl::ConstraintsProperty()
 {
-    return prop::Object<TControl>("Constraints", [](TControl& c) { return c.Constraints(); });
+    return prop::Object<TControl>(
+        "Constraints", [](TControl& c) { return c.Constraints(); },
+        [](TControl& c, const TPersistent* v) {
+            // What is no set of constraints is refused by the assignment, with the library's error.
+            if (const auto* constraints = dynamic_cast<const TSizeConstraints*>(v))
+                c.SetConstraints(constraints);
+            else
+                c.Constraints()->Assign(v);
+        });
 }
 
 TPropInfo TControl::DragCursorProperty()
@@ -498,7 +566,15 @@ TPropInfo TControl::DragModeProperty()
 
 TPropInfo TControl::FontProperty()
 {
-    return prop::Object<TControl>("Font", [](TControl& c) { return c.Font(); });
+    return prop::Object<TControl>(
+        "Font", [](TControl& c) { return c.Font(); },
+        [](TControl& c, const TPersistent* v) {
+            // What is no font is refused by the assignment, with the library's error.
+            if (const auto* font = dynamic_cast<const TFont*>(v))
+                c.SetFont(font);
+            else
+                c.Font()->Assign(v);
+        });
 }
 
 TPropInfo TControl::ParentBiDiModeProperty()

@@ -3,6 +3,7 @@
 #include "platform/win32/Types.h"
 #include "vcl/Colors.h"
 #include "vcl/Component.h"
+#include "vcl/Events.h"
 #include "vcl/Font.h"
 #include "vcl/Set.h"
 #include "vcl/SizeConstraints.h"
@@ -18,9 +19,6 @@ class TWinControl;
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
-enum class TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
-using TShiftState = TSet<TShiftStateFlag>;
 enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 enum class TDragKind { dkDrag, dkDock };
 enum class TDragMode { dmManual, dmAutomatic };
@@ -38,10 +36,6 @@ enum class TControlStyleFlag {
     csDoubleClicks
 };
 using TControlStyle = TSet<TControlStyleFlag>;
-
-using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
-using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
-using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
 
 // A visual element inside a parent: position and size in the parent's client
 // area, visibility, colour, font, and the mouse handling every control shares.
@@ -65,6 +59,10 @@ public:
     void SetWidth(int value) { SetBounds(FLeft, FTop, value, FHeight); }
     void SetHeight(int value) { SetBounds(FLeft, FTop, FWidth, value); }
     virtual void SetBounds(int left, int top, int width, int height);
+    // Scales position, size and the control's own font by multiplier /
+    // divisor, as its form does for a screen of another density than the one
+    // it was made at (vcl/Scaling.cpp). A control with more to scale adds it.
+    virtual void ChangeScale(int multiplier, int divisor);
     RECT BoundsRect() const { return { FLeft, FTop, FLeft + FWidth, FTop + FHeight }; }
     virtual RECT ClientRect() const { return { 0, 0, FWidth, FHeight }; }
     int ClientWidth() const;
@@ -99,6 +97,7 @@ public:
     bool ParentBiDiMode() const { return FParentBiDiMode; }
     void SetParentBiDiMode(bool value) { FParentBiDiMode = value; }
     TSizeConstraints* Constraints() const { return FConstraints.get(); }
+    void SetConstraints(const TSizeConstraints* value) { FConstraints->Assign(value); }
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor value) { FCursor = value; }
     TCursor DragCursor() const { return FDragCursor; }
@@ -124,6 +123,11 @@ public:
 
     TControlStyle ControlStyle() const { return FControlStyle; }
     void SetControlStyle(TControlStyle value) { FControlStyle = value; }
+
+    // Whether the control's window holds the pointer capture; a control
+    // without a window never does.
+    bool MouseCapture() const;
+    void SetMouseCapture(bool value);
 
     POINT ClientToScreen(POINT point) const;
     POINT ScreenToClient(POINT point) const;
@@ -191,6 +195,7 @@ protected:
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void Click();
+    virtual void DblClick();
     virtual void VisibleChanging() { }
     virtual void ColorChanged() { Invalidate(); }
     virtual void FontChanged() { Invalidate(); }
@@ -201,6 +206,7 @@ protected:
 
 private:
     void HandleMouseButton(TMessage& message, TMouseButton button, bool down);
+    void HandleDoubleClick(TMessage& message, TMouseButton button);
     void ParentColorChanged();
     void ParentFontChanged();
     void FontChangedInternal();

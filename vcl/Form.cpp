@@ -10,6 +10,7 @@
 #include "vcl/Messages.h"
 #include "vcl/Reader.h"
 #include "vcl/ResourceStream.h"
+#include "vcl/Screen.h"
 #include "vcl/TypeInfo.h"
 
 #include <algorithm>
@@ -34,27 +35,6 @@ const TEnumInfo& PositionInfo()
     static const TEnumInfo info { { "poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
         "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter" } };
     return info;
-}
-
-// Rounds value * multiplier / divisor to the nearest integer, halves away from zero.
-int MulDiv(int value, int multiplier, int divisor)
-{
-    const long long product = (long long)value * multiplier;
-    const long long half = divisor / 2;
-    return int(product >= 0 ? (product + half) / divisor : -((-product + half) / divisor));
-}
-
-void ScaleChildren(TWinControl& parent, int multiplier, int divisor)
-{
-    for (int i = 0; i < parent.ControlCount(); ++i) {
-        TControl* child = parent.Controls(i);
-        child->SetBounds(MulDiv(child->Left(), multiplier, divisor), MulDiv(child->Top(), multiplier, divisor),
-            MulDiv(child->Width(), multiplier, divisor), MulDiv(child->Height(), multiplier, divisor));
-        if (!child->ParentFont())
-            child->Font()->SetHeight(MulDiv(child->Font()->Height(), multiplier, divisor));
-        if (auto* windowed = dynamic_cast<TWinControl*>(child))
-            ScaleChildren(*windowed, multiplier, divisor);
-    }
 }
 
 } // namespace
@@ -199,7 +179,8 @@ void TCustomForm::ScaleBy(int multiplier, int divisor)
 {
     if (multiplier == divisor || divisor == 0)
         return;
-    ScaleChildren(*this, multiplier, divisor);
+    for (int i = 0; i < ControlCount(); ++i)
+        Controls(i)->ChangeScale(multiplier, divisor);
     if (FPendingClientWidth >= 0)
         FPendingClientWidth = MulDiv(FPendingClientWidth, multiplier, divisor);
     else
@@ -253,6 +234,9 @@ void TCustomForm::Dispatch(TMessage& message)
         return;
     case CM_DIALOGKEY:
         message.Result = DialogKey(WORD(message.WParam)) ? 1 : 0;
+        return;
+    case WM_DPICHANGED:
+        DpiChanged(message);
         return;
     default:
         TWinControl::Dispatch(message);

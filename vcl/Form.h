@@ -77,6 +77,10 @@ public:
     void ScaleBy(int multiplier, int divisor);
     // The text height of the form's font as this system draws it.
     int ActualTextHeight();
+    // For a form made at another density than the screen's: its font's
+    // height scaled by the ratio of the two, and the screen's density taken
+    // as its own. Reading does this before it scales by text height.
+    void AdoptScreenDensity();
 
     bool IsShowing() const override;
     void Dispatch(TMessage& message) override;
@@ -93,6 +97,7 @@ protected:
     void PaintWindow(HDC dc) override;
 
 private:
+    void DpiChanged(TMessage& message);
     void SetWindowFocus();
     void Activated(bool active);
     bool DialogKey(WORD key);

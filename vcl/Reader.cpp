@@ -1,12 +1,12 @@
 #include "vcl/Reader.h"
 
+#include "forms/BinaryFormReader.h"
+#include "forms/FormError.h"
 #include "platform/win32/CodePage.h"
-#include "vcl/BinaryFormReader.h"
 #include "vcl/Component.h"
 #include "vcl/Control.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Form.h"
-#include "vcl/FormError.h"
 #include "vcl/TypeInfo.h"
 #include "vcl/WinControl.h"
 
@@ -21,32 +21,32 @@ namespace {
     throw EReadError(std::string(message::InvalidPropertyValue) + (detail.empty() ? "" : ": " + detail));
 }
 
-std::int64_t OrdinalOf(const TPropInfo& info, const StoredValue& value)
+std::int64_t OrdinalOf(const TPropInfo& info, const forms::StoredValue& value)
 {
     switch (info.Kind) {
     case TTypeKind::Integer:
         if (value.IsInteger())
             return std::get<std::int64_t>(value.Data);
-        if (value.Type == ValueType::Ident && info.Idents) {
+        if (value.Type == forms::ValueType::Ident && info.Idents) {
             if (auto v = info.Idents->ValueOf(std::get<std::string>(value.Data)))
                 return *v;
         }
         InvalidValue("an integer is expected");
     case TTypeKind::Boolean:
-        if (value.Type == ValueType::True)
+        if (value.Type == forms::ValueType::True)
             return 1;
-        if (value.Type == ValueType::False)
+        if (value.Type == forms::ValueType::False)
             return 0;
         InvalidValue("True or False is expected");
     case TTypeKind::Enumeration:
-        if (value.Type == ValueType::Ident) {
+        if (value.Type == forms::ValueType::Ident) {
             if (auto v = info.Enum->ValueOf(std::get<std::string>(value.Data)))
                 return *v;
             InvalidValue("unknown value " + std::get<std::string>(value.Data));
         }
         InvalidValue("an identifier is expected");
     case TTypeKind::Set: {
-        if (value.Type != ValueType::Set)
+        if (value.Type != forms::ValueType::Set)
             InvalidValue("a set is expected");
         std::uint64_t bits = 0;
         for (const std::string& element : std::get<std::vector<std::string>>(value.Data)) {
@@ -62,17 +62,17 @@ std::int64_t OrdinalOf(const TPropInfo& info, const StoredValue& value)
     }
 }
 
-double FloatOf(const StoredValue& value)
+double FloatOf(const forms::StoredValue& value)
 {
     switch (value.Type) {
-    case ValueType::Extended:
-        return std::get<Extended80>(value.Data).ToDouble();
-    case ValueType::Single:
+    case forms::ValueType::Extended:
+        return std::get<forms::Extended80>(value.Data).ToDouble();
+    case forms::ValueType::Single:
         return std::get<float>(value.Data);
-    case ValueType::Double:
-    case ValueType::Date:
+    case forms::ValueType::Double:
+    case forms::ValueType::Date:
         return std::get<double>(value.Data);
-    case ValueType::Currency:
+    case forms::ValueType::Currency:
         return double(std::get<std::int64_t>(value.Data)) / 10000.0;
     default:
         if (value.IsInteger())
@@ -83,20 +83,20 @@ double FloatOf(const StoredValue& value)
 
 } // namespace
 
-std::string StoredTextToAnsi(const StoredValue& value)
+std::string StoredTextToAnsi(const forms::StoredValue& value)
 {
     switch (value.Type) {
-    case ValueType::String:
-    case ValueType::LString:
+    case forms::ValueType::String:
+    case forms::ValueType::LString:
         return std::get<std::string>(value.Data);
-    case ValueType::UTF8String: {
-        auto units = DecodeUtf8(std::get<std::string>(value.Data));
+    case forms::ValueType::UTF8String: {
+        auto units = forms::DecodeUtf8(std::get<std::string>(value.Data));
         if (!units)
             InvalidValue("the text is not UTF-8");
         return win32::WideToAnsi(*units);
     }
-    case ValueType::WString:
-    case ValueType::UString:
+    case forms::ValueType::WString:
+    case forms::ValueType::UString:
         return win32::WideToAnsi(std::get<std::u16string>(value.Data));
     default:
         InvalidValue("a string is expected");
@@ -108,7 +108,7 @@ TReader::TReader(TComponent& root)
 {
 }
 
-void TReader::ReadRoot(const StoredObject& stored)
+void TReader::ReadRoot(const forms::StoredObject& stored)
 {
     FRoot.SetComponentStateFlag(TComponentStateFlag::csLoading, true);
     FLoaded.push_back(&FRoot);
@@ -117,6 +117,7 @@ void TReader::ReadRoot(const StoredObject& stored)
     ReadState(FRoot, stored);
     ResolveFixups();
     if (auto* form = dynamic_cast<TCustomForm*>(&FRoot); form && form->Scaled()) {
+        form->AdoptScreenDensity();
         const int actual = form->ActualTextHeight();
         if (actual > 0 && form->TextHeight() > 0 && actual != form->TextHeight())
             form->ScaleBy(actual, form->TextHeight());
@@ -125,13 +126,13 @@ void TReader::ReadRoot(const StoredObject& stored)
         component->Loaded();
 }
 
-void TReader::ReadState(TComponent& component, const StoredObject& stored)
+void TReader::ReadState(TComponent& component, const forms::StoredObject& stored)
 {
     component.SetComponentStateFlag(TComponentStateFlag::csReading, true);
     try {
-        for (const StoredProperty& property : stored.Properties)
+        for (const forms::StoredProperty& property : stored.Properties)
             ApplyProperty(component, property);
-        for (const StoredObject& child : stored.Children)
+        for (const forms::StoredObject& child : stored.Children)
             ReadChild(component, child);
     } catch (...) {
         component.SetComponentStateFlag(TComponentStateFlag::csReading, false);
@@ -140,7 +141,7 @@ void TReader::ReadState(TComponent& component, const StoredObject& stored)
     component.SetComponentStateFlag(TComponentStateFlag::csReading, false);
 }
 
-void TReader::ReadChild(TComponent& parent, const StoredObject& stored)
+void TReader::ReadChild(TComponent& parent, const forms::StoredObject& stored)
 {
     if (stored.IsInherited || stored.IsInline)
         throw EReadError("Error reading " + stored.Name + ": inherited and inline components are not supported");
@@ -157,7 +158,7 @@ void TReader::ReadChild(TComponent& parent, const StoredObject& stored)
     ReadState(*child, stored);
 }
 
-void TReader::ApplyProperty(TComponent& component, const StoredProperty& property)
+void TReader::ApplyProperty(TComponent& component, const forms::StoredProperty& property)
 {
     const std::string where
         = (component.Name().empty() ? component.ClassName() : component.Name()) + "." + property.Name;
@@ -174,7 +175,7 @@ void TReader::ApplyProperty(TComponent& component, const StoredProperty& propert
                     return;
                 }
                 if (const TDefinedProperty* defined = classInfo.FindDefined(segment)) {
-                    if (property.Value.Type != ValueType::Binary || !defined->ReadBinary)
+                    if (property.Value.Type != forms::ValueType::Binary || !defined->ReadBinary)
                         InvalidValue("binary data is expected");
                     const auto& bytes = std::get<std::vector<std::byte>>(property.Value.Data);
                     defined->ReadBinary(*instance,
@@ -201,7 +202,8 @@ void TReader::ApplyProperty(TComponent& component, const StoredProperty& propert
     }
 }
 
-void TReader::ApplyValue(TComponent& component, TObject& instance, const TPropInfo& info, const StoredValue& value)
+void TReader::ApplyValue(
+    TComponent& component, TObject& instance, const TPropInfo& info, const forms::StoredValue& value)
 {
     switch (info.Kind) {
     case TTypeKind::Integer:
@@ -223,26 +225,27 @@ void TReader::ApplyValue(TComponent& component, TObject& instance, const TPropIn
         info.SetFloat(instance, FloatOf(value));
         return;
     case TTypeKind::Component:
-        if (value.Type == ValueType::Nil) {
+        if (value.Type == forms::ValueType::Nil) {
             info.SetComponent(instance, nullptr);
             return;
         }
-        if (value.Type != ValueType::Ident)
+        if (value.Type != forms::ValueType::Ident)
             InvalidValue("a component name is expected");
         // References are resolved once the whole description is read, so
         // they may name components stored later.
         FFixups.push_back({ &component, &instance, &info, std::get<std::string>(value.Data) });
         return;
     case TTypeKind::Method: {
-        if (value.Type == ValueType::Nil)
+        if (value.Type == forms::ValueType::Nil)
             return;
-        if (value.Type != ValueType::Ident || !info.SetMethod)
+        if (value.Type != forms::ValueType::Ident || !info.SetMethod)
             InvalidValue("an event handler is expected");
         const std::string& name = std::get<std::string>(value.Data);
-        TNotifyEvent handler = FRoot.MethodAddress(name);
-        if (!handler)
+        const TMethod handler = FRoot.MethodAddress(name);
+        if (std::holds_alternative<std::monostate>(handler))
             throw EReadError("Method '" + name + "' not found");
-        info.SetMethod(instance, std::move(handler));
+        if (!info.SetMethod(instance, handler))
+            InvalidValue("method '" + name + "' is of another type than the event");
         return;
     }
     case TTypeKind::Class:
@@ -269,11 +272,11 @@ void TReader::ResolveFixups()
 
 void ReadComponentFromBinary(TComponent& root, std::span<const std::uint8_t> data)
 {
-    StoredObject stored;
+    forms::StoredObject stored;
     try {
-        stored
-            = ReadBinaryForm(std::span<const std::byte>(reinterpret_cast<const std::byte*>(data.data()), data.size()));
-    } catch (const FormError& error) {
+        stored = forms::ReadBinaryForm(
+            std::span<const std::byte>(reinterpret_cast<const std::byte*>(data.data()), data.size()));
+    } catch (const forms::FormError& error) {
         throw EReadError(error.what());
     }
     TReader reader(root);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl/FormModel.h"
+#include "forms/FormModel.h"
 #include "vcl/Forward.h"
 
 #include <cstdint>
@@ -22,7 +22,7 @@ public:
 
     // Raises EReadError (or EClassNotFound) with the component and property
     // that could not be read.
-    void ReadRoot(const StoredObject& stored);
+    void ReadRoot(const forms::StoredObject& stored);
 
 private:
     struct Fixup {
@@ -32,10 +32,10 @@ private:
         std::string Target; // the name of the component it refers to
     };
 
-    void ReadState(TComponent& component, const StoredObject& stored);
-    void ReadChild(TComponent& parent, const StoredObject& stored);
-    void ApplyProperty(TComponent& component, const StoredProperty& property);
-    void ApplyValue(TComponent& component, TObject& instance, const TPropInfo& info, const StoredValue& value);
+    void ReadState(TComponent& component, const forms::StoredObject& stored);
+    void ReadChild(TComponent& parent, const forms::StoredObject& stored);
+    void ApplyProperty(TComponent& component, const forms::StoredProperty& property);
+    void ApplyValue(TComponent& component, TObject& instance, const TPropInfo& info, const forms::StoredValue& value);
     void ResolveFixups();
 
     TComponent& FRoot;
@@ -48,6 +48,6 @@ private:
 void ReadComponentFromBinary(TComponent& root, std::span<const std::uint8_t> data);
 
 // 8-bit text of the system code page from the text a stored value holds.
-std::string StoredTextToAnsi(const StoredValue& value);
+std::string StoredTextToAnsi(const forms::StoredValue& value);
 
 } // namespace vcl

@@ -43,12 +43,9 @@ const TClassInfo& TTimer::StaticClassInfo()
         i.Add(prop::Integer<C>(
             "Interval", [](const C& c) { return c.Interval(); },
             [](C& c, std::int64_t v) { c.SetInterval(unsigned(v)); }, 1000));
-        TPropInfo onTimer;
-        onTimer.Name = "OnTimer";
-        onTimer.Kind = TTypeKind::Method;
-        onTimer.SetMethod = [](TObject& o, TNotifyEvent handler) { static_cast<C&>(o).SetOnTimer(std::move(handler)); };
-        onTimer.HasMethod = [](const TObject& o) { return bool(static_cast<const C&>(o).OnTimer()); };
-        i.Add(std::move(onTimer));
+        i.Add(prop::Method<C, TNotifyEvent>(
+            "OnTimer", [](const C& c) -> const TNotifyEvent& { return c.OnTimer(); },
+            [](C& c, TNotifyEvent handler) { c.SetOnTimer(std::move(handler)); }));
         return i;
     }();
     return info;

@@ -108,6 +108,15 @@ std::vector<const TPropInfo*> TClassInfo::AllProperties() const
     return all;
 }
 
+std::vector<const TDefinedProperty*> TClassInfo::AllDefined() const
+{
+    std::vector<const TDefinedProperty*> all
+        = FParent ? FParent->AllDefined() : std::vector<const TDefinedProperty*> {};
+    for (const TDefinedProperty& p : FDefined)
+        all.push_back(&p);
+    return all;
+}
+
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const
 {
     for (const TClassInfo* c = this; c; c = c->FParent) {
@@ -163,17 +172,5 @@ const TClassInfo& FindClass(std::string_view name)
         return *info;
     throw EClassNotFound(Format(message::ClassNotFound, { name }));
 }
-
-namespace prop {
-
-TPropInfo OpaqueEvent(std::string name)
-{
-    TPropInfo p;
-    p.Name = std::move(name);
-    p.Kind = TTypeKind::Method;
-    return p;
-}
-
-} // namespace prop
 
 } // namespace vcl

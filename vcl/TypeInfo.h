@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl/Events.h"
 #include "vcl/Forward.h"
 #include "vcl/Object.h"
 
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -57,11 +59,17 @@ struct TPropInfo {
     std::function<void(TObject&, const std::string&)> SetString;
     std::function<double(const TObject&)> GetFloat;
     std::function<void(TObject&, double)> SetFloat;
-    std::function<TPersistent*(TObject&)> GetObject; // Class
+    // Class: the object the property holds, whose own properties a stored
+    // description reaches as "Name.Sub"; the setter gives the property a new
+    // value as its class's setter does (usually by assigning it).
+    std::function<TPersistent*(TObject&)> GetObject;
+    std::function<void(TObject&, const TPersistent*)> SetObject;
     std::function<TComponent*(const TObject&)> GetComponent; // Component
     std::function<void(TObject&, TComponent*)> SetComponent;
-    std::function<void(TObject&, TNotifyEvent)> SetMethod; // Method
-    std::function<bool(const TObject&)> HasMethod;
+    // Method: the handler, or none. The setter refuses (returns false and
+    // changes nothing) a handler of another type than the event's.
+    std::function<TMethod(const TObject&)> GetMethod;
+    std::function<bool(TObject&, const TMethod&)> SetMethod;
 };
 
 // A property that a class stores itself, beyond its published ones, such as
@@ -91,6 +99,8 @@ public:
     std::span<const TPropInfo> OwnProperties() const { return FProperties; }
     // Every published property, the ancestors' first, in declared order.
     std::vector<const TPropInfo*> AllProperties() const;
+    // Every property the class and its ancestors store themselves, the ancestors' first.
+    std::vector<const TDefinedProperty*> AllDefined() const;
     // The most derived property of that name (names compare case-insensitively).
     const TPropInfo* FindProperty(std::string_view name) const;
     const TDefinedProperty* FindDefined(std::string_view name) const;
@@ -181,12 +191,14 @@ template <class C, class Get, class Set> TPropInfo String(std::string name, Get 
     return p;
 }
 
-template <class C, class Get> TPropInfo Object(std::string name, Get get)
+// An object property; set takes the new value as a const TPersistent*.
+template <class C, class Get, class Set> TPropInfo Object(std::string name, Get get, Set set)
 {
     TPropInfo p;
     p.Name = std::move(name);
     p.Kind = TTypeKind::Class;
     p.GetObject = [get](TObject& o) -> TPersistent* { return get(static_cast<C&>(o)); };
+    p.SetObject = [set](TObject& o, const TPersistent* v) { set(static_cast<C&>(o), v); };
     return p;
 }
 
@@ -200,20 +212,40 @@ template <class C, class Get, class Set> TPropInfo Component(std::string name, G
     return p;
 }
 
-// An event stored straight into a handler member.
-template <class C> TPropInfo Event(std::string name, TNotifyEvent C::*member)
+// An event with handlers of type H, read by get and written by set.
+template <class C, class H, class Get, class Set> TPropInfo Method(std::string name, Get get, Set set)
 {
     TPropInfo p;
     p.Name = std::move(name);
     p.Kind = TTypeKind::Method;
-    p.SetMethod = [member](TObject& o, TNotifyEvent handler) { static_cast<C&>(o).*member = std::move(handler); };
-    p.HasMethod = [member](const TObject& o) { return bool(static_cast<const C&>(o).*member); };
+    p.GetMethod = [get](const TObject& o) -> TMethod {
+        const H& handler = get(static_cast<const C&>(o));
+        if (!handler)
+            return {};
+        return TMethod(std::in_place_type<H>, handler);
+    };
+    p.SetMethod = [set](TObject& o, const TMethod& method) {
+        if (std::holds_alternative<std::monostate>(method)) {
+            set(static_cast<C&>(o), H {});
+            return true;
+        }
+        const H* handler = std::get_if<H>(&method);
+        if (!handler)
+            return false;
+        set(static_cast<C&>(o), *handler);
+        return true;
+    };
     return p;
 }
 
-// An event whose handler type the streaming system cannot assign (it has
-// arguments of its own); listed so that the class publishes it.
-TPropInfo OpaqueEvent(std::string name);
+// An event stored straight into a handler member of C or of a base of C.
+template <class C, class H, class M> TPropInfo Event(std::string name, H M::*member)
+{
+    static_assert(std::is_base_of_v<M, C>);
+    return Method<C, H>(
+        std::move(name), [member](const C& c) -> const H& { return c.*member; },
+        [member](C& c, H handler) { c.*member = std::move(handler); });
+}
 
 } // namespace prop
 

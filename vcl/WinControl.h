@@ -77,6 +77,8 @@ public:
     bool IsShowing() const override;
     RECT ClientRect() const override;
     void SetBounds(int left, int top, int width, int height) override;
+    // The control, then its children.
+    void ChangeScale(int multiplier, int divisor) override;
     void Invalidate() override;
     void Update() override;
     // Invalidates part of the client area (used by child controls without a window).

@@ -51,6 +51,18 @@ inline constexpr unsigned Control = 2;
 inline constexpr unsigned Alt = 4;
 } // namespace modifier
 
+// What the desktop around the program asks of it. A backend that cannot
+// read the desktop's choices gives these defaults.
+struct DesktopSettings {
+    static constexpr int kDefaultDotsPerInch = 96;
+    int DotsPerInch = kDefaultDotsPerInch; // of the screen, for fonts and layout
+    bool Animations = true; // false: the user asked for reduced motion
+    std::optional<unsigned> DoubleClickTime; // milliseconds; empty: the platform's default
+    std::optional<int> DoubleClickDistance; // pixels either way; empty: the platform's default
+
+    bool operator==(const DesktopSettings&) const = default;
+};
+
 struct NativeEvent {
     enum class Kind {
         PointerMove, // Position is client-relative to Window (may lie outside it during a drag)
@@ -67,6 +79,7 @@ struct NativeEvent {
         Minimized,
         Restored,
         Destroyed, // Window was destroyed from outside; send nothing more for it
+        SettingsChanged, // the desktop's settings may have changed; Settings() has them (no Window)
         AccessibilityStarted, // assistive technology listens: describe every object (UpdateAccessible)
         AccessibilityStopped, // nobody listens any more: describe nothing until started again
         AccessibleAction, // carry out the action of Object (a request from assistive technology)
@@ -110,6 +123,9 @@ public:
 
     virtual gfx::Size ScreenSize() const = 0;
     virtual gfx::Point PointerPosition() const = 0;
+    // The desktop's settings as last read; a change is announced by a
+    // SettingsChanged event.
+    virtual DesktopSettings Settings() const { return {}; }
 
     // Waits at most timeout (forever when empty) for the next event; returns
     // nothing on time-out or after Wake.

@@ -1,11 +1,12 @@
 #include "platform/gfx/Png.h"
 
+#include "platform/gfx/AtomicFile.h"
 #include "platform/gfx/Error.h"
 
 #include <png.h>
 
 #include <cstring>
-#include <fstream>
+#include <span>
 
 namespace gfx {
 
@@ -57,11 +58,7 @@ std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap, PngAlpha alpha)
 void WritePng(const Bitmap& bitmap, const std::string& path, PngAlpha alpha)
 {
     const std::vector<std::uint8_t> bytes = EncodePng(bitmap, alpha);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    file.close();
-    if (!file)
-        throw Error("PNG: cannot write \"" + path + "\"");
+    WriteFileAtomically(path, std::as_bytes(std::span(bytes)));
 }
 
 } // namespace gfx

@@ -20,7 +20,8 @@ enum class PngAlpha {
 // gfx::Error, as does any failure of the encoder.
 std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap, PngAlpha alpha = PngAlpha::Keep);
 
-// EncodePng written to a file; an unwritable path throws gfx::Error.
+// EncodePng written to a file, which is replaced only once the whole image
+// is written; an unwritable path throws gfx::FileError.
 void WritePng(const Bitmap& bitmap, const std::string& path, PngAlpha alpha = PngAlpha::Keep);
 
 } // namespace gfx

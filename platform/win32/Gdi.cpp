@@ -3,6 +3,7 @@
 #include "platform/gfx/Kernels.h"
 #include "platform/win32/GdiInternal.h"
 #include "platform/win32/TextInternal.h"
+#include "platform/win32/User.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +17,6 @@ using win32::GdiKind;
 
 namespace {
 
-constexpr int kPixelsPerInch = 96;
 constexpr int kBitsPerPixel = 32;
 constexpr std::int64_t kFarEdge = std::int64_t(1) << 30;
 
@@ -336,7 +336,8 @@ int GetDeviceCaps(HDC dc, int index)
     switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
-        return kPixelsPerInch;
+        // Every device context here draws for the one screen.
+        return int(GetDpiForSystem());
     case BITSPIXEL:
         return kBitsPerPixel;
     case PLANES:

@@ -36,6 +36,20 @@ wnd::Desktop* RequireDesktop()
     return desktop;
 }
 
+std::optional<WindowTarget> RequireWindow(HWND window)
+{
+    wnd::Desktop* desktop = RequireDesktop();
+    if (!desktop)
+        return std::nullopt;
+    const wnd::Handle handle = ToHandle(window);
+    wnd::Window* record = desktop->Find(handle);
+    if (!record) {
+        wnd::Fail(ERROR_INVALID_WINDOW_HANDLE, "invalid window handle");
+        return std::nullopt;
+    }
+    return WindowTarget { *desktop, handle, *record };
+}
+
 std::intptr_t CallProcedure(
     wnd::Procedure procedure, wnd::Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {

@@ -8,6 +8,8 @@
 #include "platform/win32/TextInternal.h"
 
 #include <array>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -87,6 +89,19 @@ std::optional<gfx::FontSpec> SpecOf(const LOGFONTA& logFont)
     return spec;
 }
 
+// A font that cannot be made leaves text undrawn, which the user sees
+// without learning why; the first such failure is told on standard error
+// with its reason. Later ones almost always share it (no font set up at all)
+// and would only repeat it at every repaint.
+void ReportMissingFont(const std::string& face, const gfx::Error& error)
+{
+    static std::atomic<bool> reported { false };
+    if (reported.exchange(true))
+        return;
+    std::fprintf(stderr, "nimbo: font \"%s\" is unavailable, so text is not drawn: %s\n", face.c_str(), error.what());
+    std::fflush(stderr);
+}
+
 HFONT CreateFont(const LOGFONTA& logFont, bool stock)
 {
     const std::optional<gfx::FontSpec> spec = SpecOf(logFont);
@@ -95,9 +110,10 @@ HFONT CreateFont(const LOGFONTA& logFont, bool stock)
     std::shared_ptr<const gfx::Font> font;
     try {
         font = gfx::Font::Open(*spec, kPixelsPerInch);
-    } catch (const gfx::Error&) {
+    } catch (const gfx::Error& error) {
         // The Windows API reports a font that cannot be made by a null
         // handle, and callers check for it.
+        ReportMissingFont(spec->Name, error);
         return nullptr;
     }
     FontTable& table = Fonts();

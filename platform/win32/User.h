@@ -37,6 +37,9 @@ inline constexpr UINT WM_QUIT = wnd::msg::Quit;
 inline constexpr UINT WM_ERASEBKGND = wnd::msg::EraseBackground;
 inline constexpr UINT WM_SYSCOLORCHANGE = wnd::msg::SystemColorChange;
 inline constexpr UINT WM_SHOWWINDOW = wnd::msg::ShowWindow;
+inline constexpr UINT WM_SETTINGCHANGE = wnd::msg::SettingChange;
+inline constexpr UINT WM_WININICHANGE = WM_SETTINGCHANGE;
+inline constexpr UINT WM_DPICHANGED = wnd::msg::DpiChanged;
 inline constexpr UINT WM_ACTIVATEAPP = wnd::msg::ActivateApp;
 inline constexpr UINT WM_CANCELMODE = wnd::msg::CancelMode;
 inline constexpr UINT WM_SETCURSOR = wnd::msg::SetCursor;
@@ -524,6 +527,8 @@ HWND GetForegroundWindow();
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
+// Milliseconds within which a second press makes a double click.
+UINT GetDoubleClickTime();
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 BOOL GetCursorPos(LPPOINT point);
@@ -551,6 +556,17 @@ BOOL DestroyIcon(HICON icon);
 
 // A modal box with an icon, the text and an OK button, run by its own message loop.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// The desktop's settings (platform/win32/Settings.cpp).
+inline constexpr UINT USER_DEFAULT_SCREEN_DPI = 96;
+inline constexpr UINT SPI_GETCLIENTAREAANIMATION = 0x1042;
+inline constexpr UINT SPI_SETCLIENTAREAANIMATION = wnd::setting::ClientAreaAnimation;
+// The screen's dots per inch; one density serves every window.
+UINT GetDpiForSystem();
+UINT GetDpiForWindow(HWND window);
+// Only SPI_GETCLIENTAREAANIMATION: whether the user wants animations, as a
+// BOOL at parameter. Every other action fails.
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID parameter, UINT winIni);
 
 // The system.
 int GetSystemMetrics(int index);

@@ -8,7 +8,9 @@
 #include "platform/window/Desktop.h"
 #include "platform/window/Handle.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace win32 {
 
@@ -17,6 +19,16 @@ namespace win32 {
 wnd::Desktop* RequireDesktop();
 // The same without recording anything.
 wnd::Desktop* CurrentDesktop();
+
+// The desktop and the window a handle names, once both are known to be good:
+// what most window functions check first. Nothing, with the failure recorded
+// as Windows records it, without a backend or for a handle of no window.
+struct WindowTarget {
+    wnd::Desktop& Desktop;
+    wnd::Handle Handle;
+    wnd::Window& Record;
+};
+std::optional<WindowTarget> RequireWindow(HWND window);
 
 inline HWND ToHwnd(wnd::Handle handle)
 {
@@ -40,6 +52,27 @@ inline WNDPROC ToWndProc(wnd::Procedure procedure)
 {
     return reinterpret_cast<WNDPROC>(reinterpret_cast<void (*)()>(procedure));
 }
+
+inline gfx::Rect ToRect(const RECT& rect)
+{
+    // Windows rectangles can hold any LONG; ours must not overflow when added to.
+    static constexpr LONG kLimit = 1 << 24;
+    const auto clamp = [](LONG value) { return int(std::clamp<LONG>(value, -kLimit, kLimit)); };
+    return gfx::Rect::FromEdges(clamp(rect.left), clamp(rect.top), clamp(rect.right), clamp(rect.bottom));
+}
+
+inline RECT ToRECT(gfx::Rect rect)
+{
+    return RECT { rect.Left(), rect.Top(), rect.Right(), rect.Bottom() };
+}
+
+// A class name argument: a text, or an atom in the low word of the pointer.
+const wnd::WindowClass* FindClassOf(const wnd::Desktop& desktop, LPCSTR name);
+
+// The icons a window was given through WM_SETICON, forgotten with the window
+// or with every window.
+void ForgetWindowIcons(wnd::Handle window);
+void ForgetAllWindowIcons();
 
 // Called by the desktop as a window leaves the table: DCs still open on it
 // stop drawing, its icon handles are forgotten.

@@ -63,6 +63,11 @@ void AccessiblePublisher::Note(Handle window)
         FNoted.push_back(window);
 }
 
+void AccessiblePublisher::WindowDestroyed(Handle window)
+{
+    std::erase(FNoted, window);
+}
+
 bool AccessiblePublisher::Includes(Handle window) const
 {
     const Window* root = FDesktop.Find(FDesktop.Root(window));

@@ -27,6 +27,11 @@ public:
     AccessiblePublisher& operator=(const AccessiblePublisher&) = delete;
 
     void Note(Handle window);
+    // A window leaves the table: a change it noted is dropped with it. Its
+    // object leaves the backend's tree at the next Publish, together with
+    // everything else that went, so that a removed parent takes its
+    // children along in one step.
+    void WindowDestroyed(Handle window);
     // Brings the backend up to date: objects of windows that are gone leave
     // the tree, new and changed ones are described, parents first; an object
     // that takes the focus comes last, so that the one losing it speaks first.

@@ -1,13 +1,15 @@
+// The desktop's side of windows: making, showing, changing and destroying
+// them, which takes the table, the painter, input and the backend together,
+// and the checks the painting calls of the layer above pass through.
+
 #include "platform/window/Desktop.h"
 
-#include "platform/backend/Keys.h"
 #include "platform/window/AccessiblePublisher.h"
 #include "platform/window/Error.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Styles.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace wnd {
 
@@ -34,8 +36,6 @@ constexpr std::uint32_t kChildExStyles = ex_style::NoParentNotify | ex_style::Co
 constexpr std::uint32_t kOverlayExStyles
     = ex_style::Layered | ex_style::Transparent | ex_style::TopMost | ex_style::ToolWindow;
 
-constexpr gfx::Color kUnpaintedPixel = 0xFFFFFFFF;
-
 int ClampCoordinate(int value)
 {
     return std::clamp(value, -kCoordinateLimit, kCoordinateLimit);
@@ -46,35 +46,19 @@ int ClampSize(int value)
     return std::clamp(value, 0, gfx::Bitmap::kMaxDimension);
 }
 
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-std::intptr_t PackPoint(int x, int y)
-{
-    return std::intptr_t(std::uint32_t(std::uint16_t(x)) | (std::uint32_t(std::uint16_t(y)) << 16));
-}
-
 } // namespace
-
-bool MessageFilter::Matches(Handle window, std::uint32_t id) const
-{
-    if (Of == Scope::OneWindow && window != Window)
-        return false;
-    if (Of == Scope::NoWindow && window != Handle::None)
-        return false;
-    if (First == 0 && Last == 0)
-        return true;
-    return id >= First && id <= Last;
-}
 
 Desktop::Desktop(backend::Backend& backend, Caller caller)
     : FBackend(backend)
     , FCaller(caller)
+    , FQueue(backend)
+    , FInput(FTable, FQueue, backend,
+          [this](Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam) {
+              return Send(window, id, wParam, lParam);
+          })
+    , FPainter(FTable, backend)
 {
+    ApplySettings(backend.Settings(), false);
 }
 
 Desktop::~Desktop()
@@ -82,141 +66,9 @@ Desktop::~Desktop()
     DestroyAll();
 }
 
-void Desktop::DestroyAll()
-{
-    // Windows go with their messages, as if the program had closed them, so
-    // that whoever bound an object to a window hears of its end.
-    while (!FTopLevels.empty()) {
-        const Handle top = FTopLevels.back();
-        if (!DestroyWindow(top) || Find(top))
-            Forget(top);
-    }
-}
-
 std::uint32_t Desktop::Now() const
 {
-    return std::uint32_t(FBackend.Now().count());
-}
-
-// ---------------------------------------------------------------- classes
-
-std::uint16_t Desktop::RegisterClass(const WindowClass& windowClass)
-{
-    if (windowClass.Name.empty()) {
-        Fail(error::InvalidParameter, "a window class needs a name");
-        return 0;
-    }
-    if (!windowClass.WindowProcedure) {
-        Fail(error::InvalidParameter, "window class \"" + windowClass.Name + "\" has no window procedure");
-        return 0;
-    }
-    if (FindClass(windowClass.Name)) {
-        Fail(error::ClassAlreadyExists, "window class \"" + windowClass.Name + "\" already exists");
-        return 0;
-    }
-    if (FNextAtom == 0xFFFF) {
-        Fail(error::InvalidParameter, "no more window class atoms");
-        return 0;
-    }
-    auto entry = std::make_unique<WindowClass>(windowClass);
-    entry->Atom = FNextAtom++;
-    const std::uint16_t atom = entry->Atom;
-    FClasses.push_back(std::move(entry));
-    return atom;
-}
-
-bool Desktop::UnregisterClass(std::string_view name)
-{
-    const auto it = std::find_if(
-        FClasses.begin(), FClasses.end(), [&](const auto& entry) { return SameName(entry->Name, name); });
-    if (it == FClasses.end())
-        return Fail(error::ClassDoesNotExist, "window class \"" + std::string(name) + "\" does not exist");
-    bool used = false;
-    FWindows.ForEach([&](const Window& window) { used = used || window.Class == it->get(); });
-    if (used)
-        return Fail(error::ClassHasWindows, "window class \"" + std::string(name) + "\" still has windows");
-    FClasses.erase(it);
-    return true;
-}
-
-const WindowClass* Desktop::FindClass(std::string_view name) const
-{
-    for (const auto& entry : FClasses) {
-        if (SameName(entry->Name, name))
-            return entry.get();
-    }
-    return nullptr;
-}
-
-const WindowClass* Desktop::FindClassByAtom(std::uint16_t atom) const
-{
-    for (const auto& entry : FClasses) {
-        if (entry->Atom == atom)
-            return entry.get();
-    }
-    return nullptr;
-}
-
-WindowClass* Desktop::MutableClassOf(Handle window)
-{
-    const Window* record = Require(window);
-    if (!record)
-        return nullptr;
-    for (const auto& entry : FClasses) {
-        if (entry.get() == record->Class)
-            return entry.get();
-    }
-    return nullptr;
-}
-
-// ---------------------------------------------------------------- the table
-
-const Window* Desktop::Find(Handle window) const
-{
-    return FWindows.Find(std::uintptr_t(window));
-}
-
-Window* Desktop::Find(Handle window)
-{
-    return const_cast<Window*>(static_cast<const Desktop*>(this)->Find(window));
-}
-
-const Window* Desktop::Require(Handle window) const
-{
-    const Window* record = Find(window);
-    if (!record)
-        Fail(error::InvalidWindowHandle, window == Handle::None ? "null window handle" : "invalid window handle");
-    return record;
-}
-
-Window* Desktop::Require(Handle window)
-{
-    return const_cast<Window*>(static_cast<const Desktop*>(this)->Require(window));
-}
-
-Handle Desktop::AllocateSlot(std::unique_ptr<Window> window)
-{
-    Window& record = *window;
-    record.Self = Handle(FWindows.Add(std::move(window)));
-    return record.Self;
-}
-
-std::vector<Handle> Desktop::Windows() const
-{
-    std::vector<Handle> all;
-    for (const Handle top : FTopLevels)
-        CollectPreOrder(top, all);
-    return all;
-}
-
-void Desktop::CollectPreOrder(Handle window, std::vector<Handle>& out) const
-{
-    const Window* record = Find(window);
-    if (!record)
-        return;
-    out.push_back(window);
-    for (const Handle child : record->Children)
-        CollectPreOrder(child, out);
+    return FQueue.Now();
 }
 
 // ---------------------------------------------------------------- creation
@@ -288,21 +140,16 @@ Handle Desktop::CreateWindow(const CreateSpec& spec)
             record->Bounds.Y = (screen.Height - record->Bounds.Height) / 2;
             record->Top->CenterOnOpen = true;
         }
-        if (!(spec.ExStyle & ex_style::Layered))
-            record->Top->BackBuffer.Reset(record->Bounds.Width, record->Bounds.Height, kUnpaintedPixel);
         if (spec.Icon) {
             record->Top->Icon = *spec.Icon;
             record->Top->HasIcon = true;
         }
     }
 
-    const Handle handle = AllocateSlot(std::move(record));
-    if (child) {
-        Find(spec.Parent)->Children.push_back(handle);
-    } else {
-        FTopLevels.push_back(handle);
-        RaiseTopLevel(handle);
-    }
+    const gfx::Size size { record->Bounds.Width, record->Bounds.Height };
+    const Handle handle = FTable.Add(std::move(record));
+    if (!child && !(spec.ExStyle & ex_style::Layered))
+        FPainter.AddFrame(handle, size);
 
     if (Send(handle, msg::NonClientCreate, 0, spec.CreationData) == 0) {
         if (Find(handle)) {
@@ -321,9 +168,9 @@ Handle Desktop::CreateWindow(const CreateSpec& spec)
     }
     if (const Window* created = Find(handle)) {
         const gfx::Rect bounds = created->Bounds;
-        Send(handle, msg::Size, size_kind::Restored, PackPoint(bounds.Width, bounds.Height));
+        Send(handle, msg::Size, size_kind::Restored, msg::PackPoint(bounds.Width, bounds.Height));
         if (Find(handle))
-            Send(handle, msg::Move, 0, PackPoint(bounds.X, bounds.Y));
+            Send(handle, msg::Move, 0, msg::PackPoint(bounds.X, bounds.Y));
     }
     if (!Find(handle)) {
         Fail(error::None, "the window was destroyed while it was being created");
@@ -336,6 +183,17 @@ Handle Desktop::CreateWindow(const CreateSpec& spec)
 
 // ---------------------------------------------------------------- destruction
 
+void Desktop::DestroyAll()
+{
+    // Windows go with their messages, as if the program had closed them, so
+    // that whoever bound an object to a window hears of its end.
+    while (!FTable.TopLevels().empty()) {
+        const Handle top = FTable.TopLevels().back();
+        if (!DestroyWindow(top) || Find(top))
+            Forget(top);
+    }
+}
+
 bool Desktop::DestroyWindow(Handle window)
 {
     Window* record = Require(window);
@@ -347,7 +205,7 @@ bool Desktop::DestroyWindow(Handle window)
     // Owned top-level windows go entirely before their owner.
     if (record->IsTopLevel()) {
         std::vector<Handle> owned;
-        for (const Handle top : FTopLevels) {
+        for (const Handle top : FTable.TopLevels()) {
             if (const Window* candidate = Find(top); candidate && candidate->Owner == window)
                 owned.push_back(top);
         }
@@ -360,43 +218,25 @@ bool Desktop::DestroyWindow(Handle window)
             return true;
     }
 
-    std::vector<Handle> tree;
-    CollectPreOrder(window, tree);
+    const std::vector<Handle> tree = FTable.Tree(window);
     for (const Handle member : tree)
         Find(member)->Destroying = true;
-    const auto inTree
-        = [&](Handle h) { return h != Handle::None && std::find(tree.begin(), tree.end(), h) != tree.end(); };
 
-    if (!record->IsTopLevel() && AncestorsVisible(*record) && (record->Style & style::Visible))
-        InvalidateInParent(*record, { 0, 0, record->Bounds.Width, record->Bounds.Height });
+    if (!record->IsTopLevel() && FTable.AncestorsVisible(*record) && (record->Style & style::Visible))
+        FPainter.InvalidateInParent(*record, { 0, 0, record->Bounds.Width, record->Bounds.Height });
     if (record->IsTopLevel() && record->Top->NativeShown && !record->Top->ClosedOutside) {
         FBackend.Hide(record->Top->Native);
         record->Top->NativeShown = false;
     }
 
-    if (inTree(FCapture))
-        FCapture = Handle::None;
-    if (inTree(FGrab))
-        FGrab = Handle::None;
-    if (inTree(FHover))
-        FHover = Handle::None;
-    if (inTree(FTracked))
-        FTracked = Handle::None;
-    if (inTree(FFocus))
-        DropFocus(Handle::None);
-    if (FActive == window) {
-        FActive = Handle::None;
-        Send(window, msg::Activate, activation::Inactive, 0);
-        ActivateNext(window);
-    }
+    FInput.TreeDestroying(tree);
 
     for (const Handle member : tree) {
         if (Find(member))
             Send(member, msg::Destroy, 0, 0);
     }
-    std::erase_if(FTimers, [&](const Timer& timer) { return inTree(timer.Window); });
     for (const Handle member : tree)
-        RemoveMessagesOf(member);
+        FQueue.WindowDestroyed(member);
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         if (Find(*it)) {
             Send(*it, msg::NonClientDestroy, 0, 0);
@@ -424,20 +264,14 @@ void Desktop::Forget(Handle window)
             return;
         std::erase(record->Children, late);
     }
-    if (record->Parent != Handle::None) {
-        if (Window* parent = Find(record->Parent))
-            std::erase(parent->Children, window);
-    }
-    std::erase(FTopLevels, window);
     if (record->IsTopLevel() && record->Top->Native != backend::kNoWindow && !record->Top->ClosedOutside)
         FBackend.CloseWindow(record->Top->Native);
-    std::erase_if(FTimers, [&](const Timer& timer) { return timer.Window == window; });
-    RemoveMessagesOf(window);
-    for (Handle* state : { &FFocus, &FActive, &FCapture, &FGrab, &FHover, &FTracked }) {
-        if (*state == window)
-            *state = Handle::None;
-    }
-    FWindows.Remove(std::uintptr_t(window));
+    FQueue.WindowDestroyed(window);
+    FInput.WindowDestroyed(window);
+    FPainter.WindowDestroyed(window);
+    if (FAccessible)
+        FAccessible->WindowDestroyed(window);
+    FTable.Remove(window);
     if (OnWindowGone)
         OnWindowGone(window);
 }
@@ -460,8 +294,8 @@ std::optional<bool> Desktop::ShowWindow(Handle window, ShowCommand command)
             return wasVisible;
         if (record->IsTopLevel()) {
             HideTopLevel(window);
-        } else if (AncestorsVisible(*record)) {
-            InvalidateInParent(*record, { 0, 0, record->Bounds.Width, record->Bounds.Height });
+        } else if (FTable.AncestorsVisible(*record)) {
+            FPainter.InvalidateInParent(*record, { 0, 0, record->Bounds.Width, record->Bounds.Height });
         }
         return wasVisible;
     case ShowCommand::Minimize:
@@ -474,11 +308,7 @@ std::optional<bool> Desktop::ShowWindow(Handle window, ShowCommand command)
         // FIXME: the backend cannot iconify a frame yet; the window only
         // takes the minimised state here, as if the user had minimised it.
         record->Top->Minimized = true;
-        if (FActive == window) {
-            FActive = Handle::None;
-            Send(window, msg::Activate, activation::Inactive, 0);
-            DropFocus(Handle::None);
-        }
+        FInput.Deactivate(window, activation::Inactive);
         if (Find(window))
             Send(window, msg::Size, size_kind::Minimized, 0);
         return wasVisible;
@@ -488,7 +318,7 @@ std::optional<bool> Desktop::ShowWindow(Handle window, ShowCommand command)
         const bool activate = command != ShowCommand::ShowNoActivate;
         if (record->IsTopLevel() && record->Top->Minimized && command == ShowCommand::Restore) {
             record->Top->Minimized = false;
-            Send(window, msg::Size, size_kind::Restored, PackPoint(record->Bounds.Width, record->Bounds.Height));
+            Send(window, msg::Size, size_kind::Restored, msg::PackPoint(record->Bounds.Width, record->Bounds.Height));
             if (record = Find(window); !record)
                 return wasVisible;
         }
@@ -501,7 +331,7 @@ std::optional<bool> Desktop::ShowWindow(Handle window, ShowCommand command)
                 ShowTopLevel(window, activate);
             else
                 Invalidate(window, std::nullopt, true);
-        } else if (record->IsTopLevel() && activate && FActive != window && CanActivate(*record)) {
+        } else if (record->IsTopLevel() && activate && Active() != window && Input::CanActivate(*record)) {
             Activate(window);
         }
         return wasVisible;
@@ -536,8 +366,14 @@ void Desktop::OpenNative(Window& record)
     if (!placed.IsEmpty() && placed.Origin() != record.Bounds.Origin()) {
         record.Bounds.X = placed.X;
         record.Bounds.Y = placed.Y;
-        Send(record.Self, msg::Move, 0, PackPoint(placed.X, placed.Y));
+        Send(record.Self, msg::Move, 0, msg::PackPoint(placed.X, placed.Y));
     }
+}
+
+void Desktop::ShowNative(Window& window, bool activate)
+{
+    FBackend.Show(window.Top->Native, activate);
+    window.Top->NativeShown = true;
 }
 
 void Desktop::ShowTopLevel(Handle window, bool activate)
@@ -546,21 +382,17 @@ void Desktop::ShowTopLevel(Handle window, bool activate)
     OpenNative(*record);
     if (record = Find(window); !record)
         return;
-    TopLevelState& top = *record->Top;
-    const bool layered = (record->ExStyle & ex_style::Layered) != 0;
-    activate = activate && CanActivate(*record);
-    if (layered) {
-        if (top.HasContent && !top.NativeShown) {
-            FBackend.PresentOverlay(top.Native, record->Bounds, top.Content, top.Alpha);
-            FBackend.Show(top.Native, false);
-            top.NativeShown = true;
+    activate = activate && Input::CanActivate(*record);
+    if (record->ExStyle & ex_style::Layered) {
+        if (FPainter.HasLayer(window) && !record->Top->NativeShown) {
+            FPainter.PresentLayer(*record);
+            ShowNative(*record, false);
         }
         return;
     }
-    FBackend.Show(top.Native, activate);
-    top.NativeShown = true;
+    ShowNative(*record, activate);
     Invalidate(window, std::nullopt, true);
-    RaiseTopLevel(window);
+    FTable.Raise(window);
     if (activate)
         Activate(window);
 }
@@ -572,40 +404,10 @@ void Desktop::HideTopLevel(Handle window)
     if (top.NativeShown && !top.ClosedOutside)
         FBackend.Hide(top.Native);
     top.NativeShown = false;
-    if (FHover != Handle::None && Root(FHover) == window)
-        UpdateHover(Handle::None);
-    if (FFocus != Handle::None && Root(FFocus) == window)
-        DropFocus(Handle::None);
-    if (FActive == window) {
-        FActive = Handle::None;
-        Send(window, msg::Activate, activation::Inactive, 0);
-        ActivateNext(window);
-    }
+    FInput.TopLevelHidden(window);
 }
 
-bool Desktop::IsVisible(Handle window) const
-{
-    const Window* record = Find(window);
-    return record && (record->Style & style::Visible) && AncestorsVisible(*record);
-}
-
-bool Desktop::AncestorsVisible(const Window& window) const
-{
-    for (const Window* parent = Find(window.Parent); parent; parent = Find(parent->Parent)) {
-        if (!(parent->Style & style::Visible))
-            return false;
-    }
-    return true;
-}
-
-bool Desktop::AncestorsEnabled(const Window& window) const
-{
-    for (const Window* record = &window; record; record = Find(record->Parent)) {
-        if (record->Style & style::Disabled)
-            return false;
-    }
-    return true;
-}
+// ---------------------------------------------------------------- changes
 
 std::optional<bool> Desktop::EnableWindow(Handle window, bool enable)
 {
@@ -619,20 +421,11 @@ std::optional<bool> Desktop::EnableWindow(Handle window, bool enable)
         record->Style &= ~style::Disabled;
     } else {
         record->Style |= style::Disabled;
-        if (FFocus != Handle::None && (FFocus == window || IsChild(window, FFocus)))
-            DropFocus(Handle::None);
-        if (FCapture != Handle::None && (FCapture == window || IsChild(window, FCapture)))
-            ReleaseCapture();
+        FInput.WindowDisabled(window);
     }
     if (Find(window))
         Send(window, msg::Enable, enable ? 1 : 0, 0);
     return wasDisabled;
-}
-
-bool Desktop::IsEnabled(Handle window) const
-{
-    const Window* record = Find(window);
-    return record && !(record->Style & style::Disabled);
 }
 
 bool Desktop::SetStyle(Handle window, std::uint32_t newStyle)
@@ -663,64 +456,6 @@ bool Desktop::SetExStyle(Handle window, std::uint32_t newExStyle)
     return true;
 }
 
-// ---------------------------------------------------------------- geometry
-
-gfx::Point Desktop::OriginInRoot(const Window& window) const
-{
-    gfx::Point origin;
-    for (const Window* record = &window; record && !record->IsTopLevel(); record = Find(record->Parent)) {
-        origin.X += record->Bounds.X;
-        origin.Y += record->Bounds.Y;
-    }
-    return origin;
-}
-
-gfx::Rect Desktop::RectInRoot(const Window& window) const
-{
-    const gfx::Point origin = OriginInRoot(window);
-    return { origin.X, origin.Y, window.Bounds.Width, window.Bounds.Height };
-}
-
-gfx::Rect Desktop::VisibleRectInRoot(const Window& window) const
-{
-    if (!(window.Style & style::Visible) && !window.IsTopLevel())
-        return {};
-    gfx::Rect visible = RectInRoot(window);
-    for (const Window* parent = Find(window.Parent); parent; parent = Find(parent->Parent)) {
-        if (!(parent->Style & style::Visible) && !parent->IsTopLevel())
-            return {};
-        visible = gfx::Intersect(visible, RectInRoot(*parent));
-    }
-    return visible;
-}
-
-std::optional<gfx::Rect> Desktop::ScreenRect(Handle window) const
-{
-    const Window* record = Require(window);
-    if (!record)
-        return std::nullopt;
-    const Window* root = Find(Root(window));
-    const gfx::Point origin = OriginInRoot(*record);
-    return gfx::Rect { root->Bounds.X + origin.X, root->Bounds.Y + origin.Y, record->Bounds.Width,
-        record->Bounds.Height };
-}
-
-std::optional<gfx::Point> Desktop::ClientToScreen(Handle window, gfx::Point point) const
-{
-    const auto rect = ScreenRect(window);
-    if (!rect)
-        return std::nullopt;
-    return gfx::Point { point.X + rect->X, point.Y + rect->Y };
-}
-
-std::optional<gfx::Point> Desktop::ScreenToClient(Handle window, gfx::Point point) const
-{
-    const auto rect = ScreenRect(window);
-    if (!rect)
-        return std::nullopt;
-    return gfx::Point { point.X - rect->X, point.Y - rect->Y };
-}
-
 bool Desktop::SetBounds(Handle window, std::optional<gfx::Point> position, std::optional<gfx::Size> size)
 {
     Window* record = Require(window);
@@ -742,9 +477,9 @@ bool Desktop::SetBounds(Handle window, std::optional<gfx::Point> position, std::
     const bool resized = bounds.Width != old.Width || bounds.Height != old.Height;
 
     if (!record->IsTopLevel()) {
-        const bool shown = (record->Style & style::Visible) && AncestorsVisible(*record);
+        const bool shown = (record->Style & style::Visible) && FTable.AncestorsVisible(*record);
         if (shown)
-            InvalidateInParent(*record, { 0, 0, old.Width, old.Height });
+            FPainter.InvalidateInParent(*record, { 0, 0, old.Width, old.Height });
         record->Bounds = bounds;
         if (shown)
             Invalidate(window, std::nullopt, true);
@@ -752,23 +487,18 @@ bool Desktop::SetBounds(Handle window, std::optional<gfx::Point> position, std::
         TopLevelState& top = *record->Top;
         record->Bounds = bounds;
         if (record->ExStyle & ex_style::Layered) {
-            if (top.NativeShown && top.HasContent && top.Content.Width() == bounds.Width
-                && top.Content.Height() == bounds.Height)
-                FBackend.PresentOverlay(top.Native, bounds, top.Content, top.Alpha);
+            FPainter.LayerMoved(*record);
         } else {
-            if (resized) {
-                top.BackBuffer.Resize(bounds.Width, bounds.Height, kUnpaintedPixel);
-                top.Dirty = gfx::Intersect(top.Dirty, top.BackBuffer.Bounds());
-                Invalidate(window, std::nullopt, true);
-            }
+            if (resized)
+                FPainter.FrameResized(*record);
             if (top.Native != backend::kNoWindow && !top.ClosedOutside)
                 FBackend.SetBounds(top.Native, bounds);
         }
     }
     if (moved && Find(window))
-        Send(window, msg::Move, 0, PackPoint(bounds.X, bounds.Y));
+        Send(window, msg::Move, 0, msg::PackPoint(bounds.X, bounds.Y));
     if (resized && Find(window))
-        Send(window, msg::Size, size_kind::Restored, PackPoint(bounds.Width, bounds.Height));
+        Send(window, msg::Size, size_kind::Restored, msg::PackPoint(bounds.Width, bounds.Height));
     return true;
 }
 
@@ -798,68 +528,6 @@ bool Desktop::SetIcon(Handle window, const gfx::Bitmap* icon)
     return true;
 }
 
-// ---------------------------------------------------------------- relations
-
-Handle Desktop::Parent(Handle window) const
-{
-    const Window* record = Require(window);
-    return record ? record->Parent : Handle::None;
-}
-
-Handle Desktop::Root(Handle window) const
-{
-    const Window* record = Find(window);
-    if (!record)
-        return Handle::None;
-    while (!record->IsTopLevel()) {
-        const Window* parent = Find(record->Parent);
-        if (!parent)
-            return Handle::None;
-        record = parent;
-    }
-    return record->Self;
-}
-
-bool Desktop::IsChild(Handle parent, Handle window) const
-{
-    if (!Find(parent))
-        return false;
-    for (const Window* record = Find(window); record; record = Find(record->Parent)) {
-        if (record->Parent == parent)
-            return true;
-    }
-    return false;
-}
-
-Handle Desktop::Related(Handle window, Relation relation) const
-{
-    const Window* record = Require(window);
-    if (!record)
-        return Handle::None;
-    if (relation == Relation::Owner)
-        return record->Owner;
-    if (relation == Relation::Child)
-        return record->Children.empty() ? Handle::None : record->Children.back();
-    const Window* parent = Find(record->Parent);
-    const std::vector<Handle>& siblings = parent ? parent->Children : FTopLevels;
-    const auto it = std::find(siblings.begin(), siblings.end(), window);
-    if (it == siblings.end())
-        return Handle::None;
-    // The lists run from the bottom of the z-order up; the Windows relations from the top down.
-    switch (relation) {
-    case Relation::First:
-        return siblings.back();
-    case Relation::Last:
-        return siblings.front();
-    case Relation::Next:
-        return it == siblings.begin() ? Handle::None : *(it - 1);
-    case Relation::Previous:
-        return it + 1 == siblings.end() ? Handle::None : *(it + 1);
-    default:
-        return Handle::None;
-    }
-}
-
 bool Desktop::SetParent(Handle child, Handle parent)
 {
     Window* record = Require(child);
@@ -867,68 +535,20 @@ bool Desktop::SetParent(Handle child, Handle parent)
         return false;
     if (record->IsTopLevel())
         return Fail(error::NotSupported, "a top-level window cannot become a child");
-    Window* newParent = Require(parent);
-    if (!newParent)
+    if (!Require(parent))
         return false;
     if (parent == child || IsChild(child, parent))
         return Fail(error::InvalidParameter, "a window cannot become a child of itself or of its own child");
     if (record->Parent == parent)
         return true;
-    const bool shown = (record->Style & style::Visible) && AncestorsVisible(*record);
+    const bool shown = (record->Style & style::Visible) && FTable.AncestorsVisible(*record);
     if (shown)
-        InvalidateInParent(*record, { 0, 0, record->Bounds.Width, record->Bounds.Height });
-    if (Window* oldParent = Find(record->Parent))
-        std::erase(oldParent->Children, child);
-    newParent->Children.push_back(child);
-    record->Parent = parent;
-    if ((record->Style & style::Visible) && AncestorsVisible(*record))
+        FPainter.InvalidateInParent(*record, { 0, 0, record->Bounds.Width, record->Bounds.Height });
+    FTable.Reparent(*record, parent);
+    if ((record->Style & style::Visible) && FTable.AncestorsVisible(*record))
         Invalidate(child, std::nullopt, true);
     return true;
 }
-
-Handle Desktop::WindowFromPoint(gfx::Point screen) const
-{
-    return HitTestScreen(screen);
-}
-
-Handle Desktop::HitTest(Handle topLevel, gfx::Point client) const
-{
-    const Window* record = Find(topLevel);
-    if (!record)
-        return Handle::None;
-    for (;;) {
-        const Window* next = nullptr;
-        for (auto it = record->Children.rbegin(); it != record->Children.rend(); ++it) {
-            const Window* child = Find(*it);
-            if (child && (child->Style & style::Visible) && child->Bounds.Contains(client)) {
-                next = child;
-                break;
-            }
-        }
-        if (!next)
-            return record->Self;
-        client.X -= next->Bounds.X;
-        client.Y -= next->Bounds.Y;
-        record = next;
-    }
-}
-
-Handle Desktop::HitTestScreen(gfx::Point screen) const
-{
-    for (auto it = FTopLevels.rbegin(); it != FTopLevels.rend(); ++it) {
-        const Window* top = Find(*it);
-        if (!top || !(top->Style & style::Visible) || top->Top->Minimized)
-            continue;
-        // Overlays let every pointer action through to what lies beneath.
-        if (top->ExStyle & ex_style::Layered)
-            continue;
-        if (top->Bounds.Contains(screen))
-            return HitTest(*it, { screen.X - top->Bounds.X, screen.Y - top->Bounds.Y });
-    }
-    return Handle::None;
-}
-
-// ---------------------------------------------------------------- z-order
 
 bool Desktop::BringToTop(Handle window)
 {
@@ -936,122 +556,93 @@ bool Desktop::BringToTop(Handle window)
     if (!record)
         return false;
     if (record->IsTopLevel()) {
-        RaiseTopLevel(window);
+        FTable.Raise(window);
         return true;
     }
-    Window* parent = Find(record->Parent);
+    const Window* parent = Find(record->Parent);
     if (!parent || parent->Children.back() == window)
         return true;
-    std::erase(parent->Children, window);
-    parent->Children.push_back(window);
-    if ((record->Style & style::Visible) && AncestorsVisible(*record))
+    FTable.Raise(window);
+    if ((record->Style & style::Visible) && FTable.AncestorsVisible(*record))
         Invalidate(window, std::nullopt, true);
     return true;
 }
 
-void Desktop::RaiseTopLevel(Handle window)
+// ---------------------------------------------------------------- painting
+
+bool Desktop::Invalidate(Handle window, std::optional<gfx::Rect> area, bool erase)
 {
-    const Window* record = Find(window);
+    const Window* record = Require(window);
     if (!record)
-        return;
-    std::erase(FTopLevels, window);
-    // Topmost windows stay above the others; within each band the raised
-    // window goes to the top.
-    const bool topmost = (record->ExStyle & ex_style::TopMost) != 0;
-    auto position = FTopLevels.end();
-    if (!topmost) {
-        position = std::find_if(FTopLevels.begin(), FTopLevels.end(), [&](Handle other) {
-            const Window* candidate = Find(other);
-            return candidate && (candidate->ExStyle & ex_style::TopMost);
-        });
-    }
-    FTopLevels.insert(position, window);
+        return false;
+    FPainter.Invalidate(*record, area, erase);
+    return true;
 }
 
-backend::NativeId Desktop::NativeOf(Handle window) const
+bool Desktop::Validate(Handle window, std::optional<gfx::Rect> area)
 {
-    const Window* root = Find(Root(window));
-    return root ? root->Top->Native : backend::kNoWindow;
+    const Window* record = Require(window);
+    if (!record)
+        return false;
+    FPainter.Validate(*record, area);
+    return true;
 }
 
-Handle Desktop::WindowOfNative(backend::NativeId native) const
+bool Desktop::UpdateNow(Handle window)
 {
-    if (native == backend::kNoWindow)
-        return Handle::None;
-    for (const Handle top : FTopLevels) {
-        const Window* record = Find(top);
-        if (record && record->Top->Native == native && !record->Top->ClosedOutside)
-            return top;
-    }
-    return Handle::None;
+    if (!Require(window))
+        return false;
+    if (!FPainter.UpdateRect(window).IsEmpty() && IsVisible(window))
+        Send(window, msg::Paint, 0, 0);
+    return true;
 }
 
-// ---------------------------------------------------------------- default handling
-
-std::intptr_t Desktop::DefaultProcedure(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+std::optional<gfx::Rect> Desktop::UpdateRect(Handle window) const
 {
-    switch (id) {
-    case msg::NonClientCreate:
-        return 1;
-    case msg::Close:
-        DestroyWindow(window);
-        return 0;
-    case msg::SystemKeyDown:
-        if (wParam == backend::key::F4 && (lParam & (1 << 29))) { // Alt+F4
-            const Handle root = Root(window);
-            if (root != Handle::None)
-                Send(root, msg::SystemCommand, system_command::Close, 0);
-        }
-        return 0;
-    case msg::SystemCommand:
-        switch (wParam & 0xFFF0) {
-        case system_command::Close:
-            Send(window, msg::Close, 0, 0);
-            break;
-        case system_command::Minimize:
-            ShowWindow(window, ShowCommand::Minimize);
-            break;
-        case system_command::Restore:
-            ShowWindow(window, ShowCommand::Restore);
-            break;
-        default:
-            break;
-        }
-        return 0;
-    case msg::Paint:
-        Validate(window, std::nullopt);
-        return 0;
-    case msg::Activate:
-        if ((wParam & 0xFFFF) != activation::Inactive && (wParam >> 16) == 0)
-            SetFocus(window);
-        return 0;
-    case msg::SetText: {
-        const char* text = reinterpret_cast<const char*>(lParam);
-        return SetText(window, text ? std::string_view(text) : std::string_view()) ? 1 : 0;
+    if (!Require(window))
+        return std::nullopt;
+    return FPainter.UpdateRect(window);
+}
+
+std::optional<UpdateArea> Desktop::TakeUpdate(Handle window)
+{
+    if (!Require(window))
+        return std::nullopt;
+    return FPainter.TakeUpdate(window);
+}
+
+std::optional<Surface> Desktop::SurfaceOf(Handle window) const
+{
+    const Window* record = Require(window);
+    if (!record)
+        return std::nullopt;
+    return FPainter.SurfaceOf(*record);
+}
+
+bool Desktop::UpdateLayered(
+    Handle window, std::optional<gfx::Point> position, const gfx::Bitmap& content, std::uint8_t alpha)
+{
+    Window* record = Require(window);
+    if (!record)
+        return false;
+    if (!record->IsTopLevel() || !(record->ExStyle & ex_style::Layered))
+        return Fail(error::InvalidParameter, "not a layered top-level window");
+    if (position) {
+        record->Bounds.X = ClampCoordinate(position->X);
+        record->Bounds.Y = ClampCoordinate(position->Y);
     }
-    case msg::GetText: {
-        const Window* record = Find(window);
-        char* buffer = reinterpret_cast<char*>(lParam);
-        if (!record || !buffer || wParam == 0)
-            return 0;
-        const std::size_t count = std::min<std::size_t>(record->Text.size(), wParam - 1);
-        std::copy_n(record->Text.data(), count, buffer);
-        buffer[count] = '\0';
-        return std::intptr_t(count);
-    }
-    case msg::GetTextLength: {
-        const Window* record = Find(window);
-        return record ? std::intptr_t(record->Text.size()) : 0;
-    }
-    case msg::MouseActivate:
-        return 1; // activate
-    case msg::NonClientHitTest:
-        return 1; // the client area: we have no other
-    case msg::NonClientActivate:
-        return 1;
-    default:
-        return 0;
-    }
+    record->Bounds.Width = content.Width();
+    record->Bounds.Height = content.Height();
+    FPainter.SetLayer(window, content, alpha);
+    if (!(record->Style & style::Visible))
+        return true; // shown with this content when the window is shown
+    OpenNative(*record);
+    if (record->Top->Native == backend::kNoWindow)
+        return Fail(error::NotReady, "the backend could not open the window");
+    FPainter.PresentLayer(*record);
+    if (!record->Top->NativeShown)
+        ShowNative(*record, false);
+    return true;
 }
 
 } // namespace wnd

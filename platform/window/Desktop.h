@@ -4,12 +4,14 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/window/Handle.h"
+#include "platform/window/Input.h"
+#include "platform/window/Message.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Painter.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowTable.h"
 
-#include <array>
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,37 +22,6 @@
 namespace wnd {
 
 class AccessiblePublisher;
-
-// One message: which window, which number, the two parameters, and when and
-// where the pointer was when it was made.
-struct Message {
-    Handle Window = Handle::None;
-    std::uint32_t Id = 0;
-    std::uintptr_t WParam = 0;
-    std::intptr_t LParam = 0;
-    std::uint32_t Time = 0;
-    gfx::Point Cursor;
-    // For input: which of Shift, Control and Alt were down when it was made
-    // (bits 1, 2, 4), so that the key state read while handling it is the
-    // state of that moment, not of input still queued behind it.
-    std::uint8_t Modifiers = 0;
-    bool IsInput = false;
-};
-
-// Which messages a Peek or Get looks at: those of one window (or of every
-// window, or only those of no window) with numbers in [First, Last] (0, 0:
-// every number).
-struct MessageFilter {
-    enum class Scope { AnyWindow, OneWindow, NoWindow };
-    Scope Of = Scope::AnyWindow;
-    Handle Window = Handle::None;
-    std::uint32_t First = 0;
-    std::uint32_t Last = 0;
-
-    bool Matches(Handle window, std::uint32_t id) const;
-};
-
-enum class Removal { Keep, Remove };
 
 struct CreateSpec {
     std::string ClassName;
@@ -68,27 +39,12 @@ struct CreateSpec {
 
 enum class ShowCommand { Hide, Show, ShowNoActivate, Minimize, Restore };
 
-enum class Relation { First, Last, Next, Previous, Owner, Child };
-
-// Where a window's pixels go: a back buffer, the window's client origin in
-// it, and the part of it the window may draw on.
-struct Surface {
-    gfx::Bitmap* Target = nullptr;
-    gfx::Point Origin;
-    gfx::Rect Clip;
-};
-
-// What a window was asked to paint: the area (client coordinates) and
-// whether its background should be erased first.
-struct UpdateArea {
-    gfx::Rect Area;
-    bool Erase = false;
-};
-
-// The window system of one program: the window table and classes, the
-// message queue and timers, input turned into messages, focus, activation,
-// capture, pointer-leave tracking, painting into per-frame back buffers, and
-// layered windows. It owns no backend but works on one that outlives it.
+// The window system of one program, and the one face the layer above sees.
+// It owns a part for each job (the window table, the message queue and
+// timers, input, painting) and does here what takes more than one of them:
+// making, showing, changing and destroying windows, the message loop, the
+// routing of backend events, and the default window procedure. It owns no
+// backend but works on one that outlives it.
 class Desktop {
 public:
     using Caller = std::intptr_t (*)(Procedure, Handle, std::uint32_t, std::uintptr_t, std::intptr_t);
@@ -105,11 +61,11 @@ public:
     std::function<void(Handle)> OnWindowGone;
 
     // Classes. Names compare without regard to case, as on Windows.
-    std::uint16_t RegisterClass(const WindowClass& windowClass);
-    bool UnregisterClass(std::string_view name);
-    const WindowClass* FindClass(std::string_view name) const;
-    const WindowClass* FindClassByAtom(std::uint16_t atom) const;
-    WindowClass* MutableClassOf(Handle window);
+    std::uint16_t RegisterClass(const WindowClass& windowClass) { return FTable.RegisterClass(windowClass); }
+    bool UnregisterClass(std::string_view name) { return FTable.UnregisterClass(name); }
+    const WindowClass* FindClass(std::string_view name) const { return FTable.FindClass(name); }
+    const WindowClass* FindClassByAtom(std::uint16_t atom) const { return FTable.FindClassByAtom(atom); }
+    WindowClass* MutableClassOf(Handle window) { return FTable.MutableClassOf(window); }
 
     // Windows.
     Handle CreateWindow(const CreateSpec& spec);
@@ -117,32 +73,38 @@ public:
     void DestroyAll();
     bool DestroyWindow(Handle window);
     bool IsWindow(Handle window) const { return Find(window) != nullptr; }
-    const Window* Find(Handle window) const;
-    Window* Find(Handle window);
+    const Window* Find(Handle window) const { return FTable.Find(window); }
+    Window* Find(Handle window) { return FTable.Find(window); }
     // Every live window, top-levels in z-order (bottom first) each followed by its children.
-    std::vector<Handle> Windows() const;
-    std::vector<Handle> TopLevels() const { return FTopLevels; }
+    std::vector<Handle> Windows() const { return FTable.Windows(); }
+    std::vector<Handle> TopLevels() const { return FTable.TopLevels(); }
 
     std::optional<bool> ShowWindow(Handle window, ShowCommand command); // the former visibility
-    bool IsVisible(Handle window) const; // the window and all its ancestors
+    bool IsVisible(Handle window) const { return FTable.IsVisible(window); } // the window and all its ancestors
     std::optional<bool> EnableWindow(Handle window, bool enable); // whether it was disabled
-    bool IsEnabled(Handle window) const;
+    bool IsEnabled(Handle window) const { return FTable.IsEnabled(window); }
     bool SetBounds(Handle window, std::optional<gfx::Point> position, std::optional<gfx::Size> size);
     bool SetStyle(Handle window, std::uint32_t style);
     bool SetExStyle(Handle window, std::uint32_t exStyle);
-    std::optional<gfx::Rect> ScreenRect(Handle window) const;
-    std::optional<gfx::Point> ClientToScreen(Handle window, gfx::Point point) const;
-    std::optional<gfx::Point> ScreenToClient(Handle window, gfx::Point point) const;
+    std::optional<gfx::Rect> ScreenRect(Handle window) const { return FTable.ScreenRect(window); }
+    std::optional<gfx::Point> ClientToScreen(Handle window, gfx::Point point) const
+    {
+        return FTable.ClientToScreen(window, point);
+    }
+    std::optional<gfx::Point> ScreenToClient(Handle window, gfx::Point point) const
+    {
+        return FTable.ScreenToClient(window, point);
+    }
     bool SetText(Handle window, std::string_view text);
-    Handle Parent(Handle window) const;
-    Handle Root(Handle window) const;
-    bool IsChild(Handle parent, Handle window) const;
-    Handle Related(Handle window, Relation relation) const;
+    Handle Parent(Handle window) const { return FTable.Parent(window); }
+    Handle Root(Handle window) const { return FTable.Root(window); }
+    bool IsChild(Handle parent, Handle window) const { return FTable.IsChild(parent, window); }
+    Handle Related(Handle window, Relation relation) const { return FTable.Related(window, relation); }
     bool SetParent(Handle child, Handle parent);
     // Puts a window above its siblings (a top-level: above the others of its band).
     bool BringToTop(Handle window);
     bool SetIcon(Handle window, const gfx::Bitmap* icon);
-    Handle WindowFromPoint(gfx::Point screen) const;
+    Handle WindowFromPoint(gfx::Point screen) const { return FTable.WindowFromPoint(screen); }
 
     // Messages.
     std::intptr_t Send(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam);
@@ -163,22 +125,37 @@ public:
     bool KillTimer(Handle window, std::uintptr_t id);
 
     // Focus, activation, capture, keys and the pointer.
-    std::optional<Handle> SetFocus(Handle window); // the former focus; nothing on failure
-    Handle Focus() const { return FFocus; }
-    Handle Active() const { return FActive; }
-    std::optional<Handle> Activate(Handle window);
-    Handle SetCapture(Handle window);
-    bool ReleaseCapture();
-    Handle Capture() const { return FCapture; }
+    std::optional<Handle> SetFocus(Handle window)
+    {
+        return FInput.SetFocus(window);
+    } // the former focus; nothing on failure
+    Handle Focus() const { return FInput.Focus(); }
+    Handle Active() const { return FInput.Active(); }
+    std::optional<Handle> Activate(Handle window) { return FInput.Activate(window); }
+    Handle SetCapture(Handle window) { return FInput.SetCapture(window); }
+    bool ReleaseCapture() { return FInput.ReleaseCapture(); }
+    Handle Capture() const { return FInput.Capture(); }
+    // What makes a double click (see Input); the desktop's settings may replace the defaults.
+    static constexpr unsigned kDefaultDoubleClickTime = Input::kDefaultDoubleClickTime;
+    static constexpr gfx::Size kDefaultDoubleClickSize = Input::kDefaultDoubleClickSize;
+    unsigned DoubleClickTime() const { return FInput.DoubleClickTime(); }
+    void SetDoubleClickTime(unsigned milliseconds) { FInput.SetDoubleClickTime(milliseconds); }
+    gfx::Size DoubleClickSize() const { return FInput.DoubleClickSize(); }
+    void SetDoubleClickSize(gfx::Size size) { FInput.SetDoubleClickSize(size); }
+    // The desktop's settings (platform/window/Settings.cpp): the double-click
+    // limits follow them, and a change reaches every top-level window as
+    // SettingChange, a changed density first as DpiChanged.
+    const backend::DesktopSettings& Settings() const { return FSettings; }
+    void ApplySettings(const backend::DesktopSettings& settings, bool announce);
     // The state as of the input message handled last (Shift, Control and
     // Alt), or as it is now for every other key.
-    std::int16_t KeyState(int virtualKey) const;
-    std::int16_t AsyncKeyState(int virtualKey) const;
-    gfx::Point CursorPosition() const { return FCursor; }
-    bool TrackLeave(Handle window);
-    bool CancelTrackLeave(Handle window);
-    Handle Tracked() const { return FTracked; }
-    Handle Hover() const { return FHover; }
+    std::int16_t KeyState(int virtualKey) const { return FInput.KeyState(virtualKey); }
+    std::int16_t AsyncKeyState(int virtualKey) const { return FInput.AsyncKeyState(virtualKey); }
+    gfx::Point CursorPosition() const { return FInput.CursorPosition(); }
+    bool TrackLeave(Handle window) { return FInput.TrackLeave(window); }
+    bool CancelTrackLeave(Handle window) { return FInput.CancelTrackLeave(window); }
+    Handle Tracked() const { return FInput.Tracked(); }
+    Handle Hover() const { return FInput.Hover(); }
 
     // Painting.
     bool Invalidate(Handle window, std::optional<gfx::Rect> area, bool erase);
@@ -189,8 +166,8 @@ public:
     std::optional<UpdateArea> TakeUpdate(Handle window);
     std::optional<Surface> SurfaceOf(Handle window) const;
     // What a DC on the window calls for each area it writes (target coordinates).
-    std::function<void(gfx::Rect)> DrawnNotifier(Handle window);
-    void PresentPending();
+    std::function<void(gfx::Rect)> DrawnNotifier(Handle window) { return FPainter.DrawnNotifier(window); }
+    void PresentPending() { FPainter.PresentPending(); }
 
     // Layered top-levels: position, size and content (size of the content) in one step.
     bool UpdateLayered(
@@ -201,8 +178,8 @@ public:
     // Drains every event the backend already holds.
     void PumpBackend();
 
-    backend::NativeId NativeOf(Handle window) const;
-    Handle WindowOfNative(backend::NativeId native) const;
+    backend::NativeId NativeOf(Handle window) const { return FTable.NativeOf(window); }
+    Handle WindowOfNative(backend::NativeId native) const { return FTable.WindowOfNative(native); }
 
     // Assistive technology: a window says that something it tells about
     // itself (msg::GetObject) changed; the backend hears of it when the loop
@@ -211,84 +188,24 @@ public:
     void PublishAccessible();
 
 private:
-    struct Timer {
-        Handle Window = Handle::None;
-        std::uintptr_t Id = 0;
-        std::chrono::milliseconds Period { 0 };
-        std::chrono::milliseconds Next { 0 };
-        std::intptr_t Callback = 0;
-    };
-
-    Window* Require(Handle window);
-    const Window* Require(Handle window) const;
-    Handle AllocateSlot(std::unique_ptr<Window> window);
+    Window* Require(Handle window) { return FTable.Require(window); }
+    const Window* Require(Handle window) const { return FTable.Require(window); }
     bool CheckStyles(const CreateSpec& spec, const Window* parent);
-
-    void DestroyTree(Handle window);
-    void CollectPreOrder(Handle window, std::vector<Handle>& out) const;
     void Forget(Handle window);
-
     void OpenNative(Window& window);
+    void ShowNative(Window& window, bool activate);
     void ShowTopLevel(Handle window, bool activate);
     void HideTopLevel(Handle window);
-    Handle ActivateFrom(Handle root, std::uintptr_t how, bool tellBackend);
-    void ActivateNext(Handle leaving);
-    bool CanActivate(const Window& window) const;
-    void RaiseTopLevel(Handle window);
-
-    gfx::Point OriginInRoot(const Window& window) const;
-    gfx::Rect RectInRoot(const Window& window) const;
-    gfx::Rect VisibleRectInRoot(const Window& window) const;
-    bool AncestorsVisible(const Window& window) const;
-    bool AncestorsEnabled(const Window& window) const;
-    Handle HitTest(Handle topLevel, gfx::Point client) const;
-    Handle HitTestScreen(gfx::Point screen) const;
-    void InvalidateInParent(const Window& window, gfx::Rect clientRect);
-    void NoteDrawn(Handle root, gfx::Rect area);
-    Handle FindPaintCandidate(const MessageFilter& filter) const;
-    std::optional<Message> TakeTimer(const MessageFilter& filter, Removal removal);
-    std::optional<std::chrono::milliseconds> TimeToNextTimer() const;
-    void RemoveMessagesOf(Handle window);
-
-    void PointerAt(Handle topLevel, gfx::Point client, bool inside);
-    void UpdateHover(Handle hover);
-    void QueueInput(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam);
-    void TranslatePointer(const backend::NativeEvent& event);
-    void TranslateButton(const backend::NativeEvent& event);
-    void TranslateKey(const backend::NativeEvent& event);
-    void TranslateFocus(const backend::NativeEvent& event);
     void TranslateMoved(const backend::NativeEvent& event);
-    std::uintptr_t MouseFlags() const;
-    void SetModifiers(unsigned modifiers);
-    void DropFocus(Handle newFocus);
     void TranslateAccessible(const backend::NativeEvent& event);
 
     backend::Backend& FBackend;
     Caller FCaller = nullptr;
-
-    std::vector<std::unique_ptr<WindowClass>> FClasses;
-    std::uint16_t FNextAtom = 0xC000;
-    HandleTable<Window, kHandleTag> FWindows;
-    std::vector<Handle> FTopLevels; // z-order, bottom first
-
-    std::deque<Message> FPosted;
-    std::deque<Message> FInput;
-    bool FQuitPending = false;
-    int FQuitCode = 0;
-    std::vector<Timer> FTimers;
-    std::uintptr_t FNextThreadTimer = 1;
-
-    Handle FFocus = Handle::None;
-    Handle FActive = Handle::None;
-    Handle FCapture = Handle::None;
-    Handle FGrab = Handle::None; // the window a button went down on, while any is held
-    Handle FHover = Handle::None; // the window under the pointer
-    Handle FTracked = Handle::None;
-    gfx::Point FCursor;
-    unsigned FButtons = 0; // bit 0 left, 1 middle, 2 right
-    std::array<bool, 256> FKeysDown {};
-    std::optional<std::uint8_t> FHandledModifiers;
-    std::array<bool, 256> FKeysToggled {};
+    WindowTable FTable;
+    MessageQueue FQueue;
+    Input FInput;
+    Painter FPainter;
+    backend::DesktopSettings FSettings;
     std::unique_ptr<AccessiblePublisher> FAccessible; // only while assistive technology listens
 };
 

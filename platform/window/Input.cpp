@@ -1,14 +1,15 @@
-// Backend events turned into messages, and the state they drive: pointer,
-// buttons and capture, keys, focus and activation, pointer-leave tracking.
-
-#include "platform/window/Desktop.h"
+#include "platform/window/Input.h"
 
 #include "platform/backend/Keys.h"
 #include "platform/window/Error.h"
+#include "platform/window/MessageQueue.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Styles.h"
+#include "platform/window/WindowTable.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace wnd {
 
@@ -17,11 +18,6 @@ namespace {
 constexpr unsigned kLeftButton = 1;
 constexpr unsigned kMiddleButton = 2;
 constexpr unsigned kRightButton = 4;
-
-std::intptr_t PackPoint(gfx::Point point)
-{
-    return std::intptr_t(std::uint32_t(std::uint16_t(point.X)) | (std::uint32_t(std::uint16_t(point.Y)) << 16));
-}
 
 unsigned ButtonBit(int button)
 {
@@ -49,6 +45,18 @@ std::uint32_t ButtonMessage(unsigned bit, bool down)
     }
 }
 
+std::uint32_t DoubleClickMessage(unsigned bit)
+{
+    switch (bit) {
+    case kLeftButton:
+        return msg::LeftButtonDoubleClick;
+    case kMiddleButton:
+        return msg::MiddleButtonDoubleClick;
+    default:
+        return msg::RightButtonDoubleClick;
+    }
+}
+
 // Key-message lParam: repeat count 1, bit 29 Alt held (system keys), bit 30
 // the key was down before, bit 31 the key is going up.
 std::intptr_t KeyParameter(bool altHeld, bool wasDown, bool goingUp)
@@ -65,171 +73,47 @@ std::intptr_t KeyParameter(bool altHeld, bool wasDown, bool goingUp)
 
 } // namespace
 
-void Desktop::Translate(const backend::NativeEvent& event)
+Input::Input(WindowTable& table, MessageQueue& queue, backend::Backend& backend, Sender send)
+    : FTable(table)
+    , FQueue(queue)
+    , FBackend(backend)
+    , FSend(std::move(send))
 {
-    using Kind = backend::NativeEvent::Kind;
-    switch (event.Type) {
-    case Kind::PointerMove:
-        TranslatePointer(event);
-        return;
-    case Kind::ButtonDown:
-    case Kind::ButtonUp:
-        TranslateButton(event);
-        return;
-    case Kind::PointerLeave:
-        if (const Handle top = WindowOfNative(event.Window);
-            top != Handle::None && FHover != Handle::None && Root(FHover) == top)
-            UpdateHover(Handle::None);
-        return;
-    case Kind::KeyDown:
-    case Kind::KeyUp:
-        TranslateKey(event);
-        return;
-    case Kind::FocusIn:
-    case Kind::FocusOut:
-        TranslateFocus(event);
-        return;
-    case Kind::CloseRequest:
-        // A disabled window (one under a modal box) cannot be closed by the user.
-        if (const Handle top = WindowOfNative(event.Window); top != Handle::None && IsEnabled(top))
-            QueueInput(top, msg::Close, 0, 0);
-        return;
-    case Kind::Expose:
-        if (const Window* top = Find(WindowOfNative(event.Window));
-            top && top->Top->NativeShown && !(top->ExStyle & ex_style::Layered)) {
-            const gfx::Rect area = gfx::Intersect(event.Area, top->Top->BackBuffer.Bounds());
-            if (!area.IsEmpty())
-                FBackend.Present(top->Top->Native, top->Top->BackBuffer, area);
-        }
-        return;
-    case Kind::Moved:
-        TranslateMoved(event);
-        return;
-    case Kind::Minimized:
-        if (Window* top = Find(WindowOfNative(event.Window)); top && !top->Top->Minimized) {
-            const Handle handle = top->Self;
-            top->Top->Minimized = true;
-            if (FActive == handle) {
-                FActive = Handle::None;
-                Send(handle, msg::Activate, activation::Inactive | (1u << 16), 0);
-                DropFocus(Handle::None);
-            }
-            if (Find(handle))
-                Send(handle, msg::Size, size_kind::Minimized, 0);
-        }
-        return;
-    case Kind::Restored:
-        if (Window* top = Find(WindowOfNative(event.Window)); top && top->Top->Minimized) {
-            top->Top->Minimized = false;
-            Send(top->Self, msg::Size, size_kind::Restored, PackPoint({ top->Bounds.Width, top->Bounds.Height }));
-        }
-        return;
-    case Kind::Destroyed:
-        if (Window* top = Find(WindowOfNative(event.Window))) {
-            top->Top->ClosedOutside = true;
-            top->Top->NativeShown = false;
-            DestroyWindow(top->Self);
-        }
-        return;
-    case Kind::AccessibilityStarted:
-    case Kind::AccessibilityStopped:
-    case Kind::AccessibleAction:
-    case Kind::AccessibleFocus:
-        TranslateAccessible(event);
-        return;
-    }
 }
 
-void Desktop::QueueInput(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
-{
-    // Pointer moves coalesce, as on Windows: a program that falls behind sees
-    // the latest position, not a backlog.
-    const std::uint8_t modifiers = std::uint8_t((FKeysDown[backend::key::Shift] ? 1 : 0)
-        | (FKeysDown[backend::key::Control] ? 2 : 0) | (FKeysDown[backend::key::Menu] ? 4 : 0));
-    if (id == msg::MouseMove && !FInput.empty() && FInput.back().Id == msg::MouseMove
-        && FInput.back().Window == window) {
-        FInput.back() = Message { window, id, wParam, lParam, Now(), FCursor, modifiers, true };
-        return;
-    }
-    FInput.push_back(Message { window, id, wParam, lParam, Now(), FCursor, modifiers, true });
-}
+// ---------------------------------------------------------------- backend events
 
-std::uintptr_t Desktop::MouseFlags() const
+void Input::TranslatePointer(const backend::NativeEvent& event)
 {
-    std::uintptr_t flags = 0;
-    if (FButtons & kLeftButton)
-        flags |= mouse_flag::Left;
-    if (FButtons & kRightButton)
-        flags |= mouse_flag::Right;
-    if (FButtons & kMiddleButton)
-        flags |= mouse_flag::Middle;
-    if (FKeysDown[backend::key::Shift])
-        flags |= mouse_flag::Shift;
-    if (FKeysDown[backend::key::Control])
-        flags |= mouse_flag::Control;
-    return flags;
-}
-
-void Desktop::SetModifiers(unsigned modifiers)
-{
-    FKeysDown[backend::key::Shift] = (modifiers & backend::modifier::Shift) != 0;
-    FKeysDown[backend::key::Control] = (modifiers & backend::modifier::Control) != 0;
-    FKeysDown[backend::key::Menu] = (modifiers & backend::modifier::Alt) != 0;
-}
-
-void Desktop::PointerAt(Handle topLevel, gfx::Point client, bool inside)
-{
-    const Window* top = Find(topLevel);
-    const bool usable
-        = top && (top->Style & style::Visible) && !top->Top->Minimized && !(top->ExStyle & ex_style::Layered);
-    UpdateHover(usable && inside ? HitTest(topLevel, client) : Handle::None);
-}
-
-void Desktop::UpdateHover(Handle hover)
-{
-    if (hover == FHover)
-        return;
-    FHover = hover;
-    // One leave per request: the tracked window hears once that the pointer
-    // is no longer over it, whether it went to a sibling, a child, the parent
-    // or off every window of the program.
-    if (FTracked != Handle::None && FTracked != hover) {
-        const Handle left = FTracked;
-        FTracked = Handle::None;
-        Post(left, msg::MouseLeave, 0, 0);
-    }
-}
-
-void Desktop::TranslatePointer(const backend::NativeEvent& event)
-{
-    const Handle topLevel = WindowOfNative(event.Window);
+    const Handle topLevel = FTable.WindowOfNative(event.Window);
     if (topLevel == Handle::None)
         return;
-    const Window* top = Find(topLevel);
+    const Window* top = FTable.Find(topLevel);
     FCursor = event.ScreenPosition;
     SetModifiers(event.Modifiers);
     const bool inside = gfx::Rect { 0, 0, top->Bounds.Width, top->Bounds.Height }.Contains(event.Position);
     PointerAt(topLevel, event.Position, inside);
 
-    const Handle held = FCapture != Handle::None ? FCapture : FGrab;
-    const Handle target = held != Handle::None ? held : FHover;
-    const Window* record = Find(target);
+    // Nothing holds the pointer but an explicit capture: without one, the
+    // window under the pointer gets the move, as on Windows.
+    const Handle target = FCapture != Handle::None ? FCapture : FHover;
+    const Window* record = FTable.Find(target);
     if (!record)
         return;
-    if (held == Handle::None && !AncestorsEnabled(*record))
+    if (FCapture == Handle::None && !FTable.AncestorsEnabled(*record))
         return;
-    const auto client = ScreenToClient(target, FCursor);
-    QueueInput(target, msg::MouseMove, MouseFlags(), PackPoint(*client));
+    const auto client = FTable.ScreenToClient(target, FCursor);
+    QueueInput(target, msg::MouseMove, MouseFlags(), msg::PackPoint(client->X, client->Y));
 }
 
-void Desktop::TranslateButton(const backend::NativeEvent& event)
+void Input::TranslateButton(const backend::NativeEvent& event)
 {
     const unsigned bit = ButtonBit(event.Button);
-    const Handle topLevel = WindowOfNative(event.Window);
+    const Handle topLevel = FTable.WindowOfNative(event.Window);
     if (bit == 0 || topLevel == Handle::None)
         return;
     const bool down = event.Type == backend::NativeEvent::Kind::ButtonDown;
-    const Window* top = Find(topLevel);
+    const Window* top = FTable.Find(topLevel);
     FCursor = event.ScreenPosition;
     SetModifiers(event.Modifiers);
     const bool inside = gfx::Rect { 0, 0, top->Bounds.Width, top->Bounds.Height }.Contains(event.Position);
@@ -239,32 +123,45 @@ void Desktop::TranslateButton(const backend::NativeEvent& event)
         FButtons |= bit;
     else
         FButtons &= ~bit;
-    const Handle held = FCapture != Handle::None ? FCapture : FGrab;
-    const Handle target = held != Handle::None ? held : FHover;
-    if (!down && FButtons == 0)
-        FGrab = Handle::None;
-    const Window* record = Find(target);
+    // As on Windows, a press holds nothing by itself: the window that wants
+    // the release wherever the pointer is takes the capture. Without one the
+    // button goes to the window under the pointer, or, off every window of
+    // the program, nowhere.
+    const Handle target = FCapture != Handle::None ? FCapture : FHover;
+    const Window* record = FTable.Find(target);
     if (!record)
         return;
-    if (held == Handle::None && !AncestorsEnabled(*record))
+    if (FCapture == Handle::None && !FTable.AncestorsEnabled(*record))
         return; // a disabled window swallows the press
 
+    std::uint32_t id = ButtonMessage(bit, down);
     if (down) {
-        const Handle root = Root(target);
-        if (const Window* rootRecord = Find(root); rootRecord && FActive != root && CanActivate(*rootRecord))
+        const Handle root = FTable.Root(target);
+        if (const Window* rootRecord = FTable.Find(root); rootRecord && FActive != root && CanActivate(*rootRecord))
             ActivateFrom(root, activation::ClickActive, true);
-        if (!Find(target))
+        const Window* pressed = FTable.Find(target);
+        if (!pressed)
             return;
-        // The press holds the pointer for this window until every button is
-        // up, so the release reaches it even outside.
-        if (FGrab == Handle::None)
-            FGrab = target;
+        if (IsDoubleClick(*pressed, bit)) {
+            id = DoubleClickMessage(bit);
+            // A double click ends the sequence: the next press starts a new one.
+            FLastPress.reset();
+        } else {
+            FLastPress = PressRecord { target, bit, FQueue.Now(), FCursor };
+        }
     }
-    const auto client = ScreenToClient(target, FCursor);
-    QueueInput(target, ButtonMessage(bit, down), MouseFlags(), PackPoint(*client));
+    const auto client = FTable.ScreenToClient(target, FCursor);
+    QueueInput(target, id, MouseFlags(), msg::PackPoint(client->X, client->Y));
 }
 
-void Desktop::TranslateKey(const backend::NativeEvent& event)
+void Input::TranslateLeave(const backend::NativeEvent& event)
+{
+    const Handle top = FTable.WindowOfNative(event.Window);
+    if (top != Handle::None && FHover != Handle::None && FTable.Root(FHover) == top)
+        UpdateHover(Handle::None);
+}
+
+void Input::TranslateKey(const backend::NativeEvent& event)
 {
     if (event.VirtualKey == 0 || event.VirtualKey > 0xFF)
         return;
@@ -293,34 +190,31 @@ void Desktop::TranslateKey(const backend::NativeEvent& event)
         target = FActive;
         asSystem = true;
     }
-    const Window* record = Find(target);
-    if (!record || !AncestorsEnabled(*record))
+    const Window* record = FTable.Find(target);
+    if (!record || !FTable.AncestorsEnabled(*record))
         return;
     const std::uint32_t id
         = down ? (asSystem ? msg::SystemKeyDown : msg::KeyDown) : (asSystem ? msg::SystemKeyUp : msg::KeyUp);
     QueueInput(target, id, virtualKey, KeyParameter(altHeld, down ? wasDown : true, !down));
 }
 
-void Desktop::TranslateFocus(const backend::NativeEvent& event)
+void Input::TranslateFocus(const backend::NativeEvent& event)
 {
-    const Handle topLevel = WindowOfNative(event.Window);
-    const Window* top = Find(topLevel);
+    const Handle topLevel = FTable.WindowOfNative(event.Window);
+    const Window* top = FTable.Find(topLevel);
     if (!top)
         return;
     if (event.Type == backend::NativeEvent::Kind::FocusOut) {
-        if (FActive != topLevel)
-            return;
-        FActive = Handle::None;
-        Send(topLevel, msg::Activate, activation::Inactive, 0);
-        DropFocus(Handle::None);
+        Deactivate(topLevel, activation::Inactive);
         return;
     }
     Handle wanted = topLevel;
     if (top->Style & style::Disabled) {
         // A window under a modal box hands the activation on to the box.
         wanted = Handle::None;
-        for (auto it = FTopLevels.rbegin(); it != FTopLevels.rend(); ++it) {
-            const Window* owned = Find(*it);
+        const std::vector<Handle>& topLevels = FTable.TopLevels();
+        for (auto it = topLevels.rbegin(); it != topLevels.rend(); ++it) {
+            const Window* owned = FTable.Find(*it);
             if (owned && owned->Owner == topLevel && (owned->Style & style::Visible) && CanActivate(*owned)) {
                 wanted = *it;
                 break;
@@ -329,41 +223,25 @@ void Desktop::TranslateFocus(const backend::NativeEvent& event)
         if (wanted == Handle::None)
             return;
     }
-    if (FActive != wanted && CanActivate(*Find(wanted)))
+    if (FActive != wanted && CanActivate(*FTable.Find(wanted)))
         ActivateFrom(wanted, activation::Active, wanted != topLevel);
 }
 
-void Desktop::TranslateMoved(const backend::NativeEvent& event)
+void Input::TranslateClose(const backend::NativeEvent& event)
 {
-    Window* top = Find(WindowOfNative(event.Window));
-    if (!top)
-        return;
-    const Handle handle = top->Self;
-    const gfx::Rect old = top->Bounds;
-    const gfx::Rect area = event.Area;
-    const bool moved = area.Origin() != old.Origin();
-    const bool resized = area.Width != old.Width || area.Height != old.Height;
-    if (!moved && !resized)
-        return;
-    top->Bounds.X = area.X;
-    top->Bounds.Y = area.Y;
-    if (resized && !(top->ExStyle & ex_style::Layered) && area.Width >= 0 && area.Height >= 0
-        && area.Width <= gfx::Bitmap::kMaxDimension && area.Height <= gfx::Bitmap::kMaxDimension) {
-        top->Bounds.Width = area.Width;
-        top->Bounds.Height = area.Height;
-        top->Top->BackBuffer.Resize(area.Width, area.Height, 0xFFFFFFFF);
-        top->Top->Dirty = gfx::Intersect(top->Top->Dirty, top->Top->BackBuffer.Bounds());
-        Invalidate(handle, std::nullopt, true);
-    }
-    if (moved)
-        Send(handle, msg::Move, 0, PackPoint(area.Origin()));
-    if (resized && Find(handle))
-        Send(handle, msg::Size, size_kind::Restored, PackPoint({ area.Width, area.Height }));
+    // A disabled window (one under a modal box) cannot be closed by the user.
+    if (const Handle top = FTable.WindowOfNative(event.Window); top != Handle::None && FTable.IsEnabled(top))
+        QueueInput(top, msg::Close, 0, 0);
+}
+
+void Input::NoteHandled(const Message& message)
+{
+    FHandledModifiers = message.Modifiers;
 }
 
 // ---------------------------------------------------------------- focus and activation
 
-bool Desktop::CanActivate(const Window& window) const
+bool Input::CanActivate(const Window& window)
 {
     if (!window.IsTopLevel())
         return false;
@@ -374,149 +252,86 @@ bool Desktop::CanActivate(const Window& window) const
     return !(window.Style & style::Disabled);
 }
 
-std::optional<Handle> Desktop::Activate(Handle window)
-{
-    if (window == Handle::None) {
-        const Handle previous = FActive;
-        if (previous != Handle::None) {
-            FActive = Handle::None;
-            Send(previous, msg::Activate, activation::Inactive, 0);
-            DropFocus(Handle::None);
-        }
-        return previous;
-    }
-    const Window* record = Require(window);
-    if (!record)
-        return std::nullopt;
-    const Handle root = Root(window);
-    const Window* rootRecord = Find(root);
-    if (!rootRecord || !CanActivate(*rootRecord)) {
-        Fail(error::InvalidParameter, "this window cannot be activated");
-        return std::nullopt;
-    }
-    return ActivateFrom(root, activation::Active, true);
-}
-
-Handle Desktop::ActivateFrom(Handle root, std::uintptr_t how, bool tellBackend)
-{
-    const Handle previous = FActive;
-    if (previous == root)
-        return previous;
-    FActive = root;
-    RaiseTopLevel(root);
-    if (Find(previous)) {
-        const Window* old = Find(previous);
-        Send(previous, msg::Activate, activation::Inactive | (old->Top->Minimized ? (1u << 16) : 0),
-            std::intptr_t(root));
-    }
-    if (FActive != root || !Find(root))
-        return previous;
-    if (tellBackend) {
-        const Window* record = Find(root);
-        if (record->Top->NativeShown)
-            FBackend.Activate(record->Top->Native);
-    }
-    const Window* record = Find(root);
-    Send(root, msg::Activate, how | (record->Top->Minimized ? (1u << 16) : 0), std::intptr_t(previous));
-    // The focus never stays in a window that is no longer active.
-    if (FActive == root && FFocus != Handle::None && Root(FFocus) != root)
-        DropFocus(Handle::None);
-    return previous;
-}
-
-void Desktop::ActivateNext(Handle leaving)
-{
-    const Window* record = Find(leaving);
-    if (record) {
-        if (const Window* owner = Find(record->Owner);
-            owner && (owner->Style & style::Visible) && !owner->Destroying && CanActivate(*owner)) {
-            ActivateFrom(owner->Self, activation::Active, true);
-            return;
-        }
-    }
-    for (auto it = FTopLevels.rbegin(); it != FTopLevels.rend(); ++it) {
-        const Window* candidate = Find(*it);
-        if (*it != leaving && candidate && (candidate->Style & style::Visible) && !candidate->Destroying
-            && !candidate->Top->Minimized && CanActivate(*candidate)) {
-            ActivateFrom(*it, activation::Active, true);
-            return;
-        }
-    }
-}
-
-void Desktop::DropFocus(Handle newFocus)
-{
-    const Handle old = FFocus;
-    if (old == Handle::None)
-        return;
-    FFocus = Handle::None;
-    if (Find(old))
-        Send(old, msg::KillFocus, std::uintptr_t(newFocus), 0);
-}
-
-std::optional<Handle> Desktop::SetFocus(Handle window)
+std::optional<Handle> Input::SetFocus(Handle window)
 {
     const Handle previous = FFocus;
     if (window == Handle::None) {
         DropFocus(Handle::None);
         return previous;
     }
-    const Window* record = Require(window);
-    if (!record)
+    const std::optional<Handle> activatable = ActivatableRoot(window, "this window cannot take the focus");
+    if (!activatable)
         return std::nullopt;
-    const Handle root = Root(window);
-    const Window* rootRecord = Find(root);
-    if (!rootRecord || !CanActivate(*rootRecord)) {
-        Fail(error::InvalidParameter, "this window cannot take the focus");
-        return std::nullopt;
-    }
+    const Handle root = *activatable;
     if (FFocus == window)
         return previous;
     // Focus lives in the active window only: focusing a window of another
     // top-level activates that one first.
     if (FActive != root) {
         ActivateFrom(root, activation::Active, true);
-        if (!Find(window))
+        if (!FTable.Find(window))
             return previous;
         if (FFocus == window)
             return previous;
     }
     const Handle old = FFocus;
     FFocus = window;
-    if (Find(old))
-        Send(old, msg::KillFocus, std::uintptr_t(window), 0);
-    if (FFocus == window && Find(window))
-        Send(window, msg::SetFocus, std::uintptr_t(old), 0);
+    if (FTable.Find(old))
+        FSend(old, msg::KillFocus, std::uintptr_t(window), 0);
+    if (FFocus == window && FTable.Find(window))
+        FSend(window, msg::SetFocus, std::uintptr_t(old), 0);
     return previous;
+}
+
+std::optional<Handle> Input::Activate(Handle window)
+{
+    if (window == Handle::None) {
+        const Handle previous = FActive;
+        Deactivate(previous, activation::Inactive);
+        return previous;
+    }
+    const std::optional<Handle> root = ActivatableRoot(window, "this window cannot be activated");
+    if (!root)
+        return std::nullopt;
+    return ActivateFrom(*root, activation::Active, true);
+}
+
+void Input::Deactivate(Handle window, std::uintptr_t how)
+{
+    if (window == Handle::None || FActive != window)
+        return;
+    FActive = Handle::None;
+    FSend(window, msg::Activate, how, 0);
+    DropFocus(Handle::None);
 }
 
 // ---------------------------------------------------------------- capture, keys, tracking
 
-Handle Desktop::SetCapture(Handle window)
+Handle Input::SetCapture(Handle window)
 {
     const Handle previous = FCapture;
-    if (!Require(window))
+    if (!FTable.Require(window))
         return Handle::None;
     if (previous == window)
         return previous;
     FCapture = window;
-    if (Find(previous))
-        Send(previous, msg::CaptureChanged, 0, std::intptr_t(window));
+    if (FTable.Find(previous))
+        FSend(previous, msg::CaptureChanged, 0, std::intptr_t(window));
     return previous;
 }
 
-bool Desktop::ReleaseCapture()
+bool Input::ReleaseCapture()
 {
     const Handle previous = FCapture;
     if (previous == Handle::None)
         return true;
     FCapture = Handle::None;
-    if (Find(previous))
-        Send(previous, msg::CaptureChanged, 0, 0);
+    if (FTable.Find(previous))
+        FSend(previous, msg::CaptureChanged, 0, 0);
     return true;
 }
 
-std::int16_t Desktop::KeyState(int virtualKey) const
+std::int16_t Input::KeyState(int virtualKey) const
 {
     if (FHandledModifiers) {
         int bit = 0;
@@ -532,7 +347,7 @@ std::int16_t Desktop::KeyState(int virtualKey) const
     return AsyncKeyState(virtualKey);
 }
 
-std::int16_t Desktop::AsyncKeyState(int virtualKey) const
+std::int16_t Input::AsyncKeyState(int virtualKey) const
 {
     if (virtualKey <= 0 || virtualKey > 0xFF)
         return 0;
@@ -568,27 +383,227 @@ std::int16_t Desktop::AsyncKeyState(int virtualKey) const
     return std::int16_t(state);
 }
 
-bool Desktop::TrackLeave(Handle window)
+bool Input::TrackLeave(Handle window)
 {
-    if (!Require(window))
+    if (!FTable.Require(window))
         return false;
     if (FHover != window) {
         // Asked while the pointer is elsewhere: the leave is due at once.
         if (FTracked == window)
             FTracked = Handle::None;
-        return Post(window, msg::MouseLeave, 0, 0);
+        return PostLeave(window);
     }
     FTracked = window;
     return true;
 }
 
-bool Desktop::CancelTrackLeave(Handle window)
+bool Input::CancelTrackLeave(Handle window)
 {
-    if (!Require(window))
+    if (!FTable.Require(window))
         return false;
     if (FTracked == window)
         FTracked = Handle::None;
     return true;
+}
+
+// ---------------------------------------------------------------- windows that go
+
+void Input::WindowDisabled(Handle window)
+{
+    if (FFocus != Handle::None && (FFocus == window || FTable.IsChild(window, FFocus)))
+        DropFocus(Handle::None);
+    if (FCapture != Handle::None && (FCapture == window || FTable.IsChild(window, FCapture)))
+        ReleaseCapture();
+}
+
+void Input::TopLevelHidden(Handle window)
+{
+    if (FHover != Handle::None && FTable.Root(FHover) == window)
+        UpdateHover(Handle::None);
+    if (FFocus != Handle::None && FTable.Root(FFocus) == window)
+        DropFocus(Handle::None);
+    HandOnActivation(window);
+}
+
+void Input::TreeDestroying(const std::vector<Handle>& tree)
+{
+    const auto inTree
+        = [&](Handle h) { return h != Handle::None && std::find(tree.begin(), tree.end(), h) != tree.end(); };
+    if (inTree(FCapture))
+        FCapture = Handle::None;
+    if (inTree(FHover))
+        FHover = Handle::None;
+    if (inTree(FTracked))
+        FTracked = Handle::None;
+    if (inTree(FFocus))
+        DropFocus(Handle::None);
+    if (!tree.empty())
+        HandOnActivation(tree.front());
+}
+
+void Input::WindowDestroyed(Handle window)
+{
+    for (Handle* state : { &FFocus, &FActive, &FCapture, &FHover, &FTracked }) {
+        if (*state == window)
+            *state = Handle::None;
+    }
+    if (FLastPress && FLastPress->Window == window)
+        FLastPress.reset();
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::optional<Handle> Input::ActivatableRoot(Handle window, const char* refusal) const
+{
+    if (!FTable.Require(window))
+        return std::nullopt;
+    const Handle root = FTable.Root(window);
+    const Window* rootRecord = FTable.Find(root);
+    if (!rootRecord || !CanActivate(*rootRecord)) {
+        Fail(error::InvalidParameter, refusal);
+        return std::nullopt;
+    }
+    return root;
+}
+
+Handle Input::ActivateFrom(Handle root, std::uintptr_t how, bool tellBackend)
+{
+    const Handle previous = FActive;
+    if (previous == root)
+        return previous;
+    FActive = root;
+    FTable.Raise(root);
+    if (const Window* old = FTable.Find(previous)) {
+        FSend(previous, msg::Activate, activation::Inactive | (old->Top->Minimized ? (1u << 16) : 0),
+            std::intptr_t(root));
+    }
+    if (FActive != root || !FTable.Find(root))
+        return previous;
+    if (tellBackend) {
+        const Window* record = FTable.Find(root);
+        if (record->Top->NativeShown)
+            FBackend.Activate(record->Top->Native);
+    }
+    const Window* record = FTable.Find(root);
+    FSend(root, msg::Activate, how | (record->Top->Minimized ? (1u << 16) : 0), std::intptr_t(previous));
+    // The focus never stays in a window that is no longer active.
+    if (FActive == root && FFocus != Handle::None && FTable.Root(FFocus) != root)
+        DropFocus(Handle::None);
+    return previous;
+}
+
+void Input::ActivateNext(Handle leaving)
+{
+    const Window* record = FTable.Find(leaving);
+    if (record) {
+        if (const Window* owner = FTable.Find(record->Owner);
+            owner && (owner->Style & style::Visible) && !owner->Destroying && CanActivate(*owner)) {
+            ActivateFrom(owner->Self, activation::Active, true);
+            return;
+        }
+    }
+    const std::vector<Handle>& topLevels = FTable.TopLevels();
+    for (auto it = topLevels.rbegin(); it != topLevels.rend(); ++it) {
+        const Window* candidate = FTable.Find(*it);
+        if (*it != leaving && candidate && (candidate->Style & style::Visible) && !candidate->Destroying
+            && !candidate->Top->Minimized && CanActivate(*candidate)) {
+            ActivateFrom(*it, activation::Active, true);
+            return;
+        }
+    }
+}
+
+void Input::HandOnActivation(Handle leaving)
+{
+    if (FActive != leaving)
+        return;
+    FActive = Handle::None;
+    FSend(leaving, msg::Activate, activation::Inactive, 0);
+    ActivateNext(leaving);
+}
+
+void Input::DropFocus(Handle newFocus)
+{
+    const Handle old = FFocus;
+    if (old == Handle::None)
+        return;
+    FFocus = Handle::None;
+    if (FTable.Find(old))
+        FSend(old, msg::KillFocus, std::uintptr_t(newFocus), 0);
+}
+
+void Input::PointerAt(Handle topLevel, gfx::Point client, bool inside)
+{
+    const Window* top = FTable.Find(topLevel);
+    const bool usable
+        = top && (top->Style & style::Visible) && !top->Top->Minimized && !(top->ExStyle & ex_style::Layered);
+    UpdateHover(usable && inside ? FTable.HitTest(topLevel, client) : Handle::None);
+}
+
+void Input::UpdateHover(Handle hover)
+{
+    if (hover == FHover)
+        return;
+    FHover = hover;
+    // One leave per request: the tracked window hears once that the pointer
+    // is no longer over it, whether it went to a sibling, a child, the parent
+    // or off every window of the program.
+    if (FTracked != Handle::None && FTracked != hover) {
+        const Handle left = FTracked;
+        FTracked = Handle::None;
+        PostLeave(left);
+    }
+}
+
+bool Input::PostLeave(Handle window)
+{
+    if (!FTable.Require(window))
+        return false;
+    FQueue.Post(Message { window, msg::MouseLeave, 0, 0, FQueue.Now(), FCursor });
+    return true;
+}
+
+void Input::QueueInput(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    const std::uint8_t modifiers = std::uint8_t((FKeysDown[backend::key::Shift] ? 1 : 0)
+        | (FKeysDown[backend::key::Control] ? 2 : 0) | (FKeysDown[backend::key::Menu] ? 4 : 0));
+    FQueue.PostInput(Message { window, id, wParam, lParam, FQueue.Now(), FCursor, modifiers, true });
+}
+
+bool Input::IsDoubleClick(const Window& window, unsigned button) const
+{
+    if (!FLastPress || !window.Class || !(window.Class->Style & class_style::DoubleClicks))
+        return false;
+    const PressRecord& last = *FLastPress;
+    if (last.Window != window.Self || last.Button != button || FQueue.Now() - last.Time > FDoubleClickTime)
+        return false;
+    // Within the rectangle of the double-click size centred on the first press.
+    const int dx = FCursor.X - last.Screen.X;
+    const int dy = FCursor.Y - last.Screen.Y;
+    return 2 * std::abs(dx) <= FDoubleClickSize.Width && 2 * std::abs(dy) <= FDoubleClickSize.Height;
+}
+
+std::uintptr_t Input::MouseFlags() const
+{
+    std::uintptr_t flags = 0;
+    if (FButtons & kLeftButton)
+        flags |= mouse_flag::Left;
+    if (FButtons & kRightButton)
+        flags |= mouse_flag::Right;
+    if (FButtons & kMiddleButton)
+        flags |= mouse_flag::Middle;
+    if (FKeysDown[backend::key::Shift])
+        flags |= mouse_flag::Shift;
+    if (FKeysDown[backend::key::Control])
+        flags |= mouse_flag::Control;
+    return flags;
+}
+
+void Input::SetModifiers(unsigned modifiers)
+{
+    FKeysDown[backend::key::Shift] = (modifiers & backend::modifier::Shift) != 0;
+    FKeysDown[backend::key::Control] = (modifiers & backend::modifier::Control) != 0;
+    FKeysDown[backend::key::Menu] = (modifiers & backend::modifier::Alt) != 0;
 }
 
 } // namespace wnd

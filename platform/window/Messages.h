@@ -25,6 +25,7 @@ inline constexpr std::uint32_t Quit = 0x0012;
 inline constexpr std::uint32_t EraseBackground = 0x0014;
 inline constexpr std::uint32_t SystemColorChange = 0x0015;
 inline constexpr std::uint32_t ShowWindow = 0x0018;
+inline constexpr std::uint32_t SettingChange = 0x001A;
 inline constexpr std::uint32_t ActivateApp = 0x001C;
 inline constexpr std::uint32_t CancelMode = 0x001F;
 inline constexpr std::uint32_t SetCursor = 0x0020;
@@ -70,6 +71,10 @@ inline constexpr std::uint32_t MouseLeave = 0x02A3;
 inline constexpr std::uint32_t User = 0x0400;
 inline constexpr std::uint32_t App = 0x8000;
 
+// The desktop's density changed: the new dots per inch in both halves of
+// wParam, and lParam points at a DpiRect.
+inline constexpr std::uint32_t DpiChanged = 0x02E0;
+
 } // namespace wnd::msg
 
 namespace wnd {
@@ -80,6 +85,20 @@ inline constexpr std::uintptr_t Inactive = 0;
 inline constexpr std::uintptr_t Active = 1;
 inline constexpr std::uintptr_t ClickActive = 2;
 } // namespace activation
+
+// The lParam of msg::DpiChanged: the window rectangle suggested for the new
+// density (its centre where it was).
+struct DpiRect {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+};
+
+// The wParam of SettingChange: which setting changed (0: some other).
+namespace setting {
+inline constexpr std::uintptr_t ClientAreaAnimation = 0x1043;
+} // namespace setting
 
 namespace size_kind {
 inline constexpr std::uintptr_t Restored = 0;
@@ -103,3 +122,14 @@ inline constexpr std::uintptr_t Restore = 0xF120;
 } // namespace system_command
 
 } // namespace wnd
+
+namespace wnd::msg {
+
+// The lParam of a message that carries a point or a size: x (or the width)
+// in the low word, y (or the height) in the high word, each cut to 16 bits.
+constexpr std::intptr_t PackPoint(int x, int y)
+{
+    return std::intptr_t(std::uint32_t(std::uint16_t(x)) | (std::uint32_t(std::uint16_t(y)) << 16));
+}
+
+} // namespace wnd::msg

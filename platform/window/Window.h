@@ -32,19 +32,13 @@ struct WindowClass {
     std::uint16_t Atom = 0;
 };
 
-// What only a top-level window has: its backend window and the pixels behind it.
+// What only a top-level window has: its backend window. Its pixels (a
+// frame's back buffer, a layered window's content) are the painter's.
 struct TopLevelState {
     backend::NativeId Native = backend::kNoWindow; // opened at the first showing
     bool ClosedOutside = false; // the backend window went away by itself
     bool Minimized = false;
     bool CenterOnOpen = false;
-    // A frame's client area as drawn: children are rectangles inside it.
-    gfx::Bitmap BackBuffer;
-    gfx::Rect Dirty; // back-buffer area not yet presented
-    // A layered window's content, as the last layered update gave it.
-    gfx::Bitmap Content;
-    std::uint8_t Alpha = 255;
-    bool HasContent = false;
     bool NativeShown = false; // the backend shows the window
     gfx::Bitmap Icon;
     bool HasIcon = false;
@@ -53,7 +47,8 @@ struct TopLevelState {
 // One window. Bounds is the client area: in screen coordinates for a
 // top-level window, in its parent's client coordinates for a child. Our
 // windows have no non-client area of their own (the window manager draws the
-// frames), so the window rectangle and the client area coincide.
+// frames), so the window rectangle and the client area coincide. What is
+// left to paint is kept by the painter, not here.
 struct Window {
     Handle Self = Handle::None;
     const WindowClass* Class = nullptr;
@@ -68,9 +63,6 @@ struct Window {
     std::intptr_t UserData = 0;
     std::uintptr_t Id = 0;
     std::uintptr_t Instance = 0;
-
-    gfx::Rect Update; // client coordinates; empty when valid
-    bool EraseNeeded = false;
 
     bool Destroying = false; // WM_DESTROY is on its way; the handle still works
     bool Created = false; // WM_NCCREATE said yes

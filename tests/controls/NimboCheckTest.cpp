@@ -7,6 +7,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+
 namespace {
 
 using namespace test;
@@ -154,6 +158,90 @@ TEST_F(NimboCheckTest, PrototypeGoneLeavesTheControlWithItsOwnStrip)
     EXPECT_EQ(a->Prototype(), nullptr);
     a->Invalidate();
     EXPECT_EQ(Pixel(a, 0, 0), Rgb(kFrameColors[0])) << "its own strip at the next paint";
+}
+
+// Prototype references of every shape, the controls destroyed in every
+// order: no survivor may keep naming a destroyed control, and each paints
+// from a strip that still exists.
+TEST_F(NimboCheckTest, NoControlKeepsAPrototypeThatWasDestroyed)
+{
+    using Trio = std::array<TNimboCheck*, 3>;
+    struct Shape {
+        const char* name;
+        std::function<void(const Trio&)> link;
+    };
+    const Shape shapes[] = {
+        { "Mutual",
+            [](const Trio& t) {
+                t[0]->SetPrototype(t[1]);
+                t[1]->SetPrototype(t[0]);
+            } },
+        { "LoopOfThree",
+            [](const Trio& t) {
+                t[0]->SetPrototype(t[1]);
+                t[1]->SetPrototype(t[2]);
+                t[2]->SetPrototype(t[0]);
+            } },
+        { "MutualThenOneCleared",
+            [](const Trio& t) {
+                t[0]->SetPrototype(t[1]);
+                t[1]->SetPrototype(t[0]);
+                t[0]->SetPrototype(nullptr);
+            } },
+        { "MutualThenOneReassigned",
+            [](const Trio& t) {
+                t[0]->SetPrototype(t[1]);
+                t[1]->SetPrototype(t[0]);
+                t[0]->SetPrototype(t[2]);
+                t[2]->SetPrototype(t[0]);
+            } },
+        { "AssignedTwice",
+            [](const Trio& t) {
+                t[0]->SetPrototype(t[1]);
+                t[0]->SetPrototype(t[1]);
+                t[2]->SetPrototype(t[1]);
+            } },
+        { "AlsoItsPopupMenuThenNot",
+            [](const Trio& t) {
+                t[0]->SetPrototype(t[1]);
+                t[0]->SetPopupMenu(t[1]);
+                t[0]->SetPopupMenu(nullptr);
+                t[1]->SetPopupMenu(t[0]);
+            } },
+        { "ItselfAndNamedByOthers",
+            [](const Trio& t) {
+                t[0]->SetPrototype(t[0]);
+                t[1]->SetPrototype(t[0]);
+                t[2]->SetPrototype(t[1]);
+            } },
+    };
+    for (const Shape& shape : shapes) {
+        std::array<int, 3> order { 0, 1, 2 };
+        do {
+            SCOPED_TRACE(std::string(shape.name) + " destroyed in the order " + std::to_string(order[0])
+                + std::to_string(order[1]) + std::to_string(order[2]));
+            Trio trio { NewCheck("A", nullptr, 10, 10), NewCheck("B", nullptr, 10, 40),
+                NewCheck("C", nullptr, 10, 70) };
+            shape.link(trio);
+            app.Pump();
+            std::vector<TNimboCheck*> alive(trio.begin(), trio.end());
+            for (const int index : order) {
+                TNimboCheck* going = trio[std::size_t(index)];
+                delete going;
+                std::erase(alive, going);
+                for (TNimboCheck* survivor : alive) {
+                    EXPECT_NE(survivor->Prototype(), going) << survivor->Name() << " names a destroyed control";
+                    EXPECT_NE(survivor->PopupMenu(), going) << survivor->Name();
+                }
+                // Painting from a destroyed strip would read freed memory.
+                if (HasFailure())
+                    return;
+                for (TNimboCheck* survivor : alive)
+                    survivor->Invalidate();
+                app.Pump();
+            }
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
 }
 
 TEST_F(NimboCheckTest, OwnImagesUnderAPrototypeChangeMetricsButNotTheDrawnStrip)

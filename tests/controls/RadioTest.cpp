@@ -161,10 +161,11 @@ TEST_F(RadioTest, HandlerChangingTheChildrenDuringTheScan)
     TNimboCheck* b = peers.second;
     TNimboCheck* c = Radio("C", false);
     // A's handler removes A itself from the form: B moves to an index
-    // already passed, so the scan does not reach it.
-    a->SetOnChange([&](vcl::TObject*) {
+    // already passed, so the scan does not reach it. (Handlers capture
+    // pointers, not the structured bindings, which Clang 14 cannot capture.)
+    a->SetOnChange([&, self = a](vcl::TObject*) {
         log.push_back("A.Change");
-        a->SetParent(box);
+        self->SetParent(box);
     });
     log.clear();
     c->SetChecked(true);
@@ -174,13 +175,57 @@ TEST_F(RadioTest, HandlerChangingTheChildrenDuringTheScan)
     Radio("D", false);
     TNimboCheck* e = Radio("E", true, box);
     log.clear();
-    b->SetOnChange([&](vcl::TObject*) {
+    b->SetOnChange([&, added = e](vcl::TObject*) {
         log.push_back("B.Change");
-        e->SetParent(form);
+        added->SetParent(form);
     });
     c->SetChecked(true);
     EXPECT_FALSE(b->Checked());
     EXPECT_FALSE(e->Checked()) << "added behind the index: the count is read anew";
+}
+
+// A cleared peer's handler that takes the scanning control out of its
+// parent: the scan ends there, with the later peers untouched, and the rest
+// of the setter runs under wherever the control is now.
+TEST_F(RadioTest, HandlerTakingTheScanningControlAwayEndsTheScan)
+{
+    struct Case {
+        const char* name;
+        bool toBox; // moved into the group box, or left without a parent
+    };
+    for (const Case& k : { Case { "MovedToAnotherParent", true }, Case { "LeftWithoutParent", false } }) {
+        SCOPED_TRACE(k.name);
+        auto [a, b] = TwoCheckedPeers();
+        TNimboCheck* c = Radio("C", false);
+        // Under the box, a checked peer at an index the scan of the form
+        // would reach next.
+        TNimboCheck* boxed[] = { Radio("D", false, box), Radio("E", false, box), Radio("F", true, box) };
+        log.clear();
+        a->SetOnChange([&, k](vcl::TObject*) {
+            log.push_back("A.Change");
+            c->SetParent(k.toBox ? box : nullptr);
+        });
+        log.clear();
+        if (k.toBox) {
+            c->SetChecked(true);
+            EXPECT_EQ(log, (std::vector<std::string> { "A.Change", "C.Change" }));
+        } else {
+            // Painting a control without a parent raises the library's error,
+            // which the message loop shows; the value is stored first.
+            EXPECT_THROW(c->SetChecked(true), vcl::EInvalidOperation);
+            EXPECT_EQ(log, (std::vector<std::string> { "A.Change" }));
+        }
+        EXPECT_TRUE(c->Checked());
+        EXPECT_FALSE(a->Checked());
+        EXPECT_TRUE(b->Checked()) << "the scan ended with the control gone from the form";
+        EXPECT_TRUE(boxed[2]->Checked()) << "peers of the new parent are not scanned";
+        for (TNimboCheck* other : boxed)
+            delete other;
+        delete a;
+        delete b;
+        delete c;
+        radios = 0;
+    }
 }
 
 TEST_F(RadioTest, WithoutParentTheValueIsStoredAndTheRepaintRaises)

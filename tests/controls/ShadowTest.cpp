@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 using namespace test;
@@ -161,17 +164,67 @@ TEST_F(ShadowTest, PulseComposesOverTheScreenWithItsConstantAlpha)
     EXPECT_NEAR(gfx::BlueOf(shown), expect(gfx::BlueOf(src), gfx::BlueOf(back)), 1.0);
 }
 
+// Toggles cut at every tick, while prototypes are made and destroyed around
+// the toggled control: three controls that name each other (in a loop, or
+// two of them each other and the third one of those), the toggled control
+// naming one of them too. One of the three goes every 16 toggles, in each
+// of the six orders in turn, while the survivors' fades and pulses run.
 TEST_F(ShadowTest, SoakOfTogglesCutAtEveryTickLeavesNothingBehind)
 {
     MouseTo(check);
     const std::size_t windowsBefore = app.Screen().Windows().size();
+    std::array<int, 3> order { 0, 1, 2 };
+    std::array<TNimboCheck*, 3> trio {};
+    std::size_t step = 0; // into order; 3 when a new trio is due
+    int rounds = 0;
+    const auto prototypesStep = [&] {
+        if (step == 3 || rounds == 0) {
+            trio
+                = { NewCheck("A", nullptr, 150, 10), NewCheck("B", nullptr, 150, 40), NewCheck("P", nullptr, 150, 70) };
+            trio[0]->SetPrototype(trio[1]);
+            // Six rounds, one in each order, of one shape, then six of the other.
+            trio[1]->SetPrototype((rounds / 6) % 2 == 0 ? trio[0] : trio[2]);
+            trio[2]->SetPrototype(trio[0]);
+            check->SetPrototype(trio[rounds % 3]);
+            if (rounds > 0)
+                std::next_permutation(order.begin(), order.end());
+            ++rounds;
+            step = 0;
+            return;
+        }
+        // A survivor toggled, so that its fade and pulse run when one goes.
+        TNimboCheck* going = trio[std::size_t(order[step])];
+        TNimboCheck* other = trio[std::size_t(order[(step + 1) % 3])];
+        if (other) {
+            MouseTo(other);
+            Press();
+            Release();
+        }
+        delete going;
+        trio[std::size_t(order[step])] = nullptr;
+        for (TNimboCheck* survivor : trio) {
+            if (survivor) {
+                EXPECT_NE(survivor->Prototype(), going);
+            }
+        }
+        EXPECT_NE(check->Prototype(), going);
+        ++step;
+        MouseTo(check);
+    };
     for (int i = 0; i < 10000; ++i) {
         Press();
         Release();
         app.Advance(std::chrono::milliseconds(i % 25));
         if (i % 97 == 0)
             MouseAway(), MouseTo(check);
+        if (i % 16 == 0)
+            prototypesStep();
+        if (HasFailure())
+            return; // a destroyed prototype still named: the next paint would read freed memory
     }
+    EXPECT_GT(rounds, 6 * 2) << "every order, with both shapes";
+    for (TNimboCheck* survivor : trio)
+        delete survivor;
     app.Ticks(30);
     EXPECT_EQ(check->ShadowWnd(), nullptr);
     EXPECT_EQ(check->HoverBitmap(), nullptr);

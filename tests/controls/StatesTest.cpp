@@ -239,15 +239,82 @@ TEST_F(StatesTest, RightAndMiddleButtonsToggleLikeTheLeft)
     }
 }
 
+// The second press of a double click is a press of its own: two toggles.
+// The library adds OnDblClick before that press, for the left button only.
 TEST_F(StatesTest, DoubleClickIsTwoToggles)
 {
-    MouseTo(check);
-    Press();
-    Release();
-    Press();
-    Release();
-    EXPECT_FALSE(check->Checked());
-    EXPECT_EQ(std::count(log.begin(), log.end(), "C.Click"), 2);
+    check->OnDblClick = [this](vcl::TObject*) { log.push_back("C.DblClick"); };
+    struct Case {
+        int button;
+        Events second; // the events of the second click
+    };
+    const Case cases[] = {
+        { 1, { "C.DblClick", "C.MouseDown", "C.Change", "C.Click", "C.Change", "C.StopShadow", "C.MouseUp" } },
+        { 3, { "C.MouseDown", "C.Change", "C.Click", "C.Change", "C.StopShadow", "C.MouseUp" } },
+        { 2, { "C.MouseDown", "C.Change", "C.Click", "C.Change", "C.StopShadow", "C.MouseUp" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        MouseTo(check);
+        app.Advance(std::chrono::milliseconds(1000)); // no click of an earlier case counts
+        const bool before = check->Checked();
+        Press(c.button);
+        Release(c.button);
+        EXPECT_NE(check->Checked(), before);
+        log.clear();
+        Press(c.button);
+        Release(c.button);
+        EXPECT_EQ(check->Checked(), before);
+        EXPECT_EQ(log, c.second);
+        EXPECT_EQ(check->State(), stHover);
+    }
+}
+
+// Which control hears of the pointer, and which gets the release, while a
+// button is held after a press on the control and the pointer moves over a
+// sibling, then on (off the window, or staying on the sibling), where the
+// button comes up. The left button takes the capture, as the library does
+// for controls that capture the mouse; the other buttons take none, and
+// without a capture the window system sends the release to the window under
+// the pointer, or nowhere in the program.
+TEST_F(StatesTest, CaptureWhileAButtonIsHeld)
+{
+    struct Case {
+        const char* name;
+        int button;
+        bool offTheWindow; // where the button comes up: off every window, or on the sibling
+        Events events;
+    };
+    const std::vector<Case> table {
+        { "LeftReleasedOutside", 1, true, { "C.MouseDown", "C.MouseLeave", "C.MouseUp" } },
+        { "LeftReleasedOnSibling", 1, false, { "C.MouseDown", "C.MouseLeave", "C.MouseUp", "Other.MouseEnter" } },
+        { "RightReleasedOutside", 3, true, { "C.MouseDown", "C.MouseLeave", "Other.MouseEnter", "Other.MouseLeave" } },
+        { "RightReleasedOnSibling", 3, false, { "C.MouseDown", "C.MouseLeave", "Other.MouseEnter", "Other.MouseUp" } },
+        { "MiddleReleasedOutside", 2, true, { "C.MouseDown", "C.MouseLeave", "Other.MouseEnter", "Other.MouseLeave" } },
+        { "MiddleReleasedOnSibling", 2, false, { "C.MouseDown", "C.MouseLeave", "Other.MouseEnter", "Other.MouseUp" } },
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        MouseTo(check);
+        log.clear();
+        Press(c.button);
+        EXPECT_EQ(GetCapture(), c.button == 1 ? check->WindowHandle() : nullptr);
+        MouseTo(other);
+        if (c.button == 1) {
+            EXPECT_NE(int(other->State()), int(stHover)) << "the captured control alone hears of the pointer";
+        }
+        if (c.offTheWindow)
+            MouseAway();
+        Release(c.button);
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(log, c.events);
+        EXPECT_FALSE(check->Checked()) << "leaving cancelled the toggle";
+        EXPECT_FALSE(other->Checked());
+        EXPECT_EQ(check->State(), stFocused);
+        MouseAway();
+        other->SetFocus();
+        app.Advance(std::chrono::milliseconds(1000));
+    }
 }
 
 TEST_F(StatesTest, PressDragOutReleaseOutsideCancels)

@@ -1,9 +1,9 @@
 #include "demo/Unit1.h"
+#include "forms/FormParser.h"
 #include "platform/gfx/Bmp.h"
 #include "platform/win32/Resources.h"
 #include "tests/vcl/VclTestApp.h"
 #include "vcl/Exceptions.h"
-#include "vcl/FormParser.h"
 #include "vcl/ResourceStream.h"
 #include "vcl/TypeInfo.h"
 
@@ -79,13 +79,13 @@ protected:
 // for comparison with what the stored form says: integers by value, names
 // of enumeration values, integer identifiers (clBtnFace) and references
 // without regard to case, text as its bytes.
-std::string Live(vcl::TObject& object, const vcl::TPropInfo& info, const vcl::StoredValue& stored)
+std::string Live(vcl::TObject& object, const vcl::TPropInfo& info, const forms::StoredValue& stored)
 {
     using vcl::TTypeKind;
     switch (info.Kind) {
     case TTypeKind::Integer: {
         const std::int64_t value = info.GetOrdinal(object);
-        if (stored.Type == vcl::ValueType::Ident && info.Idents) {
+        if (stored.Type == forms::ValueType::Ident && info.Idents) {
             if (const auto name = info.Idents->NameOf(value))
                 return std::string(*name);
         }
@@ -116,9 +116,9 @@ std::string Live(vcl::TObject& object, const vcl::TPropInfo& info, const vcl::St
 }
 
 // The same stored value written the way Live writes a live one.
-std::string Stored(const vcl::StoredValue& value)
+std::string Stored(const forms::StoredValue& value)
 {
-    using vcl::ValueType;
+    using forms::ValueType;
     if (value.IsInteger())
         return std::to_string(std::get<std::int64_t>(value.Data));
     switch (value.Type) {
@@ -139,7 +139,7 @@ std::string Stored(const vcl::StoredValue& value)
         return "[" + names + "]";
     }
     default:
-        return std::string("(a stored ") + vcl::ValueTypeName(value.Type) + ")";
+        return std::string("(a stored ") + forms::ValueTypeName(value.Type) + ")";
     }
 }
 
@@ -152,7 +152,7 @@ std::string Lower(std::string text)
 
 // One stored property against the live object, by its path ("Font.Color")
 // through the published tables.
-void ExpectStoredProperty(vcl::TComponent& component, const vcl::StoredProperty& property)
+void ExpectStoredProperty(vcl::TComponent& component, const forms::StoredProperty& property)
 {
     vcl::TObject* object = &component;
     std::string_view path = property.Name;
@@ -175,20 +175,20 @@ void ExpectStoredProperty(vcl::TComponent& component, const vcl::StoredProperty&
     ASSERT_NE(info, nullptr) << "not a published property";
     const std::string live = Live(*object, *info, property.Value);
     const std::string expected = Stored(property.Value);
-    const bool byName = property.Value.Type == vcl::ValueType::Ident || info->Kind == vcl::TTypeKind::Set;
+    const bool byName = property.Value.Type == forms::ValueType::Ident || info->Kind == vcl::TTypeKind::Set;
     EXPECT_EQ(byName ? Lower(live) : live, byName ? Lower(expected) : expected);
 }
 
 // Every stored property of one component and its children against the live
 // objects, but those named in unlike. Returns how many were compared.
-int ExpectStoredValues(vcl::TComponent& root, const vcl::StoredObject& stored, const std::set<std::string>& unlike)
+int ExpectStoredValues(vcl::TComponent& root, const forms::StoredObject& stored, const std::set<std::string>& unlike)
 {
     vcl::TComponent* component = stored.Name == root.Name() ? &root : root.FindComponent(stored.Name);
     EXPECT_NE(component, nullptr) << stored.Name;
     if (!component)
         return 0;
     int compared = 0;
-    for (const vcl::StoredProperty& property : stored.Properties) {
+    for (const forms::StoredProperty& property : stored.Properties) {
         const std::string where = stored.Name + "." + property.Name;
         if (unlike.contains(where))
             continue;
@@ -196,7 +196,7 @@ int ExpectStoredValues(vcl::TComponent& root, const vcl::StoredObject& stored, c
         ExpectStoredProperty(*component, property);
         ++compared;
     }
-    for (const vcl::StoredObject& child : stored.Children)
+    for (const forms::StoredObject& child : stored.Children)
         compared += ExpectStoredValues(root, child, unlike);
     return compared;
 }
@@ -207,15 +207,15 @@ TEST_F(DemoFormTest, EveryStoredValueIsTheLiveValueAfterReading)
     ShowForm();
     const vcl::TResourceStream resource(nullptr, "TFORM1", RT_RCDATA);
     const auto bytes = resource.Data();
-    const vcl::StoredObject stored
-        = vcl::ParseForm(std::span(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()));
+    const forms::StoredObject stored
+        = forms::ParseForm(std::span(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()));
     // Values the form is meant to replace: its place comes from its Position
     // (centred on the desktop), and the density and text height it was
     // designed at are what the reading scales from.
     const std::set<std::string> unlike { "Form1.Left", "Form1.Top", "Form1.PixelsPerInch", "Form1.TextHeight" };
-    const std::function<int(const vcl::StoredObject&)> count = [&](const vcl::StoredObject& object) {
+    const std::function<int(const forms::StoredObject&)> count = [&](const forms::StoredObject& object) {
         int properties = int(object.Properties.size());
-        for (const vcl::StoredObject& child : object.Children)
+        for (const forms::StoredObject& child : object.Children)
             properties += count(child);
         return properties;
     };

@@ -95,6 +95,9 @@ std::string Describe(const backend::NativeEvent& e)
     case Kind::Destroyed:
         out << "destroyed";
         break;
+    case Kind::SettingsChanged:
+        out << "settings-changed";
+        break;
     case Kind::AccessibilityStarted:
         out << "accessibility-started";
         break;

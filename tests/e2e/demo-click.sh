@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Clicks on the demo's controls: a check box toggles, a radio control takes
-# the check from its peer, the disabled control stays still, and a press
-# that is dragged away before the release toggles nothing.
+# the check from its peer, the disabled control stays still, a press that
+# is dragged away before the release toggles nothing, and every press of a
+# double or triple click toggles.
 # Usage: demo-click.sh BIN_DIR SKIN_DIR
 source "$(dirname "$0")/demo-common.sh"
 
@@ -60,6 +61,22 @@ drag_out() {
     demo_look NimboCheck10 0:0
 }
 
+# A double click is two presses, and each toggles: NimboCheck4 ends as it
+# began. Were the second press taken for the double click alone, it would
+# end checked. Three quick presses toggle three times.
+multiple_clicks() {
+    demo_pointer_to NimboCheck4
+    xdotool click --repeat 2 --delay 100 1
+    demo_look NimboCheck4 1:0 NimboCheck2 0:1
+    demo_expect_looks "a double click on NimboCheck4 toggles it twice: unchecked again, focused and hovered"
+    sleep 0.6 # the next presses make no double click with these
+    xdotool click --repeat 3 --delay 100 1
+    demo_look NimboCheck4 1:1
+    demo_expect_looks "three quick clicks toggle it three times: checked"
+    park_on_form
+    demo_look NimboCheck4 4:1
+}
+
 e2e_begin "demo clicks"
 e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
@@ -69,5 +86,6 @@ click_radio
 click_disabled
 drag_out "elsewhere on the form" $((DEMO_X + 150)) $((DEMO_Y + 150))
 drag_out "outside the window" 5 5
+multiple_clicks
 demo_end
 e2e_finish

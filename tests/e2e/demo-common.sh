@@ -152,6 +152,12 @@ demo_start() {
     demo_expect_looks "$name: the form is shown, NimboCheck1 focused" 10
 }
 
+# demo_terminal NAME: what NAME wrote to standard error, without the
+# statistics of suppressed leaks that a sanitizer build adds at its end.
+demo_terminal() {
+    grep -Ev '^-+$|^Suppressions used:|^ *count +bytes +template$|^ *[0-9]+ +[0-9]+ ' "$E2E_DIR/$1.err"
+}
+
 # demo_pointer_to NAME: the pointer on the middle of a control's glyph.
 demo_pointer_to() { demo_move_pointer "$(demo_glyph_x "$1" 6)" "$(demo_glyph_y "$1" 6)"; }
 
@@ -173,6 +179,35 @@ demo_end() {
 }
 
 # Pulse windows ------------------------------------------------------------------
+
+# xev reports every window created, configured and destroyed on the root, so
+# no step of a 210 ms pulse escapes, however busy the machine. Its output is
+# in $E2E_DIR/xev.out, read one event a line.
+
+# demo_watch_root: starts xev on the root and waits until it listens.
+demo_watch_root() {
+    e2e_spawn xev stdbuf -oL xev -root -event substructure -event property
+    # A property set on the root once xev listens shows it is ready.
+    marked() {
+        xprop -root -f _NIMBO_E2E_MARK 32c -set _NIMBO_E2E_MARK 1
+        grep -q '_NIMBO_E2E_MARK' "$E2E_DIR/xev.out"
+    }
+    e2e_wait_for "xev to listen" 10 marked
+}
+
+# demo_root_mark: the line of xev's output from which the next events come.
+demo_root_mark() { echo $(($(wc -l <"$E2E_DIR/xev.out") + 1)); }
+
+# demo_root_events FROM_LINE: the events from that line of xev's output on, one a line.
+demo_root_events() {
+    tail -n +"$1" "$E2E_DIR/xev.out" | awk 'BEGIN { RS = "" } { gsub(/[ \t]*\n[ \t]*/, " "); print }'
+}
+
+# demo_overlays_created FROM_LINE: the override-redirect windows (pulses)
+# created since the line, one id a line.
+demo_overlays_created() {
+    demo_root_events "$1" | sed -n 's/^CreateNotify .* window \(0x[0-9a-f]*\), .* override YES.*/\1/p'
+}
 
 # demo_pulse_line: the line of `xwininfo -root -children` for a pulse window.
 # A pulse window is made 1 x 1 and gets its size at its first update; it is

@@ -50,8 +50,7 @@ damaged_form() {
     e2e_check "damaged: the box shows a text (darkest grey $darkest)" test "$darkest" -lt 100
     confirm damaged
     # A sanitizer build adds its statistics of suppressed leaks; nothing else may come.
-    e2e_expect_eq "damaged: nothing on the terminal" "$(grep -Ev \
-        '^-+$|^Suppressions used:|^ *count +bytes +template$|^ *[0-9]+ +[0-9]+ ' "$E2E_DIR/damaged.err")" ""
+    e2e_expect_eq "damaged: nothing on the terminal" "$(demo_terminal damaged)" ""
 }
 
 thrown_at_startup() {

@@ -29,41 +29,27 @@ declare -A ALPHAS_OF_SIZE=(
 )
 
 # ---- Watching the root window ------------------------------------------------
-# xev reports every window created, configured and destroyed on the root, so
-# no step of a 210 ms pulse escapes, however busy the machine. Its output is
-# read one event a line.
-
-watch_root() {
-    e2e_spawn xev stdbuf -oL xev -root -event substructure -event property
-    # A property set on the root once xev listens shows it is ready.
-    marked() {
-        xprop -root -f _NIMBO_E2E_MARK 32c -set _NIMBO_E2E_MARK 1
-        grep -q '_NIMBO_E2E_MARK' "$E2E_DIR/xev.out"
-    }
-    e2e_wait_for "xev to listen" 10 marked
-}
-
-# root_events FROM_LINE: the events from that line of xev's output on, one a line.
-root_events() {
-    tail -n +"$1" "$E2E_DIR/xev.out" | awk 'BEGIN { RS = "" } { gsub(/[ \t]*\n[ \t]*/, " "); print }'
-}
 
 # The first override-redirect window created since the line.
-created_overlay() {
-    root_events "$1" | sed -n 's/^CreateNotify .* window \(0x[0-9a-f]*\), .* override YES.*/\1/p' | head -1
-}
-destroyed() { root_events "$1" | grep -q "^DestroyNotify .* window $2\$\|^DestroyNotify .* window $2[ ,]"; }
+created_overlay() { demo_overlays_created "$1" | head -1; }
+destroyed() { demo_root_events "$1" | grep -q "^DestroyNotify .* window $2\$\|^DestroyNotify .* window $2[ ,]"; }
 # "WIDTH HEIGHT X Y" for every reconfiguration of the window.
 configurations() {
-    root_events "$1" | sed -n "s/^ConfigureNotify .* window $2, (\(-\?[0-9]*\),\(-\?[0-9]*\)), width \([0-9]*\), height \([0-9]*\),.*/\3 \4 \1 \2/p"
+    demo_root_events "$1" | sed -n "s/^ConfigureNotify .* window $2, (\(-\?[0-9]*\),\(-\?[0-9]*\)), width \([0-9]*\), height \([0-9]*\),.*/\3 \4 \1 \2/p"
 }
 
 elapsed_ms() { echo $((($(date +%s%N) - $1) / 1000000)); }
 
-# The real program: one click, the pulse followed from birth to end.
+# The real program: one click, the pulse followed from birth to end. Asked
+# for its diagnostics (with a compositor) it says which way it blends the
+# pulse; otherwise (without one) it says nothing at all.
 pulse_course() {
     local mode=$1
-    demo_start "real-$mode" || return
+    if [ "$mode" == compositor ]; then
+        NIMBO_DEBUG=1 demo_start "real-$mode" || return
+    else
+        demo_start "real-$mode" || return
+    fi
     local from
     from=$(($(wc -l <"$E2E_DIR/xev.out") + 1))
     demo_click NimboCheck2
@@ -102,13 +88,13 @@ pulse_course() {
     demo_look NimboCheck2 4:1
     demo_expect_looks "$mode: the focus stayed: Space toggles NimboCheck2 again"
     if [ "$mode" == compositor ]; then
-        e2e_check "$mode: the program blends through the compositor" \
+        e2e_check "$mode: asked for diagnostics, the program says it blends through the compositor" \
             grep -q 'overlays use the compositor' "$E2E_DIR/real-$mode.err"
-    else
-        e2e_check "$mode: the program blends the pulse itself" \
-            grep -q 'overlays use software blending' "$E2E_DIR/real-$mode.err"
     fi
     demo_end
+    if [ "$mode" != compositor ]; then
+        e2e_expect_eq "$mode: from start to end, nothing on the terminal" "$(demo_terminal "real-$mode")" ""
+    fi
 }
 
 # ---- The slow build -------------------------------------------------------------
@@ -208,7 +194,7 @@ pulse_window() {
 e2e_begin "demo pulse"
 e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
-watch_root || e2e_finish
+demo_watch_root || e2e_finish
 pulse_course software
 # The program's own blending rounds once: ±1. The compositor works on
 # premultiplied values and rounds again: ±2.

@@ -51,7 +51,7 @@ add_custom_target(e2e-demo-programs
     DEPENDS nimbo-demo e2e-demo-glyph e2e-demo-slow e2e-demo-throw e2e-demo-damaged e2e-x11-probe)
 
 # Every script gets the same arguments: the programs, then the skin folder.
-foreach(script window close click pointer keyboard pulse exit)
+foreach(script window close click pointer keyboard pulse exit desktop)
     add_test(NAME e2e-demo-${script}
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/demo-${script}.sh
             $<TARGET_FILE_DIR:nimbo-demo> ${NIMBO_DEMO_DIR}/skins)

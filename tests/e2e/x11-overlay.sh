@@ -30,7 +30,8 @@ blend() {
 e2e_begin "X11 overlays"
 e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
-e2e_spawn_app probe "$probe"
+# Asked for its diagnostics, the backend says which way it blends overlays.
+NIMBO_DEBUG=1 e2e_spawn_app probe "$probe"
 e2e_wait_line probe '^READY$' || e2e_finish
 e2e_wait_line probe '^focus-in' || e2e_finish
 e2e_find_window '^Probe' || e2e_finish

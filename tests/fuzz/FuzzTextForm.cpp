@@ -1,8 +1,8 @@
-#include "vcl/BinaryFormReader.h"
-#include "vcl/BinaryFormWriter.h"
-#include "vcl/FormError.h"
-#include "vcl/TextFormReader.h"
-#include "vcl/TextFormWriter.h"
+#include "forms/BinaryFormReader.h"
+#include "forms/BinaryFormWriter.h"
+#include "forms/FormError.h"
+#include "forms/TextFormReader.h"
+#include "forms/TextFormWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,21 +14,21 @@
 // reads back to it too.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    vcl::StoredObject form;
+    forms::StoredObject form;
     try {
-        form = vcl::ReadTextForm(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const vcl::FormError&) {
+        form = forms::ReadTextForm(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const forms::FormError&) {
         return 0;
     }
-    if (!(vcl::ReadTextForm(vcl::WriteTextForm(form)) == form))
+    if (!(forms::ReadTextForm(forms::WriteTextForm(form)) == form))
         std::abort();
     std::vector<std::byte> binary;
     try {
-        binary = vcl::WriteBinaryForm(form);
-    } catch (const vcl::FormError&) {
+        binary = forms::WriteBinaryForm(form);
+    } catch (const forms::FormError&) {
         return 0; // names longer than a short string, an unsigned value in a Delphi stream
     }
-    if (!(vcl::ReadBinaryForm(binary) == form))
+    if (!(forms::ReadBinaryForm(binary) == form))
         std::abort();
     return 0;
 }

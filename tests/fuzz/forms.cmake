@@ -3,7 +3,7 @@
 # NOTE: the form format's sources are compiled into each fuzzer instead of
 # taken from a library built before the fuzzing flags are set, which would
 # carry no coverage or sanitizer instrumentation.
-get_property(form_format_sources GLOBAL PROPERTY NIMBO_FORM_FORMAT_SOURCES)
+file(GLOB form_format_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/forms/*.cpp)
 foreach(fuzzer binary text)
     string(TOUPPER ${fuzzer} first)
     string(SUBSTRING ${first} 0 1 first)

@@ -80,13 +80,14 @@ void HeadlessHost::Click(HWND window, gfx::Point client, int button)
     FBackend->Click(ScreenPoint(window, client), button);
 }
 
-MessageRecorder::MessageRecorder(std::string className)
+MessageRecorder::MessageRecorder(std::string className, UINT classStyle)
     : FClassName(std::move(className))
 {
     if (gRecorder)
         throw std::logic_error("only one MessageRecorder may exist at a time");
     WNDCLASSEXA windowClass {};
     windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = classStyle;
     windowClass.lpfnWndProc = &MessageRecorder::Procedure;
     windowClass.lpszClassName = FClassName.c_str();
     if (!RegisterClassExA(&windowClass))

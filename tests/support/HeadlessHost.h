@@ -57,7 +57,7 @@ struct LoggedMessage {
 // exist at a time.
 class MessageRecorder {
 public:
-    explicit MessageRecorder(std::string className = "RecordingWindow");
+    explicit MessageRecorder(std::string className = "RecordingWindow", UINT classStyle = 0);
     ~MessageRecorder();
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;

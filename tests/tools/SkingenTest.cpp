@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -78,22 +84,61 @@ std::string StripName(Skin skin)
     return skingen::StripFileName(skin);
 }
 
-// The generator's files, drawn once for the whole test program.
+// The generator's list of files; each is drawn only when a test asks for it.
 const std::vector<skingen::OutputFile>& Generated()
 {
     static const std::vector<skingen::OutputFile> files = skingen::GenerateFiles();
     return files;
 }
 
+// A generated file's bytes, drawn once for the whole test program.
 const std::vector<std::uint8_t>& GeneratedFile(const std::string& path)
 {
+    static std::map<std::string, std::vector<std::uint8_t>> drawn;
+    if (const auto found = drawn.find(path); found != drawn.end())
+        return found->second;
     for (const skingen::OutputFile& file : Generated()) {
         if (file.Path == path)
-            return file.Bytes;
+            return drawn[path] = file.Draw();
     }
     static const std::vector<std::uint8_t> none;
     ADD_FAILURE() << "the generator writes no " << path;
     return none;
+}
+
+// A PNG file's pixels as 8-bit R G B A with straight alpha, read by libpng
+// itself rather than by anything of ours.
+struct RgbaImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Pixels;
+
+    bool operator==(const RgbaImage&) const = default;
+    std::array<int, 4> At(int x, int y) const
+    {
+        const std::size_t at = (std::size_t(y) * std::size_t(Width) + std::size_t(x)) * 4;
+        return { Pixels.at(at), Pixels.at(at + 1), Pixels.at(at + 2), Pixels.at(at + 3) };
+    }
+};
+
+std::optional<RgbaImage> DecodePng(const std::vector<std::uint8_t>& bytes)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    RgbaImage result { int(image.width), int(image.height), std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image)) };
+    if (!png_image_finish_read(&image, nullptr, result.Pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::string ThemeIconPath(int size)
+{
+    return "icons/" + std::to_string(size) + "x" + std::to_string(size) + ".png";
 }
 
 // ---- The files as stored ----
@@ -159,11 +204,22 @@ TEST(SkinStripFile, CheckedInFilesEqualWhatTheGeneratorDrawsNow)
         paths.push_back(file.Path);
         const std::vector<std::uint8_t> stored = ReadFile(demo / file.Path);
         ASSERT_FALSE(stored.empty()) << "missing; run skingen demo from the top of the tree";
-        EXPECT_TRUE(stored == file.Bytes) << "stale; run skingen demo from the top of the tree";
+        const std::vector<std::uint8_t>& drawn = GeneratedFile(file.Path);
+        if (file.Path.ends_with(".png")) {
+            // Another zlib may pack the same pixels into other bytes, so PNG
+            // files are compared by what they show.
+            const auto storedImage = DecodePng(stored);
+            ASSERT_TRUE(storedImage.has_value()) << "not a PNG file";
+            EXPECT_TRUE(storedImage == DecodePng(drawn)) << "stale; run skingen demo from the top of the tree";
+        } else {
+            EXPECT_TRUE(stored == drawn) << "stale; run skingen demo from the top of the tree";
+        }
     }
     EXPECT_EQ(paths,
         (std::vector<std::string> { "skins/NimboCheck1.bmp", "skins/NimboCheck8.bmp", "skins/NimboCheck4.bmp",
-            "skins/NimboCheck5.bmp", "skins/NimboCheck6.bmp", "MainIcon.ico" }));
+            "skins/NimboCheck5.bmp", "skins/NimboCheck6.bmp", "MainIcon.ico", "icons/16x16.png", "icons/22x22.png",
+            "icons/24x24.png", "icons/32x32.png", "icons/48x48.png", "icons/64x64.png", "icons/128x128.png",
+            "icons/256x256.png" }));
 }
 
 // ---- State frames ----
@@ -502,6 +558,67 @@ TEST_F(IconFile, ShowsAWhiteBoxAndAGreenTick)
     EXPECT_GT(green, 60);
 }
 
+// ---- The program icon in the desktop's icon theme ----
+
+TEST(ThemeIcon, EachSizeIsASquareEightBitRgbaPng)
+{
+    for (const int size : skingen::kThemeIconSizes) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t>& file = GeneratedFile(ThemeIconPath(size));
+        ASSERT_GT(file.size(), 26u);
+        // IHDR: width and height big-endian at 16 and 20, bit depth 8, colour type 6 (RGBA).
+        EXPECT_EQ(file[16] << 24 | file[17] << 16 | file[18] << 8 | file[19], size);
+        EXPECT_EQ(file[20] << 24 | file[21] << 16 | file[22] << 8 | file[23], size);
+        EXPECT_EQ(file[24], 8);
+        EXPECT_EQ(file[25], 6);
+        const auto image = DecodePng(file);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->Width, size);
+        EXPECT_EQ(image->Height, size);
+    }
+}
+
+// The 32-pixel design scaled: what lies where at one size lies at the same
+// place, scaled, at every other. The points sit well inside their areas.
+TEST(ThemeIcon, ShowsTheSamePictureAtEverySize)
+{
+    struct Place {
+        const char* name;
+        double x, y; // on the 32-pixel grid
+        std::array<int, 4> rgba;
+        int fromSize; // the smallest size at which the area is a pixel wide
+    };
+    const Place places[] = {
+        { "top-left corner, empty", 1.0, 1.0, { 0, 0, 0, 0 }, 16 },
+        { "bottom-right corner, empty", 30.5, 30.5, { 0, 0, 0, 0 }, 16 },
+        { "face of the box", 18.0, 25.5, { 255, 255, 255, 255 }, 16 },
+        { "core of the tick", 13.5, 23.0, { 0, 255, 0, 255 }, 16 },
+        { "frame, left side", 3.5, 20.0, { 0, 0, 128, 255 }, 32 },
+        { "shadow below the frame", 15.0, 30.0, { 128, 128, 128, 255 }, 32 },
+    };
+    for (const int size : skingen::kThemeIconSizes) {
+        const auto image = DecodePng(GeneratedFile(ThemeIconPath(size)));
+        ASSERT_TRUE(image.has_value());
+        const double scale = size / 32.0;
+        for (const Place& place : places) {
+            if (size < place.fromSize)
+                continue;
+            SCOPED_TRACE(std::to_string(size) + ": " + place.name);
+            EXPECT_EQ(image->At(int(place.x * scale), int(place.y * scale)), place.rgba);
+        }
+    }
+}
+
+TEST(ThemeIcon, PartlyCoveredEdgesKeepTheirColourAndCarryTheCoverageInAlpha)
+{
+    // At 16 pixels the frame's left edge lies at x = 1.5, over nothing: pixel
+    // 1 is half covered by the navy frame. Stored premultiplied, it would be
+    // a dark half-navy; straight, it is navy at half alpha.
+    const gfx::Bitmap icon = skingen::DrawThemeIcon(16);
+    EXPECT_EQ(icon.Pixel(1, 10), MakeColor(0, 0, 128, 128));
+    EXPECT_EQ(icon.Pixel(0, 10), 0u);
+}
+
 // ---- The drawing canvas ----
 
 TEST(SkingenCanvas, CoverageFollowsTheShareOfThePixelInside)
@@ -603,7 +720,11 @@ TEST(SkingenOutput, WritesFilesBelowTheFolderAndReportsAFolderItCannotMake)
 {
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "skingen-output-test";
     std::filesystem::remove_all(folder);
-    const std::vector<skingen::OutputFile> files { { "skins/a.bin", { 1, 2, 3 } }, { "b.bin", {} } };
+    const std::vector<skingen::OutputFile> files { { "skins/a.bin",
+                                                       [] {
+                                                           return std::vector<std::uint8_t> { 1, 2, 3 };
+                                                       } },
+        { "b.bin", [] { return std::vector<std::uint8_t> {}; } } };
     skingen::WriteFiles(folder, files);
     EXPECT_EQ(ReadFile(folder / "skins/a.bin"), (std::vector<std::uint8_t> { 1, 2, 3 }));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "b.bin"));
@@ -611,6 +732,26 @@ TEST(SkingenOutput, WritesFilesBelowTheFolderAndReportsAFolderItCannotMake)
 
     // A plain file where a folder must go.
     EXPECT_THROW(skingen::WriteFiles(folder / "b.bin", files), gfx::Error);
+    std::filesystem::remove_all(folder);
+}
+
+// A file that cannot be written whole (here: a file-size limit of 2 bytes)
+// leaves the one it would have replaced as it was.
+TEST(SkingenOutput, FailedWriteKeepsTheOldFile)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "skingen-failure-test";
+    std::filesystem::remove_all(folder);
+    const auto fixed = [](std::vector<std::uint8_t> bytes) { return [bytes] { return bytes; }; };
+    skingen::WriteFiles(folder, { { "skins/a.bin", fixed({ 9 }) } });
+    rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 2;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THROW(skingen::WriteFiles(folder, { { "skins/a.bin", fixed({ 1, 2, 3 }) } }), gfx::Error);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    EXPECT_EQ(ReadFile(folder / "skins/a.bin"), (std::vector<std::uint8_t> { 9 }));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "skins"), {}), 1);
     std::filesystem::remove_all(folder);
 }
 

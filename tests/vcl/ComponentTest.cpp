@@ -93,6 +93,30 @@ TEST_F(ComponentTest, FreeNotificationTellsEachSideOnceAndForgetsWhenRemoved)
     EXPECT_THAT(watcher.Seen, ::testing::ElementsAre(targetAddress));
 }
 
+// Two components linked for two reasons: withdrawing one request leaves the
+// link, whichever side made the requests.
+TEST_F(ComponentTest, WithdrawingOneOfTwoRequestsKeepsTheLink)
+{
+    struct Case {
+        const char* name;
+        bool secondFromTarget; // the second request made by the target, or by the watcher again
+    };
+    for (const Case& c : { Case { "EachNamesTheOther", true }, Case { "OneNamesTheOtherTwice", false } }) {
+        SCOPED_TRACE(c.name);
+        TProbe watcher(nullptr, "watcher");
+        auto* target = new TProbe(nullptr, "target");
+        watcher.FreeNotification(target);
+        if (c.secondFromTarget)
+            target->FreeNotification(&watcher);
+        else
+            watcher.FreeNotification(target);
+        watcher.RemoveFreeNotification(target);
+        const void* targetAddress = target;
+        delete target;
+        EXPECT_THAT(watcher.Seen, ::testing::ElementsAre(targetAddress));
+    }
+}
+
 TEST_F(ComponentTest, WatcherDestroyedFirstIsForgottenByTarget)
 {
     TProbe target(nullptr, "target");

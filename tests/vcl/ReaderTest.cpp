@@ -1,10 +1,10 @@
 #include "vcl/Reader.h"
+#include "forms/BinaryFormWriter.h"
+#include "forms/TextFormReader.h"
 #include "tests/vcl/VclTestApp.h"
-#include "vcl/BinaryFormWriter.h"
 #include "vcl/CustomControl.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Form.h"
-#include "vcl/TextFormReader.h"
 #include "vcl/TypeInfo.h"
 
 #include <gmock/gmock.h>
@@ -83,8 +83,8 @@ protected:
 
     void Read(const std::string& text)
     {
-        const vcl::StoredObject stored = vcl::ReadTextForm(text);
-        const std::vector<std::byte> binary = vcl::WriteBinaryForm(stored);
+        const forms::StoredObject stored = forms::ReadTextForm(text);
+        const std::vector<std::byte> binary = forms::WriteBinaryForm(stored);
         vcl::ReadComponentFromBinary(
             *form, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(binary.data()), binary.size()));
     }
@@ -139,8 +139,8 @@ TEST_F(ReaderTest, DamagedAndUnknownInputNamesWhatAndWhere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         vcl::TForm* target = new vcl::TForm(&app.Application(), 0);
-        const vcl::StoredObject stored = vcl::ReadTextForm(c.text);
-        const std::vector<std::byte> binary = vcl::WriteBinaryForm(stored);
+        const forms::StoredObject stored = forms::ReadTextForm(c.text);
+        const std::vector<std::byte> binary = forms::WriteBinaryForm(stored);
         try {
             vcl::ReadComponentFromBinary(*target,
                 std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(binary.data()), binary.size()));

@@ -1,130 +1,287 @@
 // formconv: converts a stored form between its binary and text encodings.
 //
-//   formconv [--resource NAME] [--lf] [--fpc] IN OUT
+//   formconv [--resource NAME] [--lf] [--fpc] [--] IN OUT
+//   formconv --text [--fpc] [--] IN
+//   formconv --help | --version
 //
 // IN is read whole and converted to the other encoding: a binary form (bare
 // or behind a resource header) becomes text, text becomes a bare binary
 // stream, or one behind the 16-bit resource header named NAME. "-" stands for
-// standard input or output. Nothing is written when IN cannot be read.
+// standard input or output; "--" ends the options. An IN of more than 64 MiB
+// is no stored form and is refused. OUT is replaced only once the whole
+// conversion is written: on any failure IN and OUT stay as they were. Every
+// message names the file it is about and the reason. --text shows any form
+// as text on standard output, as git's text converter for forms: binary is
+// converted, text is copied untouched.
 
-#include "vcl/BinaryFormWriter.h"
-#include "vcl/FormError.h"
-#include "vcl/FormParser.h"
-#include "vcl/TextFormWriter.h"
+#include "forms/BinaryFormWriter.h"
+#include "forms/FormError.h"
+#include "forms/FormParser.h"
+#include "forms/TextFormWriter.h"
+#include "platform/gfx/AtomicFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstring>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// Stored forms are kilobytes; anything beyond this is not one, and reading
+// it whole would only use up memory.
+constexpr std::size_t kInputLimit = std::size_t(64) << 20;
+constexpr const char* kInputLimitText = "64 MiB";
+constexpr std::size_t kReadChunk = std::size_t(64) << 10;
+
+constexpr std::string_view kStandardStream = "-";
+
+enum class Mode { Convert, Text, Help, Version };
+
 struct Arguments {
+    Mode Action = Mode::Convert;
     std::optional<std::string> ResourceName;
     bool UnixLineBreaks = false;
-    vcl::ValueNumbering Numbering = vcl::ValueNumbering::Delphi;
+    forms::ValueNumbering Numbering = forms::ValueNumbering::Delphi;
     std::string Input;
     std::string Output;
 };
 
-void PrintUsage()
+// What went wrong with the command line, for the usage message.
+struct UsageError {
+    std::string Message;
+};
+
+// A failure that is about one file: its name (as given, or "standard
+// input"/"standard output") and what happened to it.
+struct FileProblem {
+    std::string File;
+    std::string Message;
+};
+
+void PrintUsage(std::FILE* out)
 {
-    std::cerr << "usage: formconv [--resource NAME] [--lf] [--fpc] IN OUT\n"
-                 "  converts a stored form from binary to text or from text to binary\n"
-                 "  --resource NAME  put binary output behind a 16-bit resource header named NAME\n"
-                 "  --lf             end text lines with LF instead of CR LF\n"
-                 "  --fpc            read and write value codes 21 and up as Free Pascal does\n"
-                 "  IN, OUT          file names; - for standard input or output\n";
+    std::fputs("usage: formconv [--resource NAME] [--lf] [--fpc] [--] IN OUT\n"
+               "       formconv --text [--fpc] [--] IN\n"
+               "       formconv --help | --version\n"
+               "  converts a stored form from binary to text or from text to binary\n"
+               "  --resource NAME  put binary output behind a 16-bit resource header named NAME\n"
+               "  --lf             end text lines with LF instead of CR LF\n"
+               "  --fpc            read and write value codes 21 and up as Free Pascal does\n"
+               "  --text           write IN as text to standard output: binary converted\n"
+               "                   with LF line ends, text copied as it is (for git diff)\n"
+               "  --               end of the options: what follows are file names\n"
+               "  IN, OUT          file names; - for standard input or output\n"
+               "exit status: 0 done, 1 bad input, 2 bad usage\n",
+        out);
 }
 
-std::optional<Arguments> ParseArguments(int argc, char** argv)
+// "N given", built by appending: GCC 12 misreads a literal + a temporary
+// string as an overlapping copy once optimised.
+std::string Given(std::size_t count)
+{
+    return std::to_string(count).append(" given");
+}
+
+std::variant<Arguments, UsageError> ParseArguments(std::span<char*> words)
 {
     Arguments arguments;
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--resource" && i + 1 < argc) {
-            arguments.ResourceName = argv[++i];
-        } else if (argument == "--lf") {
+    bool options = true;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string word = words[i];
+        if (!options || word == kStandardStream || !word.starts_with('-')) {
+            files.push_back(word);
+        } else if (word == "--") {
+            options = false;
+        } else if (word == "--help") {
+            arguments.Action = Mode::Help;
+            return arguments;
+        } else if (word == "--version") {
+            arguments.Action = Mode::Version;
+            return arguments;
+        } else if (word == "--text") {
+            arguments.Action = Mode::Text;
+        } else if (word == "--resource") {
+            if (i + 1 == words.size())
+                return UsageError { "--resource needs a name" };
+            arguments.ResourceName = words[++i];
+        } else if (word == "--lf") {
             arguments.UnixLineBreaks = true;
-        } else if (argument == "--fpc") {
-            arguments.Numbering = vcl::ValueNumbering::FreePascal;
-        } else if (argument.size() > 1 && argument.front() == '-') {
-            return std::nullopt;
+        } else if (word == "--fpc") {
+            arguments.Numbering = forms::ValueNumbering::FreePascal;
         } else {
-            files.push_back(argument);
+            return UsageError { "unknown option " + word };
         }
     }
+    if (arguments.Action == Mode::Text) {
+        // Text goes to standard output, so there is no binary output to shape.
+        if (arguments.ResourceName)
+            return UsageError { "--text writes text: --resource does not apply" };
+        if (files.size() != 1)
+            return UsageError { std::string("--text needs one file name, ").append(Given(files.size())) };
+        arguments.Input = files[0];
+        arguments.Output = std::string(kStandardStream);
+        arguments.UnixLineBreaks = true;
+        return arguments;
+    }
     if (files.size() != 2)
-        return std::nullopt;
+        return UsageError { std::string("two file names needed, ").append(Given(files.size())) };
     arguments.Input = files[0];
     arguments.Output = files[1];
     return arguments;
 }
 
-std::vector<std::byte> ReadAll(const std::string& name)
+std::string InputName(const std::string& name)
 {
-    std::vector<char> bytes;
-    if (name == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream file(name, std::ios::binary);
-        if (!file)
-            throw std::runtime_error("cannot open for reading");
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (file.bad())
-            throw std::runtime_error("cannot read");
-    }
-    const auto* first = reinterpret_cast<const std::byte*>(bytes.data());
-    return { first, first + bytes.size() };
+    return name == kStandardStream ? "standard input" : name;
 }
 
-void WriteAll(const std::string& name, const void* data, std::size_t size)
+// Reads everything up to the limit and one byte beyond it, which is all it
+// takes to know that the input is too large.
+std::vector<std::byte> ReadUpToLimit(int fd, const std::string& name)
 {
-    if (name == "-") {
-        std::cout.write(static_cast<const char*>(data), std::streamsize(size));
-        std::cout.flush();
-        if (!std::cout)
-            throw std::runtime_error("cannot write to standard output");
+    std::vector<std::byte> bytes;
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        bytes.reserve(std::min(std::size_t(info.st_size), kInputLimit) + 1);
+    while (bytes.size() <= kInputLimit) {
+        const std::size_t have = bytes.size();
+        const std::size_t want = std::min(kReadChunk, kInputLimit + 1 - have);
+        bytes.resize(have + want);
+        const ssize_t got = ::read(fd, bytes.data() + have, want);
+        if (got < 0) {
+            const int error = errno;
+            bytes.resize(have);
+            if (error == EINTR)
+                continue;
+            throw FileProblem { name,
+                error == EISDIR ? "is a directory" : "cannot read: " + std::string(std::strerror(error)) };
+        }
+        bytes.resize(have + std::size_t(got));
+        if (got == 0)
+            return bytes;
+    }
+    throw FileProblem { name, std::string("input too large (more than ") + kInputLimitText + ")" };
+}
+
+std::vector<std::byte> ReadInput(const std::string& name)
+{
+    if (name == kStandardStream)
+        return ReadUpToLimit(STDIN_FILENO, InputName(name));
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw FileProblem { name, "cannot read: " + std::string(std::strerror(errno)) };
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        throw FileProblem { name, "is a directory" };
+    }
+    try {
+        std::vector<std::byte> bytes = ReadUpToLimit(fd, name);
+        ::close(fd);
+        return bytes;
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+void WriteStandardOutput(std::span<const std::byte> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileProblem { "standard output", "cannot write: " + std::string(std::strerror(errno)) };
+        }
+        bytes = bytes.subspan(std::size_t(written));
+    }
+}
+
+void WriteOutput(const std::string& name, std::span<const std::byte> bytes)
+{
+    if (name == kStandardStream) {
+        WriteStandardOutput(bytes);
         return;
     }
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    file.write(static_cast<const char*>(data), std::streamsize(size));
-    file.close();
-    if (!file)
-        throw std::runtime_error("cannot write " + name);
+    try {
+        gfx::WriteFileAtomically(name, bytes);
+    } catch (const gfx::FileError& error) {
+        throw FileProblem { name, "cannot write: " + error.Reason() };
+    }
+}
+
+void Convert(const Arguments& arguments)
+{
+    const std::string input = InputName(arguments.Input);
+    std::vector<std::byte> output;
+    try {
+        const std::vector<std::byte> bytes = ReadInput(arguments.Input);
+        const auto encoding = forms::DetectFormEncoding(bytes);
+        // A text form shown for a difference is shown as it is: rewriting it
+        // would hide changes to its layout.
+        if (arguments.Action == Mode::Text && encoding == forms::FormEncoding::Text) {
+            WriteOutput(arguments.Output, bytes);
+            return;
+        }
+        const forms::StoredObject form = forms::ParseForm(bytes, { arguments.Numbering });
+        if (encoding == forms::FormEncoding::Binary) {
+            const std::string text = forms::WriteTextForm(form, { arguments.UnixLineBreaks ? "\n" : "\r\n" });
+            const auto* first = reinterpret_cast<const std::byte*>(text.data());
+            output.assign(first, first + text.size());
+        } else {
+            output = forms::WriteBinaryForm(form, { arguments.Numbering, arguments.ResourceName });
+        }
+    } catch (const forms::FormError& error) {
+        throw FileProblem { input, error.what() };
+    } catch (const std::bad_alloc&) {
+        throw FileProblem { input, "not enough memory" };
+    } catch (const std::exception& error) {
+        throw FileProblem { input, error.what() };
+    }
+    WriteOutput(arguments.Output, output);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const auto arguments = ParseArguments(argc, argv);
-    if (!arguments) {
-        PrintUsage();
+    const auto parsed = ParseArguments(std::span(argv, std::size_t(argc)).subspan(1));
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        std::fprintf(stderr, "formconv: %s\n", usage->Message.c_str());
+        PrintUsage(stderr);
         return kExitUsage;
     }
-    std::ios::sync_with_stdio(false);
+    const Arguments& arguments = std::get<Arguments>(parsed);
+    if (arguments.Action == Mode::Help) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (arguments.Action == Mode::Version) {
+        std::printf("formconv %s\n", NIMBO_VERSION);
+        return 0;
+    }
     try {
-        const std::vector<std::byte> input = ReadAll(arguments->Input);
-        const auto encoding = vcl::DetectFormEncoding(input);
-        const vcl::StoredObject form = vcl::ParseForm(input, { arguments->Numbering });
-        if (encoding == vcl::FormEncoding::Binary) {
-            const std::string text = vcl::WriteTextForm(form, { arguments->UnixLineBreaks ? "\n" : "\r\n" });
-            WriteAll(arguments->Output, text.data(), text.size());
-        } else {
-            const std::vector<std::byte> binary
-                = vcl::WriteBinaryForm(form, { arguments->Numbering, arguments->ResourceName });
-            WriteAll(arguments->Output, binary.data(), binary.size());
-        }
-    } catch (const std::exception& error) {
-        std::cerr << "formconv: " << arguments->Input << ": " << error.what() << "\n";
+        Convert(arguments);
+    } catch (const FileProblem& problem) {
+        std::fprintf(stderr, "formconv: %s: %s\n", problem.File.c_str(), problem.Message.c_str());
+        return kExitFailure;
+    } catch (const std::bad_alloc&) {
+        std::fputs("formconv: not enough memory\n", stderr);
         return kExitFailure;
     }
     return 0;

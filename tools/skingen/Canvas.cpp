@@ -145,10 +145,13 @@ Paint RadialGradient(double centerX, double centerY, double radius, std::initial
     };
 }
 
-Canvas::Canvas(int width, int height)
+Canvas::Canvas(int width, int height, int samples)
     : FWidth(width)
     , FHeight(height)
+    , FSamples(samples)
 {
+    if (samples < 1)
+        throw gfx::Error("canvas sampling " + std::to_string(samples) + " is out of range");
     if (width < 0 || height < 0 || width > gfx::Bitmap::kMaxDimension || height > gfx::Bitmap::kMaxDimension)
         throw gfx::Error("canvas size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range");
     FPixels.resize(std::size_t(width) * std::size_t(height));
@@ -163,15 +166,15 @@ Rgba Canvas::At(int x, int y) const
 
 void Canvas::Fill(const Region& region, const Paint& paint, double opacity)
 {
-    constexpr double kStep = 1.0 / kSamples;
-    constexpr double kWeight = 1.0 / (kSamples * kSamples);
+    const double step = 1.0 / FSamples;
+    const double weight = 1.0 / (FSamples * FSamples);
     for (int y = 0; y < FHeight; ++y) {
         for (int x = 0; x < FWidth; ++x) {
             Rgba sum;
-            for (int j = 0; j < kSamples; ++j) {
-                const double sy = y + (j + 0.5) * kStep;
-                for (int i = 0; i < kSamples; ++i) {
-                    const double sx = x + (i + 0.5) * kStep;
+            for (int j = 0; j < FSamples; ++j) {
+                const double sy = y + (j + 0.5) * step;
+                for (int i = 0; i < FSamples; ++i) {
+                    const double sx = x + (i + 0.5) * step;
                     if (!region(sx, sy))
                         continue;
                     const Rgba c = paint(sx, sy);
@@ -183,7 +186,7 @@ void Canvas::Fill(const Region& region, const Paint& paint, double opacity)
             }
             if (sum.Alpha <= 0)
                 continue;
-            const double scale = kWeight * opacity;
+            const double scale = weight * opacity;
             Rgba& target = FPixels[std::size_t(y) * std::size_t(FWidth) + std::size_t(x)];
             const double keep = 1.0 - sum.Alpha * scale;
             target.Red = sum.Red * scale + target.Red * keep;
@@ -220,6 +223,24 @@ gfx::Bitmap Canvas::ToPremultiplied() const
             result.SetPixel(x, y,
                 gfx::MakeColor(std::min(ToByte(c.Red), alpha), std::min(ToByte(c.Green), alpha),
                     std::min(ToByte(c.Blue), alpha), alpha));
+        }
+    }
+    return result;
+}
+
+gfx::Bitmap Canvas::ToStraight() const
+{
+    gfx::Bitmap result(FWidth, FHeight);
+    for (int y = 0; y < FHeight; ++y) {
+        for (int x = 0; x < FWidth; ++x) {
+            const Rgba c = At(x, y);
+            const std::uint8_t alpha = ToByte(c.Alpha);
+            if (alpha == 0) {
+                result.SetPixel(x, y, 0);
+                continue;
+            }
+            result.SetPixel(x, y,
+                gfx::MakeColor(ToByte(c.Red / c.Alpha), ToByte(c.Green / c.Alpha), ToByte(c.Blue / c.Alpha), alpha));
         }
     }
     return result;

@@ -59,10 +59,11 @@ Paint RadialGradient(double centerX, double centerY, double radius, std::initial
 // source over destination, and that is turned into 32-bit pixels at the end.
 class Canvas {
 public:
-    // Samples per pixel along each axis.
+    // Samples per pixel along each axis, unless a canvas is given its own:
+    // enough for edges of 13-pixel frames; large pictures need fewer.
     static constexpr int kSamples = 16;
 
-    Canvas(int width, int height);
+    Canvas(int width, int height, int samples = kSamples);
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
@@ -76,10 +77,15 @@ public:
     // Premultiplied pixels: no colour byte above its alpha byte, and pixels
     // with nothing on them exactly 0.
     gfx::Bitmap ToPremultiplied() const;
+    // Straight alpha, as image files store it: each colour byte is the colour
+    // itself, whatever the pixel's coverage, and pixels with nothing on them
+    // are exactly 0.
+    gfx::Bitmap ToStraight() const;
 
 private:
     int FWidth = 0;
     int FHeight = 0;
+    int FSamples = kSamples;
     std::vector<Rgba> FPixels;
 };
 

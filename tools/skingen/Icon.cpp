@@ -2,6 +2,7 @@
 
 #include "tools/skingen/Canvas.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace skingen {
@@ -55,6 +56,22 @@ std::uint8_t NearestIndex(double red, double green, double blue)
     return best;
 }
 
+void PaintIcon(Canvas& canvas)
+{
+    // Designed on the 32-pixel grid of the .ico; other sizes scale it.
+    const double s = double(canvas.Width()) / kIconSize;
+    // Shadow, frame and face of the box.
+    canvas.Fill(RectRegion(5 * s, 11 * s, 25 * s, 31 * s), Solid(MakeColor(128, 128, 128)));
+    canvas.Fill(RectRegion(3 * s, 9 * s, 23 * s, 29 * s), Solid(MakeColor(0, 0, 128)));
+    canvas.Fill(RectRegion(4 * s, 10 * s, 22 * s, 28 * s), Solid(MakeColor(255, 255, 255)));
+    canvas.Fill(RectRegion(4 * s, 10 * s, 22 * s, 11 * s), Solid(MakeColor(192, 192, 192)));
+    canvas.Fill(RectRegion(4 * s, 10 * s, 5 * s, 28 * s), Solid(MakeColor(192, 192, 192)));
+    // The tick: a dark outline around a bright core, readable on any background.
+    const std::vector<Vertex> tick { { 8.5 * s, 17.5 * s }, { 13.5 * s, 23.0 * s }, { 27.5 * s, 5.0 * s } };
+    canvas.Fill(StrokeRegion(tick, 3.3 * s), Solid(MakeColor(0, 128, 0)));
+    canvas.Fill(StrokeRegion(tick, 1.9 * s), Solid(MakeColor(0, 255, 0)));
+}
+
 } // namespace
 
 const std::array<gfx::Color, kIconColours>& StandardPalette()
@@ -83,16 +100,7 @@ const std::array<gfx::Color, kIconColours>& StandardPalette()
 IconImage DrawIcon()
 {
     Canvas canvas(kIconSize, kIconSize);
-    // Shadow, frame and face of the box.
-    canvas.Fill(RectRegion(5, 11, 25, 31), Solid(MakeColor(128, 128, 128)));
-    canvas.Fill(RectRegion(3, 9, 23, 29), Solid(MakeColor(0, 0, 128)));
-    canvas.Fill(RectRegion(4, 10, 22, 28), Solid(MakeColor(255, 255, 255)));
-    canvas.Fill(RectRegion(4, 10, 22, 11), Solid(MakeColor(192, 192, 192)));
-    canvas.Fill(RectRegion(4, 10, 5, 28), Solid(MakeColor(192, 192, 192)));
-    // The tick: a dark outline around a bright core, readable on any background.
-    const std::vector<Vertex> tick { { 8.5, 17.5 }, { 13.5, 23.0 }, { 27.5, 5.0 } };
-    canvas.Fill(StrokeRegion(tick, 3.3), Solid(MakeColor(0, 128, 0)));
-    canvas.Fill(StrokeRegion(tick, 1.9), Solid(MakeColor(0, 255, 0)));
+    PaintIcon(canvas);
 
     IconImage image;
     for (int y = 0; y < kIconSize; ++y) {
@@ -107,6 +115,16 @@ IconImage DrawIcon()
         }
     }
     return image;
+}
+
+gfx::Bitmap DrawThemeIcon(int size)
+{
+    // About 512 samples across the picture at any size: 16 per pixel up to the
+    // design size, then fewer, since the edges of a large picture need less.
+    const int samples = std::clamp(512 / std::max(size, 1), 4, Canvas::kSamples);
+    Canvas canvas(size, size, samples);
+    PaintIcon(canvas);
+    return canvas.ToStraight();
 }
 
 std::vector<std::uint8_t> EncodeIcon(const IconImage& image)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Color.h"
 
 #include <array>
@@ -25,6 +26,13 @@ struct IconImage {
 
 // The program icon: a small check box with a tick that reaches out of it.
 IconImage DrawIcon();
+
+// The sizes at which the desktop's icon theme holds the program icon.
+inline constexpr std::array kThemeIconSizes { 16, 22, 24, 32, 48, 64, 128, 256 };
+
+// The same picture in true colour at size x size, anti-aliased, with
+// straight alpha as a PNG file stores it.
+gfx::Bitmap DrawThemeIcon(int size);
 
 // An .ico file holding one 32 x 32 image of 4 bits per pixel: the directory,
 // then a 40-byte information header of double height (colours and mask), the

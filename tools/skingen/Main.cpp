@@ -11,7 +11,8 @@ namespace {
 void PrintUsage()
 {
     std::fputs("usage: skingen OUTDIR [--preview FILE.png]\n"
-               "Writes OUTDIR/skins/NimboCheck{1,4,5,6,8}.bmp and OUTDIR/MainIcon.ico;\n"
+               "Writes OUTDIR/skins/NimboCheck{1,4,5,6,8}.bmp, OUTDIR/MainIcon.ico and\n"
+               "OUTDIR/icons/NxN.png (the icon at the desktop's sizes);\n"
                "with --preview also a sheet that shows them enlarged.\n",
         stderr);
 }

@@ -1,11 +1,13 @@
 #include "tools/skingen/Output.h"
 
+#include "platform/gfx/AtomicFile.h"
 #include "platform/gfx/Bmp.h"
 #include "platform/gfx/Error.h"
+#include "platform/gfx/Png.h"
 #include "tools/skingen/Icon.h"
 #include "tools/skingen/Skins.h"
 
-#include <fstream>
+#include <span>
 
 namespace skingen {
 
@@ -13,8 +15,14 @@ std::vector<OutputFile> GenerateFiles()
 {
     std::vector<OutputFile> files;
     for (const Skin skin : kAllSkins)
-        files.push_back({ std::string("skins/") + StripFileName(skin), gfx::EncodeBmp(DrawStrip(skin)) });
-    files.push_back({ "MainIcon.ico", EncodeIcon(DrawIcon()) });
+        files.push_back(
+            { std::string("skins/") + StripFileName(skin), [skin] { return gfx::EncodeBmp(DrawStrip(skin)); } });
+    files.push_back({ "MainIcon.ico", [] { return EncodeIcon(DrawIcon()); } });
+    for (const int size : kThemeIconSizes) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        files.push_back(
+            { "icons/" + name + ".png", [size] { return gfx::EncodePng(DrawThemeIcon(size), gfx::PngAlpha::Keep); } });
+    }
     return files;
 }
 
@@ -26,11 +34,8 @@ void WriteFiles(const std::filesystem::path& folder, const std::vector<OutputFil
         std::filesystem::create_directories(path.parent_path(), error);
         if (error)
             throw gfx::Error("cannot create " + path.parent_path().string() + ": " + error.message());
-        std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-        stream.write(reinterpret_cast<const char*>(file.Bytes.data()), std::streamsize(file.Bytes.size()));
-        stream.close();
-        if (!stream)
-            throw gfx::Error("cannot write " + path.string());
+        const std::vector<std::uint8_t> bytes = file.Draw();
+        gfx::WriteFileAtomically(path, std::as_bytes(std::span(bytes)));
     }
 }
 

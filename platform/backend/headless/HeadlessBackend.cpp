@@ -452,6 +452,14 @@ void HeadlessBackend::DestroyFromOutside(NativeId window)
     Queue(event);
 }
 
+void HeadlessBackend::ChangeSettings(const DesktopSettings& settings)
+{
+    FSettings = settings;
+    NativeEvent event;
+    event.Type = NativeEvent::Kind::SettingsChanged;
+    Queue(event);
+}
+
 void HeadlessBackend::Advance(Milliseconds elapsed)
 {
     if (elapsed.count() > 0)

@@ -63,6 +63,7 @@ public:
     void PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx::Bitmap& content, std::uint8_t alpha) override;
     gfx::Size ScreenSize() const override { return FScreenSize; }
     gfx::Point PointerPosition() const override { return FPointer; }
+    DesktopSettings Settings() const override { return FSettings; }
     std::optional<NativeEvent> WaitEvent(std::optional<Milliseconds> timeout) override;
     std::optional<NativeEvent> PollEvent() override;
     void Wake() override { }
@@ -86,6 +87,9 @@ public:
     void Expose(NativeId window, gfx::Rect area);
     void MoveFromOutside(NativeId window, gfx::Rect clientArea);
     void DestroyFromOutside(NativeId window);
+    // What the desktop's settings manager does: new settings, announced by
+    // an event as a real desktop announces them.
+    void ChangeSettings(const DesktopSettings& settings);
 
     // Assistive technology, as a screen reader would see the program: the
     // tree the window layer described while accessibility is on, and every
@@ -141,6 +145,7 @@ private:
     void Forget(NativeId window);
 
     gfx::Size FScreenSize;
+    DesktopSettings FSettings;
     std::map<NativeId, NativeWindow> FWindows;
     std::vector<NativeId> FStacking; // bottom first
     NativeId FNextId = 1;

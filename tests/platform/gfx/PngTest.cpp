@@ -12,6 +12,8 @@
 #include <iterator>
 #include <vector>
 
+#include <sys/resource.h>
+
 using gfx::Bitmap;
 using gfx::Color;
 
@@ -78,6 +80,24 @@ TEST(WritePng, WritesTheEncodedBytes)
 TEST(WritePng, UnwritablePathThrows)
 {
     EXPECT_THROW(gfx::WritePng(Sample(), "/nonexistent-folder/picture.png"), gfx::Error);
+}
+
+// A picture that cannot be written whole (here: a file-size limit of 10
+// bytes) leaves the file it would have replaced as it was.
+TEST(WritePng, FailedWriteKeepsTheOldFile)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "nimbo-png-failure-test.png";
+    std::ofstream(path, std::ios::binary) << "old";
+    rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 10;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THROW(gfx::WritePng(Sample(), path.string()), gfx::Error);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old");
+    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -757,4 +757,28 @@ TEST(TextStyles, UnderlineAndStrikeOutSpanTheText)
     }
 }
 
+// GCC tells a sanitizer build by __SANITIZE_ADDRESS__, Clang only by
+// __has_feature; both must tell the leak checker to leave fontconfig's few
+// bytes alone, or every program that draws text fails when it ends.
+#if defined(__SANITIZE_ADDRESS__)
+#define NIMBO_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NIMBO_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(NIMBO_TEST_ADDRESS_SANITIZER)
+} // namespace
+
+extern "C" const char* __lsan_default_suppressions();
+
+namespace {
+
+TEST(FontLookup, SanitizerBuildsLeaveLeaksInsideFontconfigAlone)
+{
+    EXPECT_THAT(__lsan_default_suppressions(), ::testing::HasSubstr("leak:libfontconfig.so"));
+}
+#endif
+
 } // namespace

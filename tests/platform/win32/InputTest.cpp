@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -40,14 +42,18 @@ protected:
     HWND right = recorder.CreateChild(frame, { 100, 10, 150, 60 });
 };
 
+// Without an explicit capture nothing holds the pointer for the window a
+// button went down on: the moves and the release go to the window under the
+// pointer, or, off every window of the program, nowhere.
 struct ReleasePlace {
     const char* name;
     gfx::Point screen;
+    int receiver; // 0 the sibling, 1 the parent, -1 none
 };
 
-class ImplicitCaptureTest : public InputTest, public ::testing::WithParamInterface<ReleasePlace> { };
+class WithoutCaptureTest : public InputTest, public ::testing::WithParamInterface<ReleasePlace> { };
 
-TEST_P(ImplicitCaptureTest, ReleaseReachesThePressedWindow)
+TEST_P(WithoutCaptureTest, ReleaseGoesWhereThePointerIs)
 {
     host.Click(left, { 5, 5 }); // activate and settle
     host.Pump();
@@ -58,32 +64,48 @@ TEST_P(ImplicitCaptureTest, ReleaseReachesThePressedWindow)
     host.Backend().ReleaseButton(1);
     host.Pump();
 
-    EXPECT_THAT(recorder.Sequence({ WM_LBUTTONDOWN, WM_LBUTTONUP }),
-        ElementsAre(Step { left, WM_LBUTTONDOWN }, Step { left, WM_LBUTTONUP }));
-    const test::LoggedMessage* move = Last(left, WM_MOUSEMOVE);
-    ASSERT_NE(move, nullptr);
-    EXPECT_EQ(move->WParam & MK_LBUTTON, MK_LBUTTON);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_THAT(recorder.Ids(left, { WM_LBUTTONDOWN, WM_LBUTTONUP }), ElementsAre(WM_LBUTTONDOWN));
+    const HWND receivers[] = { right, frame };
+    if (GetParam().receiver < 0) {
+        EXPECT_THAT(recorder.Sequence({ WM_LBUTTONUP }), ElementsAre());
+        return;
+    }
+    const HWND receiver = receivers[GetParam().receiver];
+    EXPECT_THAT(recorder.Sequence({ WM_LBUTTONUP }), ElementsAre(Step { receiver, WM_LBUTTONUP }));
     POINT expected { GetParam().screen.X, GetParam().screen.Y };
-    ScreenToClient(left, &expected);
-    EXPECT_EQ(Last(left, WM_LBUTTONUP)->LParam, MAKELPARAM(expected.x, expected.y));
-    EXPECT_EQ(recorder.Count(right, WM_MOUSEMOVE), 0);
-    EXPECT_EQ(GetCapture(), nullptr); // implicit capture is not the explicit one
+    ScreenToClient(receiver, &expected);
+    ASSERT_NE(Last(receiver, WM_LBUTTONUP), nullptr);
+    EXPECT_EQ(Last(receiver, WM_LBUTTONUP)->LParam, MAKELPARAM(expected.x, expected.y));
+    const test::LoggedMessage* move = Last(receiver, WM_MOUSEMOVE);
+    ASSERT_NE(move, nullptr) << "the move went to the window under the pointer";
+    EXPECT_EQ(move->WParam & MK_LBUTTON, MK_LBUTTON);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, ImplicitCaptureTest,
-    ::testing::Values(ReleasePlace { "OverSibling", { 100 + 110, 100 + 20 } },
-        ReleasePlace { "OverParent", { 100 + 5, 100 + 90 } }, ReleasePlace { "OffTheFrame", { 900, 700 } }),
+INSTANTIATE_TEST_SUITE_P(Places, WithoutCaptureTest,
+    ::testing::Values(ReleasePlace { "OverSibling", { 100 + 110, 100 + 20 }, 0 },
+        ReleasePlace { "OverParent", { 100 + 5, 100 + 90 }, 1 }, ReleasePlace { "OffTheFrame", { 900, 700 }, -1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InputTest, AfterTheReleaseTheWindowUnderThePointerGetsTheMoves)
+TEST_F(InputTest, ExplicitCaptureKeepsThePressedWindowsRelease)
 {
     host.MoveTo(left, { 5, 5 });
     host.Backend().PressButton(1);
+    host.Pump();
+    SetCapture(left);
     host.MoveTo(right, { 5, 5 });
+    host.Backend().MovePointer({ 900, 700 });
     host.Backend().ReleaseButton(1);
+    host.Pump();
+    EXPECT_THAT(recorder.Sequence({ WM_LBUTTONDOWN, WM_LBUTTONUP }),
+        ElementsAre(Step { left, WM_LBUTTONDOWN }, Step { left, WM_LBUTTONUP }));
+    EXPECT_EQ(recorder.Count(right, WM_MOUSEMOVE), 0);
+    EXPECT_EQ(GetCapture(), left) << "the capture lasts until it is released";
+    ReleaseCapture();
     host.MoveTo(right, { 6, 6 });
     host.Pump();
-    EXPECT_EQ(recorder.Count(right, WM_MOUSEMOVE), 1);
+    EXPECT_EQ(recorder.Count(right, WM_MOUSEMOVE), 1) << "once released, the window under the pointer gets the moves";
+    ASSERT_NE(Last(right, WM_MOUSEMOVE), nullptr);
     EXPECT_EQ(Last(right, WM_MOUSEMOVE)->LParam, MAKELPARAM(6, 6));
 }
 
@@ -130,13 +152,98 @@ TEST_F(InputTest, EachButtonHasItsMessagesAndFlags)
     }
 }
 
-TEST_F(InputTest, ADoubleClickArrivesAsTwoPresses)
+TEST_F(InputTest, WithoutTheClassStyleADoubleClickIsTwoPresses)
 {
     host.Click(left, { 3, 4 });
     host.Click(left, { 3, 4 });
     host.Pump();
     EXPECT_THAT(recorder.Ids(left, { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK }),
         ElementsAre(WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP));
+}
+
+// Two windows of a class that asks for double clicks, side by side with no
+// gap, in a frame of that class.
+class DoubleClickTest : public ::testing::Test {
+protected:
+    DoubleClickTest()
+    {
+        host.Pump();
+        recorder.Clear();
+    }
+
+    test::HeadlessHost host;
+    test::MessageRecorder recorder { "DoubleClickWindow", CS_DBLCLKS };
+    HWND frame = recorder.CreateTopLevel({ 100, 100, 300, 200 });
+    HWND left = recorder.CreateChild(frame, { 10, 10, 60, 60 });
+    HWND right = recorder.CreateChild(frame, { 60, 10, 110, 60 });
+};
+
+const std::initializer_list<UINT> kButtonMessages { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,
+    WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK };
+
+TEST_F(DoubleClickTest, TheDesktopsTimeAndDistance)
+{
+    EXPECT_EQ(GetDoubleClickTime(), 500u);
+    EXPECT_EQ(GetSystemMetrics(SM_CXDOUBLECLK), 4);
+    EXPECT_EQ(GetSystemMetrics(SM_CYDOUBLECLK), 4);
+}
+
+// A second press of the same button on the same window, within the double
+// click time of the first press and within the double-click rectangle (4 x 4
+// pixels centred on the first press) around it, is a double click.
+TEST_F(DoubleClickTest, SecondPressWithinTimeAndDistanceIsADoubleClick)
+{
+    struct Case {
+        const char* name;
+        int firstButton;
+        gfx::Point first; // on the left window
+        int delay; // milliseconds
+        int secondButton;
+        bool onRight; // the second press on the right window
+        gfx::Point second;
+        UINT expected; // the message of the second press
+    };
+    const Case cases[] = {
+        { "AtOnce", 1, { 5, 5 }, 0, 1, false, { 5, 5 }, WM_LBUTTONDBLCLK },
+        { "AtTheDoubleClickTime", 1, { 5, 5 }, 500, 1, false, { 5, 5 }, WM_LBUTTONDBLCLK },
+        { "AfterTheDoubleClickTime", 1, { 5, 5 }, 501, 1, false, { 5, 5 }, WM_LBUTTONDOWN },
+        { "TwoPixelsAwayEachWay", 1, { 5, 5 }, 100, 1, false, { 3, 7 }, WM_LBUTTONDBLCLK },
+        { "ThreePixelsAcross", 1, { 5, 5 }, 100, 1, false, { 8, 5 }, WM_LBUTTONDOWN },
+        { "ThreePixelsDown", 1, { 5, 5 }, 100, 1, false, { 5, 2 }, WM_LBUTTONDOWN },
+        { "RightButton", 3, { 5, 5 }, 0, 3, false, { 5, 5 }, WM_RBUTTONDBLCLK },
+        { "MiddleButton", 2, { 5, 5 }, 0, 2, false, { 5, 5 }, WM_MBUTTONDBLCLK },
+        { "AnotherButton", 1, { 5, 5 }, 0, 3, false, { 5, 5 }, WM_RBUTTONDOWN },
+        { "AnotherWindowOnePixelAway", 1, { 49, 5 }, 0, 1, true, { 0, 5 }, WM_LBUTTONDOWN },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Advance(std::chrono::milliseconds(1000)); // the cases stay apart
+        host.Click(left, c.first, c.firstButton);
+        host.Pump();
+        host.Advance(std::chrono::milliseconds(c.delay));
+        recorder.Clear();
+        const HWND target = c.onRight ? right : left;
+        host.Click(target, c.second, c.secondButton);
+        host.Pump();
+        const auto press = std::find_if(recorder.Log.begin(), recorder.Log.end(), [](const test::LoggedMessage& m) {
+            return std::find(kButtonMessages.begin(), kButtonMessages.end(), m.Id) != kButtonMessages.end();
+        });
+        ASSERT_NE(press, recorder.Log.end());
+        EXPECT_EQ(press->Id, c.expected);
+        EXPECT_EQ(press->Window, target);
+        EXPECT_EQ(press->LParam, MAKELPARAM(c.second.X, c.second.Y));
+    }
+}
+
+TEST_F(DoubleClickTest, AThirdPressStartsAgain)
+{
+    for (int i = 0; i < 4; ++i)
+        host.Click(left, { 5, 5 });
+    host.Pump();
+    EXPECT_THAT(recorder.Ids(left, kButtonMessages),
+        ElementsAre(WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP,
+            WM_LBUTTONDBLCLK, WM_LBUTTONUP));
+    EXPECT_EQ(recorder.Log.back().WParam, 0u);
 }
 
 TEST_F(InputTest, ADisabledWindowSwallowsThePress)

@@ -116,6 +116,52 @@ TEST_F(DesktopTest, TheDesktopGoesWithEveryWindowAndItsMessages)
     EXPECT_TRUE(headless.Windows().empty());
 }
 
+// What a window gathers before it refuses WM_NCCREATE: it never reaches
+// WM_DESTROY, so only the desktop's clean-up as it leaves the table takes
+// its messages, timers and capture away.
+struct Gathered {
+    wnd::Handle Window = wnd::Handle::None;
+    std::uintptr_t Timer = 0;
+    bool Posted = false;
+    wnd::Handle Captured = wnd::Handle::None;
+};
+Gathered gGathered;
+
+std::intptr_t GatherThenRefuse(wnd::Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    if (id != wnd::msg::NonClientCreate)
+        return gDesktop->DefaultProcedure(window, id, wParam, lParam);
+    gGathered.Window = window;
+    gGathered.Timer = gDesktop->SetTimer(window, 1, 10, 0);
+    gGathered.Posted = gDesktop->Post(window, wnd::msg::User, 0, 0);
+    gDesktop->SetCapture(window);
+    gGathered.Captured = gDesktop->Capture();
+    return 0;
+}
+
+TEST_F(DesktopTest, AWindowRefusedAtCreationTakesItsMessagesTimersAndCaptureWithIt)
+{
+    gGathered = {};
+    wnd::WindowClass refusing;
+    refusing.Name = "Refusing";
+    refusing.WindowProcedure = &GatherThenRefuse;
+    ASSERT_NE(desktop->RegisterClass(refusing), 0);
+    wnd::CreateSpec spec;
+    spec.ClassName = "Refusing";
+    spec.Style = wnd::style::Popup;
+    spec.Bounds = { 0, 0, 20, 20 };
+
+    EXPECT_EQ(desktop->CreateWindow(spec), wnd::Handle::None);
+    ASSERT_NE(gGathered.Window, wnd::Handle::None);
+    EXPECT_NE(gGathered.Timer, 0u);
+    EXPECT_TRUE(gGathered.Posted);
+    EXPECT_EQ(gGathered.Captured, gGathered.Window);
+    EXPECT_FALSE(desktop->IsWindow(gGathered.Window));
+    EXPECT_EQ(desktop->Capture(), wnd::Handle::None);
+    headless.Advance(std::chrono::milliseconds(50));
+    EXPECT_FALSE(desktop->Peek({}, wnd::Removal::Remove).has_value());
+}
+
 TEST_F(DesktopTest, TheBackendWindowOpensAtTheFirstShowingWithTheIcon)
 {
     const gfx::Bitmap icon(32, 32, 0xFF112233);

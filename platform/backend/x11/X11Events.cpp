@@ -1,0 +1,309 @@
+#include "platform/backend/x11/X11Private.h"
+
+// Events: waiting on the connection, and turning X events into the
+// backend's events in one place.
+
+namespace backend::x11 {
+
+std::optional<NativeEvent> X11Backend::Pop()
+{
+    if (FQueue.empty())
+        return std::nullopt;
+    const NativeEvent event = FQueue.front();
+    FQueue.pop_front();
+    return event;
+}
+
+bool X11Backend::DrainConnection()
+{
+    // XPending flushes and reads whatever the server has already sent,
+    // without waiting; Xlib may also hold events read while it waited for a
+    // reply, which poll() could not see.
+    while (FQueue.empty() && XPending(FDisplay) > 0) {
+        XEvent event {};
+        XNextEvent(FDisplay, &event);
+        Translate(event);
+    }
+    return !FQueue.empty();
+}
+
+std::optional<NativeEvent> X11Backend::PollEvent()
+{
+    DrainConnection();
+    return Pop();
+}
+
+std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
+{
+    const std::chrono::nanoseconds begun = MonotonicTime();
+    for (;;) {
+        if (DrainConnection())
+            return Pop();
+        XFlush(FDisplay);
+        int wait = -1;
+        if (timeout) {
+            const std::chrono::nanoseconds left = *timeout - (MonotonicTime() - begun);
+            if (left.count() <= 0)
+                return std::nullopt;
+            // Rounded up, so 0.4 ms left is a short sleep and not a busy loop.
+            wait = int(std::chrono::ceil<Milliseconds>(left).count());
+        }
+        pollfd fds[3]
+            = { { ConnectionNumber(FDisplay), POLLIN, 0 }, { FWakeFd, POLLIN, 0 }, FAccessibility->BeforeWait(wait) };
+        const int ready = poll(fds, 3, wait);
+        if (ready < 0 && errno != EINTR)
+            throw BackendError(std::string("waiting for X events failed: ") + std::strerror(errno));
+        FAccessibility->AfterWait(fds[2]);
+        if (!FQueue.empty())
+            return Pop();
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            std::uint64_t count = 0;
+            while (read(FWakeFd, &count, sizeof count) > 0) { }
+            if (DrainConnection())
+                return Pop();
+            return std::nullopt;
+        }
+        if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP))) {
+            // Let Xlib find the broken connection and report it.
+            XSync(FDisplay, False);
+        }
+    }
+}
+
+void X11Backend::Wake()
+{
+    const std::uint64_t one = 1;
+    // Never blocks; a full counter already means "wake up".
+    [[maybe_unused]] const ssize_t written = write(FWakeFd, &one, sizeof one);
+}
+
+Milliseconds X11Backend::Now() const
+{
+    return std::chrono::duration_cast<Milliseconds>(MonotonicTime());
+}
+
+bool X11Backend::IsAutoRepeatRelease(const XKeyEvent& event)
+{
+    // Without detectable auto-repeat the server sends a release and a press
+    // with the same time for every repeat.
+    if (FDetectableRepeat || XEventsQueued(FDisplay, QueuedAfterReading) == 0)
+        return false;
+    XEvent next {};
+    XPeekEvent(FDisplay, &next);
+    return next.type == KeyPress && next.xkey.keycode == event.keycode && next.xkey.time == event.time
+        && next.xkey.window == event.window;
+}
+
+void X11Backend::TranslateKey(XKeyEvent& event, const WindowRecord& record)
+{
+    // The unshifted symbol names the key itself, as a virtual-key code does;
+    // only the keypad depends on NumLock.
+    KeySym keysym = XLookupKeysym(&event, 0);
+    if (x11::IsKeypadKeysym(std::uint32_t(keysym)) && (event.state & Mod2Mask)) {
+        const KeySym numeric = XLookupKeysym(&event, 1);
+        if (x11::IsKeypadKeysym(std::uint32_t(numeric)))
+            keysym = numeric;
+    }
+    const x11::KeyTranslation key = x11::TranslateKey(std::uint32_t(keysym), event.state);
+    const unsigned code = event.keycode;
+    NativeEvent native;
+    native.Window = record.Id;
+    native.Position = { event.x, event.y };
+    native.ScreenPosition = { event.x_root, event.y_root };
+    native.Modifiers = key.Modifiers;
+    native.VirtualKey = key.VirtualKey;
+
+    if (event.type == KeyPress) {
+        if (FSwallowedKeys.contains(code))
+            return;
+        // Without a window manager Alt+F4 reaches us; it means "close" here
+        // as it does under any window manager.
+        if (keysym == XK_F4 && (key.Modifiers & modifier::Alt)) {
+            FSwallowedKeys.insert(code);
+            native.Type = NativeEvent::Kind::CloseRequest;
+            native.VirtualKey = 0;
+            Push(native);
+            return;
+        }
+        if (key.VirtualKey == 0)
+            return;
+        native.Type = NativeEvent::Kind::KeyDown;
+        native.Repeat = !FKeysDown.insert(code).second;
+        Push(native);
+        return;
+    }
+    if (IsAutoRepeatRelease(event))
+        return;
+    if (FSwallowedKeys.erase(code))
+        return;
+    FKeysDown.erase(code);
+    if (key.VirtualKey == 0)
+        return;
+    native.Type = NativeEvent::Kind::KeyUp;
+    Push(native);
+}
+
+void X11Backend::Translate(XEvent& event)
+{
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
+    if (TranslateSettingsEvent(event))
+        return;
+    WindowRecord* record = FindByHandle(event.xany.window);
+    if (!record)
+        return; // not ours, or a window already closed
+    NativeEvent native;
+    native.Window = record->Id;
+
+    if (record->Kind == WindowKind::Overlay) {
+        switch (event.type) {
+        case Expose:
+            if (event.xexpose.count == 0 && record->Mapped && record->Image)
+                record->Image->Put(record->Handle, record->Gc, { 0, 0, record->Shown.Width, record->Shown.Height });
+            return;
+        case DestroyNotify:
+            if (event.xdestroywindow.window != record->Handle)
+                return;
+            record->Alive = false;
+            record->Mapped = false;
+            native.Type = NativeEvent::Kind::Destroyed;
+            Push(native);
+            return;
+        default:
+            return;
+        }
+    }
+
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+        TranslateKey(event.xkey, *record);
+        return;
+    case ButtonPress:
+    case ButtonRelease:
+        if (event.xbutton.button < kFirstPointerButton || event.xbutton.button > kLastPointerButton)
+            return;
+        native.Type = event.type == ButtonPress ? NativeEvent::Kind::ButtonDown : NativeEvent::Kind::ButtonUp;
+        native.Button = int(event.xbutton.button);
+        native.Position = { event.xbutton.x, event.xbutton.y };
+        native.ScreenPosition = { event.xbutton.x_root, event.xbutton.y_root };
+        native.Modifiers = x11::ModifiersFromState(event.xbutton.state);
+        Push(native);
+        return;
+    case MotionNotify:
+        native.Type = NativeEvent::Kind::PointerMove;
+        native.Position = { event.xmotion.x, event.xmotion.y };
+        native.ScreenPosition = { event.xmotion.x_root, event.xmotion.y_root };
+        native.Modifiers = x11::ModifiersFromState(event.xmotion.state);
+        Push(native);
+        return;
+    case EnterNotify:
+        if (!x11::IsPointerCrossing(event.xcrossing.detail))
+            return;
+        // The pointer can arrive without moving (a window above went away),
+        // so the arrival itself counts as a move.
+        record->PointerInside = true;
+        native.Type = NativeEvent::Kind::PointerMove;
+        native.Position = { event.xcrossing.x, event.xcrossing.y };
+        native.ScreenPosition = { event.xcrossing.x_root, event.xcrossing.y_root };
+        native.Modifiers = x11::ModifiersFromState(event.xcrossing.state);
+        Push(native);
+        return;
+    case LeaveNotify:
+        // A drag that ends outside gives two leaves (when the pointer goes
+        // and when the button's grab ends); the window hears about it once.
+        if (!x11::IsPointerCrossing(event.xcrossing.detail) || !record->PointerInside)
+            return;
+        record->PointerInside = false;
+        native.Type = NativeEvent::Kind::PointerLeave;
+        native.Position = { event.xcrossing.x, event.xcrossing.y };
+        native.ScreenPosition = { event.xcrossing.x_root, event.xcrossing.y_root };
+        Push(native);
+        return;
+    case FocusIn:
+    case FocusOut: {
+        if (!x11::IsFocusChange(event.xfocus.mode, event.xfocus.detail))
+            return;
+        const bool focused = event.type == FocusIn;
+        if (focused == record->Focused)
+            return;
+        record->Focused = focused;
+        // Keys released while another window had the focus never reach us.
+        if (!focused)
+            FKeysDown.clear();
+        native.Type = focused ? kFocusInEvent : kFocusOutEvent;
+        Push(native);
+        return;
+    }
+    case Expose: {
+        const gfx::Rect part { event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height };
+        record->PendingExpose = gfx::Union(record->PendingExpose, part);
+        if (event.xexpose.count > 0)
+            return;
+        native.Type = kExposeEvent;
+        native.Area = record->PendingExpose;
+        record->PendingExpose = {};
+        Push(native);
+        return;
+    }
+    case ConfigureNotify:
+        if (event.xconfigure.window == record->Handle)
+            UpdateFrameBounds(*record);
+        return;
+    case ReparentNotify:
+        if (event.xreparent.window == record->Handle)
+            UpdateFrameBounds(*record);
+        return;
+    case MapNotify:
+        if (event.xmap.window != record->Handle)
+            return;
+        record->Mapped = true;
+        UpdateFrameBounds(*record);
+        // With no window manager nobody gives a new window the focus, and
+        // keys would go to whatever lies under the pointer.
+        if (record->ActivateOnMap && !HasWindowManager()) {
+            XSetInputFocus(FDisplay, record->Handle, RevertToParent, CurrentTime);
+        }
+        record->ActivateOnMap = false;
+        return;
+    case UnmapNotify:
+        if (event.xunmap.window == record->Handle)
+            record->Mapped = false;
+        return;
+    case PropertyNotify:
+        if (event.xproperty.atom == FAtoms.WmState)
+            UpdateWmState(*record);
+        else if (event.xproperty.atom == FAtoms.NetFrameExtents)
+            record->Extents = ReadFrameExtents(record->Handle);
+        return;
+    case DestroyNotify:
+        if (event.xdestroywindow.window != record->Handle)
+            return;
+        // Destroyed from outside: no request may name it any more.
+        record->Alive = false;
+        record->Mapped = false;
+        native.Type = NativeEvent::Kind::Destroyed;
+        Push(native);
+        return;
+    case ClientMessage:
+        if (event.xclient.message_type != FAtoms.WmProtocols)
+            return;
+        if (Atom(event.xclient.data.l[0]) == FAtoms.WmDeleteWindow) {
+            native.Type = NativeEvent::Kind::CloseRequest;
+            Push(native);
+        } else if (Atom(event.xclient.data.l[0]) == FAtoms.NetWmPing) {
+            // Answer the window manager's "are you alive?" unchanged but for
+            // the window, so it never offers to kill us.
+            XEvent reply = event;
+            reply.xclient.window = FRoot;
+            XSendEvent(FDisplay, FRoot, False, kRootMessageMask, &reply);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace backend::x11

@@ -1,0 +1,235 @@
+#include "platform/backend/x11/X11Private.h"
+
+// Overlays: which way they are blended, the background captured under them
+// when we blend ourselves, and composing and showing their pixels.
+
+namespace backend::x11 {
+
+OverlayMode X11Backend::ChooseOverlayMode() const
+{
+    bool compositor = false;
+    bool running = false;
+    switch (FOptions.Overlays) {
+    case X11Options::OverlayBlend::Automatic:
+        running = XGetSelectionOwner(FDisplay, FAtoms.CompositorSelection) != None;
+        compositor = running && FArgbVisual;
+        break;
+    case X11Options::OverlayBlend::Compositor:
+        compositor = FArgbVisual != nullptr;
+        break;
+    case X11Options::OverlayBlend::Software:
+        break;
+    }
+    // Said once per process and mode, when asked: which path is taken
+    // explains what users see.
+    static bool toldCompositor = false;
+    static bool toldSoftware = false;
+    bool& told = compositor ? toldCompositor : toldSoftware;
+    if (!told && DiagnosticsWanted()) {
+        told = true;
+        if (compositor)
+            std::fprintf(stderr, "nimbo: overlays use the compositor\n");
+        else
+            std::fprintf(stderr, "nimbo: overlays use software blending%s\n",
+                FOptions.Overlays == X11Options::OverlayBlend::Automatic && !running ? " (no compositor)" : "");
+    }
+    return compositor ? OverlayMode::Compositor : OverlayMode::Software;
+}
+
+NativeId X11Backend::LiveFrameAt(const WindowRecord& overlay, int x, int y) const
+{
+    if (!overlay.Captured.Contains({ x, y }))
+        return kNoWindow;
+    const std::size_t index = std::size_t(y - overlay.Captured.Y) * std::size_t(overlay.Captured.Width)
+        + std::size_t(x - overlay.Captured.X);
+    return overlay.Live[index];
+}
+
+gfx::Color X11Backend::BackgroundAt(const WindowRecord& overlay, int x, int y) const
+{
+    FrameCache cache;
+    return BackgroundAt(overlay, x, y, cache);
+}
+
+gfx::Color X11Backend::BackgroundAt(const WindowRecord& overlay, int x, int y, FrameCache& cache) const
+{
+    if (!overlay.Captured.Contains({ x, y }))
+        return gfx::MakeColor(0, 0, 0);
+    const NativeId live = LiveFrameAt(overlay, x, y);
+    if (live != cache.Id) {
+        cache.Id = live;
+        cache.Frame = Find(live);
+    }
+    if (const WindowRecord* frame = cache.Frame;
+        frame && frame->Alive && frame->Mapped && !frame->Minimized && frame->Bounds.Contains({ x, y })) {
+        const gfx::Point local { x - frame->Bounds.X, y - frame->Bounds.Y };
+        if (frame->Presented.Bounds().Contains(local))
+            return frame->Presented.Pixel(local.X, local.Y);
+    }
+    return overlay.Background.Pixel(x - overlay.Captured.X, y - overlay.Captured.Y);
+}
+
+void X11Backend::GrabBackground(
+    const WindowRecord& overlay, gfx::Rect area, gfx::Bitmap& pixels, std::vector<NativeId>& live)
+{
+    pixels.Reset(area.Width, area.Height, gfx::MakeColor(0, 0, 0));
+    live.assign(std::size_t(area.Width) * std::size_t(area.Height), kNoWindow);
+    if (area.IsEmpty())
+        return;
+    XImageBuffer grab(FDisplay, FVisual, FDepth, area.Width, area.Height, SharedMemoryChoice());
+    if (!grab.Get(FRoot, area.Origin()))
+        return;
+    for (int y = 0; y < area.Height; ++y)
+        x11::ReadRow(grab.Row(y), pixels.Row(y), grab.Format());
+
+    const auto at = [&](int x, int y) -> std::size_t {
+        return std::size_t(y - area.Y) * std::size_t(area.Width) + std::size_t(x - area.X);
+    };
+    // Where a frame of ours showed exactly what we last presented, it is on
+    // top there, and its later presents stay visible beneath the overlay.
+    for (const auto& [id, frame] : FWindows) {
+        if (frame->Kind != WindowKind::Frame || !frame->Alive || !frame->Mapped || frame->Minimized)
+            continue;
+        const gfx::Rect shown = gfx::Intersect(area,
+            { frame->Bounds.X, frame->Bounds.Y, std::min(frame->Bounds.Width, frame->Presented.Width()),
+                std::min(frame->Bounds.Height, frame->Presented.Height()) });
+        for (int y = shown.Top(); y < shown.Bottom(); ++y) {
+            for (int x = shown.Left(); x < shown.Right(); ++x) {
+                const gfx::Color grabbed = pixels.Pixel(x - area.X, y - area.Y);
+                const gfx::Color mine = frame->Presented.Pixel(x - frame->Bounds.X, y - frame->Bounds.Y);
+                if (((grabbed ^ mine) & 0xFFFFFF) == 0)
+                    live[at(x, y)] = id;
+            }
+        }
+    }
+    // Our other overlays are in the grab; what lies beneath them is in theirs.
+    for (const auto& [id, other] : FWindows) {
+        if (other.get() == &overlay || other->Kind != WindowKind::Overlay || !other->Mapped
+            || other->Mode != OverlayMode::Software)
+            continue;
+        const gfx::Rect covered = gfx::Intersect(area, other->Shown);
+        for (int y = covered.Top(); y < covered.Bottom(); ++y) {
+            for (int x = covered.Left(); x < covered.Right(); ++x) {
+                pixels.SetPixel(x - area.X, y - area.Y, BackgroundAt(*other, x, y));
+                live[at(x, y)] = LiveFrameAt(*other, x, y);
+            }
+        }
+    }
+}
+
+void X11Backend::EnsureBackground(WindowRecord& overlay)
+{
+    const gfx::Rect screen = ScreenRect();
+    const gfx::Rect needed = overlay.Shown;
+    if (!overlay.Mapped) {
+        // Before mapping, grab generously: a pulse grows from where it starts,
+        // and grabbing again later is harder (see below).
+        const int margin = std::max(needed.Width, needed.Height);
+        overlay.Captured = gfx::Intersect(Inflated(needed, margin), screen);
+        GrabBackground(overlay, overlay.Captured, overlay.Background, overlay.Live);
+        return;
+    }
+    if (ContainsRect(overlay.Captured, needed))
+        return;
+    // The overlay grew beyond its grab. It still lies inside the old grab, so
+    // a new grab of the union is right everywhere outside the old part, and
+    // the old part keeps what was grabbed before the overlay covered it.
+    const gfx::Rect wider = gfx::Intersect(gfx::Union(overlay.Captured, Inflated(needed, 1)), screen);
+    gfx::Bitmap pixels;
+    std::vector<NativeId> live;
+    GrabBackground(overlay, wider, pixels, live);
+    const gfx::Rect old = overlay.Captured;
+    for (int y = old.Top(); y < old.Bottom(); ++y) {
+        for (int x = old.Left(); x < old.Right(); ++x) {
+            pixels.SetPixel(x - wider.X, y - wider.Y, overlay.Background.Pixel(x - old.X, y - old.Y));
+            live[std::size_t(y - wider.Y) * std::size_t(wider.Width) + std::size_t(x - wider.X)]
+                = LiveFrameAt(overlay, x, y);
+        }
+    }
+    overlay.Captured = wider;
+    overlay.Background = std::move(pixels);
+    overlay.Live = std::move(live);
+}
+
+void X11Backend::RenderOverlay(WindowRecord& overlay)
+{
+    const gfx::Rect shown = overlay.Shown;
+    // Where the shown part starts in the content: more than 0 when the area
+    // begins off the screen.
+    const gfx::Point offset { shown.X - overlay.Area.X, shown.Y - overlay.Area.Y };
+    XImageBuffer& buffer = ImageOf(overlay, shown.Width, shown.Height);
+    // Under the content: the screen as it was before the overlay covered it
+    // when we blend ourselves, and transparent black for the compositor, so
+    // that the same blend gives it the premultiplied pixels it expects.
+    gfx::Bitmap composed(shown.Width, shown.Height, 0);
+    if (overlay.Mode == OverlayMode::Software) {
+        FrameCache cache;
+        for (int y = 0; y < shown.Height; ++y) {
+            auto row = composed.Row(y);
+            for (int x = 0; x < shown.Width; ++x)
+                row[std::size_t(x)] = BackgroundAt(overlay, shown.X + x, shown.Y + y, cache);
+        }
+    }
+    x11::ComposeOverlay(composed, overlay.Content, offset, overlay.Alpha);
+    for (int y = 0; y < shown.Height; ++y)
+        x11::WriteRow(composed.Row(y), buffer.WritableRow(y), buffer.Format());
+}
+
+void X11Backend::MapOverlay(WindowRecord& overlay)
+{
+    if (overlay.Mode == OverlayMode::Software)
+        EnsureBackground(overlay);
+    RenderOverlay(overlay);
+    const gfx::Rect shown = overlay.Shown;
+    XMoveResizeWindow(FDisplay, overlay.Handle, shown.X, shown.Y, unsigned(shown.Width), unsigned(shown.Height));
+    XMapRaised(FDisplay, overlay.Handle);
+    overlay.Mapped = true;
+    overlay.Image->Put(overlay.Handle, overlay.Gc, { 0, 0, shown.Width, shown.Height });
+    XFlush(FDisplay);
+}
+
+void X11Backend::PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx::Bitmap& content, std::uint8_t alpha)
+{
+    WindowRecord* record = Find(window);
+    if (!record || !record->Alive || record->Kind != WindowKind::Overlay)
+        return;
+    record->Area = Sane(screenArea);
+    // Only the part on the screen gets a window: the rest could never be
+    // seen, and the window's size stays within reason whatever is asked.
+    const gfx::Rect shown = gfx::Intersect(record->Area, ScreenRect());
+    if (shown.IsEmpty()) {
+        // Nothing to show: an X window cannot be empty, so it goes away until
+        // the next present that reaches the screen.
+        if (record->Mapped)
+            XUnmapWindow(FDisplay, record->Handle);
+        record->Mapped = false;
+        record->HasContent = false;
+        record->Captured = {};
+        return;
+    }
+    record->Shown = shown;
+    record->Content = content;
+    record->Alpha = alpha;
+    record->HasContent = true;
+    if (!record->WantVisible)
+        return;
+    if (!record->Mapped) {
+        MapOverlay(*record);
+        return;
+    }
+    if (record->Mode == OverlayMode::Software)
+        EnsureBackground(*record);
+    RenderOverlay(*record);
+    // Move, resize and raise in one request: it stays above windows that
+    // were raised since the last update.
+    XWindowChanges changes {};
+    changes.x = shown.X;
+    changes.y = shown.Y;
+    changes.width = shown.Width;
+    changes.height = shown.Height;
+    changes.stack_mode = Above;
+    XConfigureWindow(FDisplay, record->Handle, CWX | CWY | CWWidth | CWHeight | CWStackMode, &changes);
+    record->Image->Put(record->Handle, record->Gc, { 0, 0, shown.Width, shown.Height });
+}
+
+} // namespace backend::x11

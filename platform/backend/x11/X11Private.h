@@ -1,0 +1,387 @@
+#pragma once
+
+// Internal to the X11 backend: the class, its per-window records and the
+// helpers its parts share. The parts are the start and the end of the
+// connection (X11Backend.cpp), windows and their hints (X11Window.cpp), the
+// overlays' blending (X11Overlay.cpp) and the translation of X events
+// (X11Events.cpp), which also waits on the accessibility bridge's connection
+// (AccessibilityLink). Only the backend's own files include this.
+
+#include "platform/backend/x11/X11Backend.h"
+
+namespace backend::x11 {
+// Xlib defines Expose, FocusIn and FocusOut as macros; these names are taken
+// before its headers come in.
+inline constexpr NativeEvent::Kind kExposeEvent = NativeEvent::Kind::Expose;
+inline constexpr NativeEvent::Kind kFocusInEvent = NativeEvent::Kind::FocusIn;
+inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
+} // namespace backend::x11
+
+#include "platform/backend/x11/AccessibilityLink.h"
+#include "platform/backend/x11/Conversion.h"
+#include "platform/backend/x11/Settings.h"
+#include "platform/backend/x11/XErrorTrap.h"
+#include "platform/backend/x11/XImageBuffer.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace backend::x11 {
+
+// How long a window manager gets to tell us the size of its frame before a
+// new window is placed without knowing it.
+inline constexpr auto kFrameExtentsWait = std::chrono::milliseconds(200);
+
+// Images are allocated a little larger than asked, so an overlay that grows
+// by a few pixels per tick does not get a new segment every tick.
+inline constexpr int kImageGranule = 32;
+
+// The backend's notes on the paths it takes are for whoever asks for them
+// with NIMBO_DEBUG (any value but empty or "0"); a program's normal run
+// prints nothing.
+inline bool DiagnosticsWanted()
+{
+    static const bool wanted = [] {
+        const char* value = std::getenv("NIMBO_DEBUG");
+        return value && *value && std::strcmp(value, "0") != 0;
+    }();
+    return wanted;
+}
+
+inline constexpr long kFrameEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask
+    | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask
+    | PropertyChangeMask;
+inline constexpr long kOverlayEventMask = ExposureMask | StructureNotifyMask;
+inline constexpr long kRootMessageMask = SubstructureNotifyMask | SubstructureRedirectMask;
+
+// Values of the ICCCM WM_STATE property and of the EWMH activation source.
+inline constexpr long kWmStateNormal = 1;
+inline constexpr long kWmStateIconic = 3;
+inline constexpr long kActivationFromApplication = 1;
+
+inline constexpr unsigned kFirstPointerButton = 1;
+inline constexpr unsigned kLastPointerButton = 3; // 4 to 7 are the wheel
+
+inline int RoundUp(int value, int granule)
+{
+    return (value + granule - 1) / granule * granule;
+}
+
+// The X protocol carries positions as 16-bit signed and sizes as 16-bit
+// unsigned numbers, and a window is at least one pixel wide and high.
+inline constexpr int kMaxWindowSide = 32767;
+inline constexpr int kMinPosition = -32768;
+inline constexpr int kMaxPosition = 32767;
+
+inline gfx::Rect ProtocolGeometry(gfx::Rect r)
+{
+    return { std::clamp(r.X, kMinPosition, kMaxPosition), std::clamp(r.Y, kMinPosition, kMaxPosition),
+        std::clamp(r.Width, 1, kMaxWindowSide), std::clamp(r.Height, 1, kMaxWindowSide) };
+}
+
+// Rectangles from callers are brought into a range where no edge
+// computation can overflow; anything beyond it is far off every screen.
+inline constexpr int kFarAway = 1 << 24;
+
+inline gfx::Rect Sane(gfx::Rect r)
+{
+    return { std::clamp(r.X, -kFarAway, kFarAway), std::clamp(r.Y, -kFarAway, kFarAway),
+        std::clamp(r.Width, 0, kFarAway), std::clamp(r.Height, 0, kFarAway) };
+}
+
+inline gfx::Rect Inflated(gfx::Rect r, int margin)
+{
+    return { r.X - margin, r.Y - margin, r.Width + 2 * margin, r.Height + 2 * margin };
+}
+
+inline bool ContainsRect(gfx::Rect outer, gfx::Rect inner)
+{
+    return inner.IsEmpty()
+        || (inner.Left() >= outer.Left() && inner.Top() >= outer.Top() && inner.Right() <= outer.Right()
+            && inner.Bottom() <= outer.Bottom());
+}
+
+inline std::chrono::nanoseconds MonotonicTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+inline std::string ExecutableName()
+{
+    char path[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) {
+        const std::string full(path, std::size_t(length));
+        return full.substr(full.find_last_of('/') + 1);
+    }
+    return program_invocation_short_name;
+}
+
+struct Atoms {
+    Atom WmProtocols = None;
+    Atom WmDeleteWindow = None;
+    Atom WmState = None;
+    Atom NetWmPing = None;
+    Atom NetWmPid = None;
+    Atom NetWmName = None;
+    Atom NetWmIconName = None;
+    Atom Utf8String = None;
+    Atom NetWmIcon = None;
+    Atom NetWmWindowType = None;
+    Atom NetWmWindowTypeNormal = None;
+    Atom NetWmWindowTypeNotification = None;
+    Atom MotifWmHints = None;
+    Atom NetSupported = None;
+    Atom NetSupportingWmCheck = None;
+    Atom NetRequestFrameExtents = None;
+    Atom NetFrameExtents = None;
+    Atom NetActiveWindow = None;
+    Atom NetWmUserTime = None;
+    Atom CompositorSelection = None;
+    Atom XSettingsSelection = None;
+    Atom XSettingsSettings = None;
+    Atom Manager = None;
+    Atom AtSpiBus = None;
+
+    void Load(Display* display, int screen)
+    {
+        const std::string compositor = "_NET_WM_CM_S" + std::to_string(screen);
+        const std::string xsettings = "_XSETTINGS_S" + std::to_string(screen);
+        struct Entry {
+            const char* Name;
+            Atom* Target;
+        };
+        const Entry entries[] = {
+            { "WM_PROTOCOLS", &WmProtocols },
+            { "WM_DELETE_WINDOW", &WmDeleteWindow },
+            { "WM_STATE", &WmState },
+            { "_NET_WM_PING", &NetWmPing },
+            { "_NET_WM_PID", &NetWmPid },
+            { "_NET_WM_NAME", &NetWmName },
+            { "_NET_WM_ICON_NAME", &NetWmIconName },
+            { "UTF8_STRING", &Utf8String },
+            { "_NET_WM_ICON", &NetWmIcon },
+            { "_NET_WM_WINDOW_TYPE", &NetWmWindowType },
+            { "_NET_WM_WINDOW_TYPE_NORMAL", &NetWmWindowTypeNormal },
+            { "_NET_WM_WINDOW_TYPE_NOTIFICATION", &NetWmWindowTypeNotification },
+            { "_MOTIF_WM_HINTS", &MotifWmHints },
+            { "_NET_SUPPORTED", &NetSupported },
+            { "_NET_SUPPORTING_WM_CHECK", &NetSupportingWmCheck },
+            { "_NET_REQUEST_FRAME_EXTENTS", &NetRequestFrameExtents },
+            { "_NET_FRAME_EXTENTS", &NetFrameExtents },
+            { "_NET_ACTIVE_WINDOW", &NetActiveWindow },
+            { "_NET_WM_USER_TIME", &NetWmUserTime },
+            { compositor.c_str(), &CompositorSelection },
+            { xsettings.c_str(), &XSettingsSelection },
+            { "_XSETTINGS_SETTINGS", &XSettingsSettings },
+            { "MANAGER", &Manager },
+            { "AT_SPI_BUS", &AtSpiBus },
+        };
+        constexpr int count = int(std::size(entries));
+        char* names[count];
+        Atom values[count];
+        for (int i = 0; i < count; ++i)
+            names[i] = const_cast<char*>(entries[i].Name);
+        XInternAtoms(display, names, count, False, values);
+        for (int i = 0; i < count; ++i)
+            *entries[i].Target = values[i];
+    }
+};
+
+// Reads a format-32 property as longs (Xlib's representation); empty when the
+// window or the property is missing or has another type.
+inline std::vector<long> ReadLongs(Display* display, ::Window window, Atom property, Atom type, long maxItems)
+{
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    XErrorTrap trap(display);
+    const int status = XGetWindowProperty(
+        display, window, property, 0, maxItems, False, type, &actualType, &actualFormat, &items, &remaining, &data);
+    std::vector<long> values;
+    if (status == Success && data && actualType == type && actualFormat == 32) {
+        const long* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + items);
+    }
+    if (data)
+        XFree(data);
+    if (trap.Failed())
+        values.clear();
+    return values;
+}
+
+enum class OverlayMode {
+    Compositor,
+    Software,
+};
+
+// Everything the backend knows about one native window. Lives from
+// OpenWindow to CloseWindow, also after the server destroyed the window.
+struct WindowRecord {
+    NativeId Id = kNoWindow;
+    WindowKind Kind = WindowKind::Frame;
+    ::Window Handle = None;
+    GC Gc = nullptr;
+    Visual* WindowVisual = nullptr;
+    int Depth = 0;
+    Colormap OwnColormap = None;
+    std::unique_ptr<XImageBuffer> Image;
+
+    gfx::Rect Bounds; // frames: the client area on the screen
+    bool Alive = true; // false once the server destroyed the window
+    bool Mapped = false;
+    bool Resizable = true;
+    bool ActivateOnMap = false;
+    bool Minimized = false;
+    bool PointerInside = false;
+    bool Focused = false;
+    x11::FrameExtents Extents;
+    gfx::Rect PendingExpose; // frames: exposed parts collected until the last of a series
+    gfx::Bitmap Presented; // frames: what was last presented, the background of overlays above
+
+    // Overlays.
+    OverlayMode Mode = OverlayMode::Software;
+    bool WantVisible = false;
+    bool HasContent = false;
+    gfx::Rect Area; // on the screen, as asked for
+    gfx::Rect Shown; // the part of Area on the screen: the X window's geometry
+    gfx::Bitmap Content;
+    std::uint8_t Alpha = 0;
+    gfx::Rect Captured; // software blending: the part of the screen grabbed before mapping
+    gfx::Bitmap Background; // ... its pixels
+    std::vector<NativeId> Live; // ... per pixel, the frame of ours that showed there (its pixels stay live)
+};
+
+class X11Backend final : public Backend {
+public:
+    explicit X11Backend(const X11Options& options);
+    ~X11Backend() override;
+    X11Backend(const X11Backend&) = delete;
+    X11Backend& operator=(const X11Backend&) = delete;
+
+    NativeId OpenWindow(const WindowSpec& spec) override;
+    void CloseWindow(NativeId window) override;
+    void SetBounds(NativeId window, gfx::Rect clientArea) override;
+    gfx::Rect Bounds(NativeId window) const override;
+    void SetTitle(NativeId window, std::string_view title) override;
+    void Show(NativeId window, bool activate) override;
+    void Hide(NativeId window) override;
+    void Activate(NativeId window) override;
+    void Present(NativeId window, const gfx::Bitmap& image, gfx::Rect dirty) override;
+    void PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx::Bitmap& content, std::uint8_t alpha) override;
+    gfx::Size ScreenSize() const override;
+    gfx::Rect ScreenRect() const { return { 0, 0, ScreenSize().Width, ScreenSize().Height }; }
+    gfx::Point PointerPosition() const override;
+    std::optional<NativeEvent> WaitEvent(std::optional<Milliseconds> timeout) override;
+    std::optional<NativeEvent> PollEvent() override;
+    void Wake() override;
+    Milliseconds Now() const override;
+    DesktopSettings Settings() const override { return FSettings; }
+    void UpdateAccessible(const AccessibleNode& node) override { FAccessibility->Update(node); }
+    void RemoveAccessible(AccessibleId id) override { FAccessibility->Remove(id); }
+
+private:
+    // The desktop's settings (X11Settings.cpp): read with the other requests
+    // of the start-up, then followed through the events of the settings
+    // manager's window and of the root window.
+    void StartSettings();
+    void FindSettingsManager();
+    void ReadXSettings();
+    void ReadResources();
+    void UpdateSettings(bool announce);
+    bool TranslateSettingsEvent(const XEvent& event);
+
+    NativeId OpenFrame(const WindowSpec& spec);
+    NativeId OpenOverlay(const WindowSpec& spec);
+    NativeId Register(std::unique_ptr<WindowRecord> record);
+    void Release(WindowRecord& record);
+    WindowRecord* Find(NativeId window) const;
+    WindowRecord* FindByHandle(::Window handle) const;
+
+    void SetTitleProperties(::Window handle, std::string_view title);
+    void SetSizeHints(const WindowRecord& record, gfx::Point frameOrigin);
+    void SetNetWmProperties(::Window handle, Atom windowType);
+    bool HasWindowManager() const;
+    bool WindowManagerSupports(Atom feature) const;
+    x11::FrameExtents RequestFrameExtents(::Window handle);
+    x11::FrameExtents ReadFrameExtents(::Window handle) const;
+    void UpdateFrameBounds(WindowRecord& record);
+    void UpdateWmState(WindowRecord& record);
+
+    OverlayMode ChooseOverlayMode() const;
+    void MapOverlay(WindowRecord& overlay);
+    void RenderOverlay(WindowRecord& overlay);
+    void GrabBackground(const WindowRecord& overlay, gfx::Rect area, gfx::Bitmap& pixels, std::vector<NativeId>& live);
+    void EnsureBackground(WindowRecord& overlay);
+    // The frame last looked up while blending, as most pixels in a row share it.
+    struct FrameCache {
+        NativeId Id = kNoWindow;
+        const WindowRecord* Frame = nullptr;
+    };
+    gfx::Color BackgroundAt(const WindowRecord& overlay, int x, int y) const;
+    gfx::Color BackgroundAt(const WindowRecord& overlay, int x, int y, FrameCache& cache) const;
+    NativeId LiveFrameAt(const WindowRecord& overlay, int x, int y) const;
+    XImageBuffer& ImageOf(WindowRecord& record, int width, int height);
+    SharedMemory SharedMemoryChoice() const;
+
+    void Translate(XEvent& event);
+    void TranslateKey(XKeyEvent& event, const WindowRecord& record);
+    bool IsAutoRepeatRelease(const XKeyEvent& event);
+    void Push(NativeEvent event) { FQueue.push_back(event); }
+    std::optional<NativeEvent> Pop();
+    bool DrainConnection();
+
+    X11Options FOptions;
+    Display* FDisplay = nullptr;
+    int FScreen = 0;
+    ::Window FRoot = None;
+    Visual* FVisual = nullptr;
+    int FDepth = 0;
+    Visual* FArgbVisual = nullptr;
+    bool FHaveXFixes = false;
+    bool FHaveShape = false;
+    bool FDetectableRepeat = false;
+    mutable bool FSharedMemoryWorks = true;
+    int FWakeFd = -1;
+    Atoms FAtoms;
+    std::string FInstanceName;
+    NativeId FNextId = 1;
+    std::unordered_map<NativeId, std::unique_ptr<WindowRecord>> FWindows;
+    std::unordered_map<::Window, NativeId> FByHandle;
+    std::deque<NativeEvent> FQueue;
+    std::unordered_set<unsigned> FKeysDown; // keycodes pressed, to mark auto-repeats
+    std::unordered_set<unsigned> FSwallowedKeys; // keycodes whose press became a close request
+    DesktopSettings FSettings;
+    ::Window FSettingsOwner = None; // the XSETTINGS manager's window
+    std::optional<XSettings> FXSettings; // what it publishes, when it is readable
+    std::optional<double> FResourceDpi; // Xft.dpi of the root window's resources
+    std::unique_ptr<x11::AccessibilityLink> FAccessibility;
+};
+
+} // namespace backend::x11

@@ -1,0 +1,523 @@
+#include "platform/backend/x11/X11Private.h"
+
+// Frames and overlays as X windows: creating and closing them, the hints
+// and properties the window manager reads, their bounds and visibility, and
+// presenting a frame's pixels.
+
+namespace backend::x11 {
+
+NativeId X11Backend::OpenWindow(const WindowSpec& spec)
+{
+    return spec.Kind == WindowKind::Overlay ? OpenOverlay(spec) : OpenFrame(spec);
+}
+
+NativeId X11Backend::Register(std::unique_ptr<WindowRecord> record)
+{
+    const NativeId id = FNextId++;
+    record->Id = id;
+    FByHandle[record->Handle] = id;
+    FWindows[id] = std::move(record);
+    return id;
+}
+
+NativeId X11Backend::OpenFrame(const WindowSpec& spec)
+{
+    auto record = std::make_unique<WindowRecord>();
+    record->Kind = WindowKind::Frame;
+    record->Resizable = spec.Resizable;
+    record->WindowVisual = FVisual;
+    record->Depth = FDepth;
+    const gfx::Rect requested = ProtocolGeometry(spec.Bounds);
+    const int width = requested.Width;
+    const int height = requested.Height;
+
+    // No background: the server then leaves exposed parts alone instead of
+    // clearing them, and the next present covers them without a flash.
+    XSetWindowAttributes attributes {};
+    attributes.background_pixmap = None;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = kFrameEventMask;
+    record->Handle = XCreateWindow(FDisplay, FRoot, requested.X, requested.Y, unsigned(width), unsigned(height), 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+
+    XWMHints* wmHints = XAllocWMHints();
+    wmHints->flags = InputHint | StateHint;
+    wmHints->input = True;
+    wmHints->initial_state = NormalState;
+    XClassHint* classHint = XAllocClassHint();
+    std::string instance = FInstanceName;
+    std::string className = spec.ClassName.empty() ? FInstanceName : spec.ClassName;
+    classHint->res_name = instance.data();
+    classHint->res_class = className.data();
+    // Also names the machine and the locale; the titles follow in both encodings.
+    XSetWMProperties(FDisplay, record->Handle, nullptr, nullptr, nullptr, 0, nullptr, wmHints, classHint);
+    XFree(wmHints);
+    XFree(classHint);
+    SetTitleProperties(record->Handle, spec.Title);
+
+    const auto motif = x11::MotifHints(spec.Resizable, spec.Minimizable, spec.Maximizable);
+    XChangeProperty(FDisplay, record->Handle, FAtoms.MotifWmHints, FAtoms.MotifWmHints, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(motif.data()), int(motif.size()));
+    Atom protocols[] = { FAtoms.WmDeleteWindow, FAtoms.NetWmPing };
+    XSetWMProtocols(FDisplay, record->Handle, protocols, int(std::size(protocols)));
+    SetNetWmProperties(record->Handle, FAtoms.NetWmWindowTypeNormal);
+    if (spec.Icon) {
+        const std::vector<long> icon = x11::IconProperty(*spec.Icon);
+        if (!icon.empty()) {
+            XChangeProperty(FDisplay, record->Handle, FAtoms.NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
+        }
+    }
+
+    // Window managers place a frame by its outer corner. Knowing the frame's
+    // size before mapping lets us put the client area, or the whole frame,
+    // exactly where it belongs.
+    record->Extents = RequestFrameExtents(record->Handle);
+    const gfx::Size clientSize { width, height };
+    const gfx::Point frameOrigin = spec.CenterFrame
+        ? x11::CenteredFrameOrigin(ScreenSize(), clientSize, record->Extents)
+        : gfx::Point { requested.X - record->Extents.Left, requested.Y - record->Extents.Top };
+    record->Bounds = { frameOrigin.X + record->Extents.Left, frameOrigin.Y + record->Extents.Top, width, height };
+    SetSizeHints(*record, frameOrigin);
+    XMoveWindow(FDisplay, record->Handle, frameOrigin.X, frameOrigin.Y);
+
+    XGCValues values {};
+    values.graphics_exposures = False;
+    record->Gc = XCreateGC(FDisplay, record->Handle, GCGraphicsExposures, &values);
+    return Register(std::move(record));
+}
+
+NativeId X11Backend::OpenOverlay(const WindowSpec& spec)
+{
+    auto record = std::make_unique<WindowRecord>();
+    record->Kind = WindowKind::Overlay;
+    record->Mode = ChooseOverlayMode();
+    record->Area = Sane(spec.Bounds);
+    const bool argb = record->Mode == OverlayMode::Compositor;
+    record->WindowVisual = argb ? FArgbVisual : FVisual;
+    record->Depth = argb ? 32 : FDepth;
+
+    // Override-redirect: no window manager frames, focuses or lists it, and it
+    // sits at exact screen coordinates.
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.border_pixel = 0;
+    attributes.event_mask = kOverlayEventMask;
+    unsigned long mask = CWOverrideRedirect | CWBorderPixel | CWEventMask;
+    if (argb) {
+        // Fully transparent until the first present reaches the compositor.
+        record->OwnColormap = XCreateColormap(FDisplay, FRoot, FArgbVisual, AllocNone);
+        attributes.colormap = record->OwnColormap;
+        attributes.background_pixel = 0;
+        mask |= CWColormap | CWBackPixel;
+    } else {
+        // Without a background the screen keeps what it showed until our
+        // blended pixels arrive.
+        attributes.background_pixmap = None;
+        mask |= CWBackPixmap;
+    }
+    // Its place and size come with the first present.
+    record->Handle = XCreateWindow(
+        FDisplay, FRoot, 0, 0, 1, 1, 0, record->Depth, InputOutput, record->WindowVisual, mask, &attributes);
+
+    // An empty input shape lets every pointer event through to whatever lies
+    // beneath, and mapping the window then causes no crossing events.
+    if (FHaveXFixes) {
+        const XserverRegion empty = XFixesCreateRegion(FDisplay, nullptr, 0);
+        XFixesSetWindowShapeRegion(FDisplay, record->Handle, ShapeInput, 0, 0, empty);
+        XFixesDestroyRegion(FDisplay, empty);
+    } else if (FHaveShape) {
+        XShapeCombineRectangles(FDisplay, record->Handle, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    }
+
+    XWMHints* wmHints = XAllocWMHints();
+    wmHints->flags = InputHint;
+    wmHints->input = False;
+    XSetWMHints(FDisplay, record->Handle, wmHints);
+    XFree(wmHints);
+    XClassHint* classHint = XAllocClassHint();
+    std::string instance = FInstanceName;
+    std::string className = spec.ClassName.empty() ? FInstanceName : spec.ClassName;
+    classHint->res_name = instance.data();
+    classHint->res_class = className.data();
+    XSetClassHint(FDisplay, record->Handle, classHint);
+    XFree(classHint);
+    SetTitleProperties(record->Handle, spec.Title);
+    SetNetWmProperties(record->Handle, FAtoms.NetWmWindowTypeNotification);
+    if (const WindowRecord* owner = Find(spec.Owner); owner && owner->Kind == WindowKind::Frame && owner->Alive)
+        XSetTransientForHint(FDisplay, record->Handle, owner->Handle);
+
+    XGCValues values {};
+    values.graphics_exposures = False;
+    record->Gc = XCreateGC(FDisplay, record->Handle, GCGraphicsExposures, &values);
+    return Register(std::move(record));
+}
+
+void X11Backend::Release(WindowRecord& record)
+{
+    record.Image.reset();
+    if (record.Gc)
+        XFreeGC(FDisplay, record.Gc);
+    if (record.Alive)
+        XDestroyWindow(FDisplay, record.Handle);
+    if (record.OwnColormap != None)
+        XFreeColormap(FDisplay, record.OwnColormap);
+    FByHandle.erase(record.Handle);
+}
+
+void X11Backend::CloseWindow(NativeId window)
+{
+    const auto it = FWindows.find(window);
+    if (it == FWindows.end())
+        return;
+    Release(*it->second);
+    FWindows.erase(it);
+    std::erase_if(FQueue, [window](const NativeEvent& event) { return event.Window == window; });
+    XFlush(FDisplay);
+}
+
+WindowRecord* X11Backend::Find(NativeId window) const
+{
+    const auto it = FWindows.find(window);
+    return it == FWindows.end() ? nullptr : it->second.get();
+}
+
+WindowRecord* X11Backend::FindByHandle(::Window handle) const
+{
+    const auto it = FByHandle.find(handle);
+    return it == FByHandle.end() ? nullptr : Find(it->second);
+}
+
+void X11Backend::SetTitleProperties(::Window handle, std::string_view title)
+{
+    const std::string latin1 = x11::Latin1FromCp1252(title);
+    const std::string utf8 = x11::Utf8FromCp1252(title);
+    for (const Atom property : { XA_WM_NAME, XA_WM_ICON_NAME }) {
+        XChangeProperty(FDisplay, handle, property, XA_STRING, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
+    }
+    for (const Atom property : { FAtoms.NetWmName, FAtoms.NetWmIconName }) {
+        XChangeProperty(FDisplay, handle, property, FAtoms.Utf8String, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+    }
+}
+
+void X11Backend::SetSizeHints(const WindowRecord& record, gfx::Point frameOrigin)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PSize | USPosition | PWinGravity;
+    hints->x = frameOrigin.X;
+    hints->y = frameOrigin.Y;
+    hints->width = record.Bounds.Width;
+    hints->height = record.Bounds.Height;
+    hints->win_gravity = NorthWestGravity;
+    if (!record.Resizable) {
+        // Equal minimum and maximum sizes are how a window says it cannot be resized.
+        hints->flags |= PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = record.Bounds.Width;
+        hints->min_height = hints->max_height = record.Bounds.Height;
+    }
+    XSetWMNormalHints(FDisplay, record.Handle, hints);
+    XFree(hints);
+}
+
+void X11Backend::SetNetWmProperties(::Window handle, Atom windowType)
+{
+    const long pid = long(getpid());
+    XChangeProperty(FDisplay, handle, FAtoms.NetWmPid, XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&pid), 1);
+    const long type = long(windowType);
+    XChangeProperty(FDisplay, handle, FAtoms.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&type), 1);
+}
+
+bool X11Backend::HasWindowManager() const
+{
+    // A running EWMH window manager names a window of its own on the root,
+    // which names itself too; a stale entry from a dead one does not.
+    const std::vector<long> check = ReadLongs(FDisplay, FRoot, FAtoms.NetSupportingWmCheck, XA_WINDOW, 1);
+    if (check.empty())
+        return false;
+    const std::vector<long> self = ReadLongs(FDisplay, ::Window(check[0]), FAtoms.NetSupportingWmCheck, XA_WINDOW, 1);
+    return !self.empty() && self[0] == check[0];
+}
+
+bool X11Backend::WindowManagerSupports(Atom feature) const
+{
+    if (!HasWindowManager())
+        return false;
+    constexpr long kMaxSupported = 1024;
+    const std::vector<long> supported = ReadLongs(FDisplay, FRoot, FAtoms.NetSupported, XA_ATOM, kMaxSupported);
+    return std::find(supported.begin(), supported.end(), long(feature)) != supported.end();
+}
+
+x11::FrameExtents X11Backend::ReadFrameExtents(::Window handle) const
+{
+    const std::vector<long> values = ReadLongs(FDisplay, handle, FAtoms.NetFrameExtents, XA_CARDINAL, 4);
+    if (values.size() != 4)
+        return {};
+    const auto sane = [](long v) { return int(std::clamp(v, 0L, 1000L)); };
+    return { sane(values[0]), sane(values[1]), sane(values[2]), sane(values[3]) };
+}
+
+x11::FrameExtents X11Backend::RequestFrameExtents(::Window handle)
+{
+    if (!WindowManagerSupports(FAtoms.NetRequestFrameExtents))
+        return {};
+    XEvent request {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = handle;
+    request.xclient.message_type = FAtoms.NetRequestFrameExtents;
+    request.xclient.format = 32;
+    XSendEvent(FDisplay, FRoot, False, kRootMessageMask, &request);
+    XFlush(FDisplay);
+
+    // Wait for the answer alone; every other event stays queued in order.
+    struct Match {
+        ::Window Handle;
+        Atom Property;
+    } match { handle, FAtoms.NetFrameExtents };
+    const auto isAnswer = [](Display*, XEvent* event, XPointer argument) -> Bool {
+        const auto* m = reinterpret_cast<const Match*>(argument);
+        return event->type == PropertyNotify && event->xproperty.window == m->Handle
+            && event->xproperty.atom == m->Property;
+    };
+    const Milliseconds deadline = Now() + kFrameExtentsWait;
+    XEvent answer {};
+    while (!XCheckIfEvent(FDisplay, &answer, isAnswer, reinterpret_cast<XPointer>(&match))) {
+        const Milliseconds left = deadline - Now();
+        if (left.count() <= 0)
+            break;
+        pollfd fd { ConnectionNumber(FDisplay), POLLIN, 0 };
+        poll(&fd, 1, int(left.count()));
+    }
+    return ReadFrameExtents(handle);
+}
+
+void X11Backend::UpdateFrameBounds(WindowRecord& record)
+{
+    // While a window manager adopts a new window it moves it through places
+    // it will not keep; the truth counts from the moment it is mapped.
+    if (!record.Alive || !record.Mapped)
+        return;
+    // The window manager reparents the client into its frame, so the event's
+    // coordinates are relative to that frame; ask the server for the real ones.
+    XErrorTrap trap(FDisplay);
+    int x = 0;
+    int y = 0;
+    ::Window child = None;
+    XWindowAttributes attributes {};
+    const bool ok = XTranslateCoordinates(FDisplay, record.Handle, FRoot, 0, 0, &x, &y, &child)
+        && XGetWindowAttributes(FDisplay, record.Handle, &attributes);
+    if (!ok || trap.Failed())
+        return;
+    const gfx::Rect bounds { x, y, attributes.width, attributes.height };
+    if (bounds == record.Bounds)
+        return;
+    record.Bounds = bounds;
+    NativeEvent moved;
+    moved.Type = NativeEvent::Kind::Moved;
+    moved.Window = record.Id;
+    moved.Area = bounds;
+    Push(moved);
+}
+
+void X11Backend::UpdateWmState(WindowRecord& record)
+{
+    const std::vector<long> state = ReadLongs(FDisplay, record.Handle, FAtoms.WmState, FAtoms.WmState, 2);
+    if (state.empty())
+        return;
+    const bool iconic = state[0] == kWmStateIconic;
+    if (iconic == record.Minimized || (!iconic && state[0] != kWmStateNormal))
+        return;
+    record.Minimized = iconic;
+    NativeEvent event;
+    event.Type = iconic ? NativeEvent::Kind::Minimized : NativeEvent::Kind::Restored;
+    event.Window = record.Id;
+    Push(event);
+}
+
+void X11Backend::SetBounds(NativeId window, gfx::Rect clientArea)
+{
+    WindowRecord* record = Find(window);
+    if (!record || !record->Alive)
+        return;
+    if (record->Kind == WindowKind::Overlay) {
+        // An overlay shows its content wherever it is; moving one is presenting it anew.
+        if (record->HasContent) {
+            const gfx::Bitmap content = record->Content;
+            PresentOverlay(window, clientArea, content, record->Alpha);
+        } else {
+            record->Area = Sane(clientArea);
+        }
+        return;
+    }
+    const gfx::Rect bounds = ProtocolGeometry(clientArea);
+    const int width = bounds.Width;
+    const int height = bounds.Height;
+    record->Bounds = bounds;
+    const gfx::Point frameOrigin { bounds.X - record->Extents.Left, bounds.Y - record->Extents.Top };
+    // A fixed-size window's hints must follow first, or the window manager
+    // refuses the new size.
+    SetSizeHints(*record, frameOrigin);
+    XMoveResizeWindow(FDisplay, record->Handle, frameOrigin.X, frameOrigin.Y, unsigned(width), unsigned(height));
+}
+
+gfx::Rect X11Backend::Bounds(NativeId window) const
+{
+    const WindowRecord* record = Find(window);
+    if (!record)
+        return {};
+    return record->Kind == WindowKind::Overlay ? record->Area : record->Bounds;
+}
+
+void X11Backend::SetTitle(NativeId window, std::string_view title)
+{
+    WindowRecord* record = Find(window);
+    if (record && record->Alive)
+        SetTitleProperties(record->Handle, title);
+}
+
+void X11Backend::Show(NativeId window, bool activate)
+{
+    WindowRecord* record = Find(window);
+    if (!record || !record->Alive)
+        return;
+    if (record->Kind == WindowKind::Overlay) {
+        // Overlays never take the focus; one shows nothing until it has content.
+        record->WantVisible = true;
+        if (record->HasContent && !record->Mapped)
+            MapOverlay(*record);
+        return;
+    }
+    if (record->Mapped && !record->Minimized) {
+        if (activate)
+            Activate(window);
+        return;
+    }
+    // A user time of zero asks the window manager not to focus the window
+    // when it appears.
+    if (activate) {
+        XDeleteProperty(FDisplay, record->Handle, FAtoms.NetWmUserTime);
+    } else {
+        const long never = 0;
+        XChangeProperty(FDisplay, record->Handle, FAtoms.NetWmUserTime, XA_CARDINAL, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(&never), 1);
+    }
+    record->ActivateOnMap = activate;
+    XMapRaised(FDisplay, record->Handle);
+    XFlush(FDisplay);
+}
+
+void X11Backend::Hide(NativeId window)
+{
+    WindowRecord* record = Find(window);
+    if (!record || !record->Alive)
+        return;
+    if (record->Kind == WindowKind::Overlay) {
+        record->WantVisible = false;
+        if (record->Mapped)
+            XUnmapWindow(FDisplay, record->Handle);
+        record->Mapped = false;
+        record->Captured = {};
+        XFlush(FDisplay);
+        return;
+    }
+    XWithdrawWindow(FDisplay, record->Handle, FScreen);
+    XFlush(FDisplay);
+    if (record->PointerInside) {
+        record->PointerInside = false;
+        NativeEvent leave;
+        leave.Type = NativeEvent::Kind::PointerLeave;
+        leave.Window = window;
+        Push(leave);
+    }
+}
+
+void X11Backend::Activate(NativeId window)
+{
+    WindowRecord* record = Find(window);
+    if (!record || !record->Alive || record->Kind != WindowKind::Frame)
+        return;
+    if (HasWindowManager()) {
+        XEvent request {};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = record->Handle;
+        request.xclient.message_type = FAtoms.NetActiveWindow;
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = kActivationFromApplication;
+        request.xclient.data.l[1] = CurrentTime;
+        XSendEvent(FDisplay, FRoot, False, kRootMessageMask, &request);
+    } else if (record->Mapped) {
+        XRaiseWindow(FDisplay, record->Handle);
+        XSetInputFocus(FDisplay, record->Handle, RevertToParent, CurrentTime);
+    } else {
+        record->ActivateOnMap = true;
+    }
+    XFlush(FDisplay);
+}
+
+gfx::Size X11Backend::ScreenSize() const
+{
+    return { DisplayWidth(FDisplay, FScreen), DisplayHeight(FDisplay, FScreen) };
+}
+
+gfx::Point X11Backend::PointerPosition() const
+{
+    ::Window root = None;
+    ::Window child = None;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned state = 0;
+    XQueryPointer(FDisplay, FRoot, &root, &child, &rootX, &rootY, &x, &y, &state);
+    return { rootX, rootY };
+}
+
+SharedMemory X11Backend::SharedMemoryChoice() const
+{
+    return FOptions.Pixels == X11Options::Transfer::Automatic && FSharedMemoryWorks ? SharedMemory::Try
+                                                                                    : SharedMemory::Avoid;
+}
+
+XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height)
+{
+    if (!record.Image || record.Image->Width() < width || record.Image->Height() < height) {
+        const SharedMemory choice = SharedMemoryChoice();
+        record.Image.reset();
+        record.Image = std::make_unique<XImageBuffer>(FDisplay, record.WindowVisual, record.Depth,
+            RoundUp(std::max(width, 1), kImageGranule), RoundUp(std::max(height, 1), kImageGranule), choice);
+        // One refusal is enough to know: remote displays and separate IPC
+        // namespaces never attach, and each try costs a round trip.
+        if (choice == SharedMemory::Try && !record.Image->UsesSharedMemory())
+            FSharedMemoryWorks = false;
+    }
+    return *record.Image;
+}
+
+void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect dirty)
+{
+    WindowRecord* record = Find(window);
+    if (!record || !record->Alive || record->Kind != WindowKind::Frame)
+        return;
+    const gfx::Rect area = gfx::Intersect(Sane(dirty), image.Bounds());
+    if (area.IsEmpty())
+        return;
+    if (record->Presented.Dimensions() != image.Dimensions())
+        record->Presented.Resize(image.Width(), image.Height());
+    XImageBuffer& buffer = ImageOf(*record, image.Width(), image.Height());
+    const int bytes = buffer.Format().BytesPerPixel();
+    for (int y = area.Top(); y < area.Bottom(); ++y) {
+        const auto source = image.Row(y).subspan(std::size_t(area.X), std::size_t(area.Width));
+        std::copy(source.begin(), source.end(), record->Presented.Row(y).begin() + area.X);
+        x11::WriteRow(source,
+            buffer.WritableRow(y).subspan(
+                std::size_t(area.X) * std::size_t(bytes), std::size_t(area.Width) * std::size_t(bytes)),
+            buffer.Format());
+    }
+    buffer.Put(record->Handle, record->Gc, area);
+    FAccessibility->FramePresented();
+}
+
+} // namespace backend::x11

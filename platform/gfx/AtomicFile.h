@@ -1,0 +1,48 @@
+#pragma once
+
+// Writing a whole file so that a failure loses nothing: the one way the
+// programs of this project write their output files.
+
+#include "platform/gfx/Error.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace gfx {
+
+// A file that could not be written: which one, and the system's reason
+// ("No space left on device", "is a directory").
+class FileError : public Error {
+public:
+    FileError(std::filesystem::path path, std::string reason)
+        : Error("cannot write " + path.string() + ": " + reason)
+        , FPath(std::move(path))
+        , FReason(std::move(reason))
+    {
+    }
+
+    const std::filesystem::path& Path() const { return FPath; }
+    const std::string& Reason() const { return FReason; }
+
+private:
+    std::filesystem::path FPath;
+    std::string FReason;
+};
+
+// Makes the file at path hold exactly these bytes, or leaves it as it was.
+//
+// The bytes go to a new file in the same folder, which is flushed to the disk
+// and only then renamed over the old one, so the file is whole at every
+// moment: a full disk, a file-size limit (its signal is held back, so the
+// write fails instead of ending the process) or a crash leaves the old
+// content, and no temporary file stays behind. A file that is replaced keeps
+// its permissions; a new one gets those the umask allows. A symbolic link is
+// followed and its target replaced. Devices, pipes and other files that are
+// no regular file cannot be replaced and are written in place.
+//
+// Throws FileError on any failure.
+void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes);
+
+} // namespace gfx

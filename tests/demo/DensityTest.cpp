@@ -1,0 +1,206 @@
+#include "demo/Unit1.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/Text.h"
+#include "tests/vcl/VclTestApp.h"
+#include "vcl/Screen.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+// The demo form on screens of other densities: read at 96 and scaled, on
+// reading and while it runs, so that everything grows together and nothing
+// is cut off.
+
+namespace {
+
+using Nimbocheck::TNimboCheck;
+
+struct Stored {
+    const char* Name;
+    RECT Bounds; // left, top, width, height as stored (at 96 dots per inch), after reading
+};
+
+// The children's bounds after reading at 96: the stored values, with the
+// height of 13 that a prototype's frames give.
+constexpr std::array<Stored, 10> kAt96 { {
+    { "NimboCheck1", { 24, 16, 81, 13 } },
+    { "NimboCheck2", { 24, 32, 81, 13 } },
+    { "NimboCheck3", { 24, 48, 81, 13 } },
+    { "GroupBox1", { 8, 72, 121, 81 } },
+    { "NimboCheck8", { 16, 20, 81, 13 } },
+    { "NimboCheck9", { 16, 36, 81, 13 } },
+    { "NimboCheck10", { 16, 52, 81, 13 } },
+    { "NimboCheck4", { 176, 24, 81, 13 } },
+    { "NimboCheck5", { 176, 56, 89, 13 } },
+    { "NimboCheck6", { 176, 88, 100, 20 } },
+} };
+
+vcl::TControl* Child(const std::string& name)
+{
+    return dynamic_cast<vcl::TControl*>(Form1->FindComponent(name));
+}
+
+SIZE TextSize(vcl::TFont* font, const std::string& text)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(font->Handle()));
+    SIZE size {};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return size;
+}
+
+class DensityTest : public ::testing::TestWithParam<int> {
+protected:
+    explicit DensityTest(int dpi = GetParam())
+    {
+        SetDensity(dpi);
+        app.Application().CreateForm(Form1);
+        Form1->Show();
+        app.Pump();
+    }
+    ~DensityTest() override { Form1 = nullptr; }
+
+    void SetDensity(int dpi)
+    {
+        backend::DesktopSettings settings;
+        settings.DotsPerInch = dpi;
+        app.Screen().ChangeSettings(settings);
+        app.Pump();
+    }
+
+    // Every child lies inside its parent's client area; every check control
+    // shows its whole glyph and its whole caption.
+    void ExpectNothingCutOff()
+    {
+        for (const Stored& stored : kAt96) {
+            SCOPED_TRACE(stored.Name);
+            vcl::TControl* child = Child(stored.Name);
+            ASSERT_NE(child, nullptr);
+            const RECT parent = child->Parent()->ClientRect();
+            EXPECT_GE(child->Left(), parent.left);
+            EXPECT_GE(child->Top(), parent.top);
+            EXPECT_LE(child->Left() + child->Width(), parent.right);
+            EXPECT_LE(child->Top() + child->Height(), parent.bottom);
+            if (auto* check = dynamic_cast<TNimboCheck*>(child)) {
+                EXPECT_LE(check->GlyphHeight(), check->Height());
+                const SIZE caption = TextSize(check->Font(), check->Caption());
+                EXPECT_LE(caption.cx, check->Width() - check->GlyphWidth());
+                EXPECT_LE(caption.cy, check->Height());
+            }
+        }
+    }
+
+    test::VclTestApp app;
+};
+
+TEST_P(DensityTest, TheFormIsReadScaledForTheScreen)
+{
+    const int dpi = GetParam();
+    EXPECT_EQ(vcl::Screen->PixelsPerInch(), dpi);
+    EXPECT_EQ(Form1->PixelsPerInch(), dpi);
+    // The form's font first grows with the density, then the layout with
+    // the text height that font has here.
+    EXPECT_EQ(Form1->Font()->Height(), vcl::MulDiv(-11, dpi, 96));
+    const int textHeight = Form1->ActualTextHeight();
+    EXPECT_NEAR(double(textHeight) / 13, dpi / 96.0, 0.1);
+    const auto scaled = [&](int v) { return vcl::MulDiv(v, textHeight, 13); };
+    EXPECT_EQ(Form1->ClientWidth(), scaled(305));
+    EXPECT_EQ(Form1->ClientHeight(), scaled(161));
+    for (const Stored& stored : kAt96) {
+        SCOPED_TRACE(stored.Name);
+        vcl::TControl* child = Child(stored.Name);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->Left(), scaled(stored.Bounds.left));
+        EXPECT_EQ(child->Top(), scaled(stored.Bounds.top));
+        EXPECT_EQ(child->Width(), scaled(stored.Bounds.right));
+        EXPECT_EQ(child->Height(), scaled(stored.Bounds.bottom));
+        if (auto* check = dynamic_cast<TNimboCheck*>(child)) {
+            // The caption font and the glyph grow with the control.
+            EXPECT_EQ(check->Font()->Height(), scaled(-11));
+            EXPECT_EQ(check->GlyphWidth(), scaled(13));
+            EXPECT_EQ(check->GlyphHeight(), scaled(13));
+            EXPECT_EQ(check->ImageHeight(), 13); // the strip's frames stay what they are
+        }
+    }
+    ExpectNothingCutOff();
+}
+
+TEST_P(DensityTest, TheGlyphIsPaintedAtItsScaledSize)
+{
+    TNimboCheck* check = Form1->NimboCheck4;
+    const int glyph = check->GlyphWidth();
+    const gfx::Color face = app.Host().PresentedPixel(check->WindowHandle(), { check->Width() - 1, 0 });
+    // The glyph's last column is its frame's border, not the face around it;
+    // the column after it is the face (the caption is centred far to the right).
+    EXPECT_NE(app.Host().PresentedPixel(check->WindowHandle(), { glyph - 1, glyph / 2 }), face);
+    EXPECT_EQ(app.Host().PresentedPixel(check->WindowHandle(), { glyph, glyph / 2 }), face);
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, DensityTest, ::testing::Values(96, 120, 144, 192),
+    [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "dpi"; });
+
+class DensityChangeTest : public DensityTest {
+protected:
+    DensityChangeTest()
+        : DensityTest(96)
+    {
+    }
+};
+
+TEST_F(DensityChangeTest, ARunningFormRescalesInPlaceAndComesBackWhole)
+{
+    RECT before {};
+    ASSERT_TRUE(GetWindowRect(Form1->WindowHandle(), &before));
+    SetDensity(192);
+    // As if it had been read at 192: the font by the density, the layout by
+    // the text height that font has.
+    EXPECT_EQ(Form1->PixelsPerInch(), 192);
+    EXPECT_EQ(Form1->Font()->Height(), -22);
+    const int textHeight = Form1->ActualTextHeight();
+    const auto scaled = [&](int v) { return vcl::MulDiv(v, textHeight, 13); };
+    EXPECT_EQ(Form1->ClientWidth(), scaled(305));
+    EXPECT_EQ(Form1->ClientHeight(), scaled(161));
+    RECT after {};
+    ASSERT_TRUE(GetWindowRect(Form1->WindowHandle(), &after));
+    EXPECT_NEAR((after.left + after.right) / 2, (before.left + before.right) / 2, 1);
+    EXPECT_NEAR((after.top + after.bottom) / 2, (before.top + before.bottom) / 2, 1);
+    for (const Stored& stored : kAt96) {
+        SCOPED_TRACE(stored.Name);
+        vcl::TControl* child = Child(stored.Name);
+        EXPECT_EQ(child->Left(), scaled(stored.Bounds.left));
+        EXPECT_EQ(child->Top(), scaled(stored.Bounds.top));
+        EXPECT_EQ(child->Width(), scaled(stored.Bounds.right));
+        EXPECT_EQ(child->Height(), scaled(stored.Bounds.bottom));
+        if (auto* check = dynamic_cast<TNimboCheck*>(child)) {
+            EXPECT_EQ(check->Font()->Height(), scaled(-11));
+            EXPECT_EQ(check->GlyphHeight(), scaled(13));
+        }
+    }
+    ExpectNothingCutOff();
+    // The window itself has the new size on the screen.
+    const auto native = app.Screen().Window(app.Host().Native(Form1->WindowHandle()));
+    ASSERT_TRUE(native);
+    EXPECT_EQ(native->Bounds.Width, scaled(305));
+    EXPECT_EQ(native->Bounds.Height, scaled(161));
+
+    SetDensity(96);
+    EXPECT_EQ(Form1->ClientWidth(), 305);
+    EXPECT_EQ(Form1->ClientHeight(), 161);
+    for (const Stored& stored : kAt96) {
+        SCOPED_TRACE(stored.Name);
+        vcl::TControl* child = Child(stored.Name);
+        EXPECT_EQ(child->Left(), stored.Bounds.left);
+        EXPECT_EQ(child->Top(), stored.Bounds.top);
+        EXPECT_EQ(child->Width(), stored.Bounds.right);
+        EXPECT_EQ(child->Height(), stored.Bounds.bottom);
+    }
+    EXPECT_EQ(Form1->NimboCheck1->GlyphHeight(), 13);
+    EXPECT_EQ(Form1->NimboCheck1->Font()->Height(), -11);
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+TPF0TForm1Form1LeftÙCapt

@@ -1,0 +1,153 @@
+#include "platform/gfx/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::byte> BytesOf(const std::string& text)
+{
+    const auto* first = reinterpret_cast<const std::byte*>(text.data());
+    return { first, first + text.size() };
+}
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+}
+
+std::set<std::string> Listing(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat info { };
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// A file-size limit for as long as it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FPrevious);
+        rlimit limit = FPrevious;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FPrevious); }
+
+private:
+    rlimit FPrevious {};
+};
+
+// A folder of its own for each test, holding one old file "out".
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "nimbo-atomic-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        std::ofstream(folder / "out", std::ios::binary) << kOld;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    static constexpr const char* kOld = "old content\n";
+    fs::path folder;
+};
+
+TEST_F(AtomicFileTest, NewFileHoldsTheBytesWithThePermissionsTheUmaskAllows)
+{
+    const mode_t mask = ::umask(022);
+    gfx::WriteFileAtomically(folder / "new", BytesOf("new content"));
+    ::umask(mask);
+    EXPECT_EQ(Contents(folder / "new"), "new content");
+    EXPECT_EQ(ModeOf(folder / "new"), mode_t(0644));
+    EXPECT_EQ(Listing(folder), (std::set<std::string> { "new", "out" }));
+}
+
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissionsAndALinkStaysALink)
+{
+    fs::permissions(folder / "out", fs::perms(0640));
+    fs::create_symlink("out", folder / "link");
+    gfx::WriteFileAtomically(folder / "link", BytesOf("through the link"));
+    EXPECT_TRUE(fs::is_symlink(folder / "link"));
+    EXPECT_EQ(Contents(folder / "out"), "through the link");
+    EXPECT_EQ(ModeOf(folder / "out"), mode_t(0640));
+    EXPECT_EQ(Listing(folder), (std::set<std::string> { "link", "out" }));
+}
+
+// Each failure names the file and the system's reason, leaves the old file
+// as it was and no temporary file behind.
+TEST_F(AtomicFileTest, FailureLeavesTheOldFileAndNothingElse)
+{
+    const std::vector<std::byte> large(100000, std::byte('x'));
+    fs::create_directory(folder / "taken");
+    const struct {
+        const char* name;
+        fs::path target;
+        rlim_t sizeLimit; // 0: none
+        const char* reason;
+    } cases[] = {
+        { "FileSizeLimit", folder / "out", 4096, "File too large" },
+        { "MissingFolder", folder / "missing" / "out", 0, "No such file or directory" },
+        { "TargetIsAFolder", folder / "taken", 0, "is a directory" },
+        { "DeviceThatIsAlwaysFull", "/dev/full", 0, "No space left on device" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const std::optional<FileSizeLimit> limit
+                = c.sizeLimit ? std::optional<FileSizeLimit>(std::in_place, c.sizeLimit) : std::nullopt;
+            gfx::WriteFileAtomically(c.target, large);
+            ADD_FAILURE() << "the write succeeded";
+        } catch (const gfx::FileError& error) {
+            EXPECT_EQ(error.Path(), c.target);
+            EXPECT_EQ(error.Reason(), c.reason);
+            EXPECT_EQ(std::string(error.what()), "cannot write " + c.target.string() + ": " + c.reason);
+        }
+        EXPECT_EQ(Contents(folder / "out"), kOld);
+        EXPECT_EQ(Listing(folder), (std::set<std::string> { "out", "taken" }));
+    }
+    // The file-size signal was held back only while writing.
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    EXPECT_FALSE(sigismember(&mask, SIGXFSZ));
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGXFSZ));
+}
+
+// A device has no content to keep, and must never be renamed over.
+TEST_F(AtomicFileTest, DeviceIsWrittenInPlace)
+{
+    gfx::WriteFileAtomically("/dev/null", BytesOf("gone"));
+    struct stat info { };
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+} // namespace
