@@ -11,6 +11,7 @@ include(CMakePackageConfigHelpers)
 set(NIMBO_INSTALLED_LIBRARIES
     platform_gfx=gfx
     platform_backend=backend
+    backend_accessibility=accessibility
     backend_headless=headless
     backend_x11=x11
     platform_window=window
@@ -98,6 +99,17 @@ function(nimbo_install_program target)
         set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${toLibraries}")
     endif()
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    add_dependencies(nimbo-installed ${target})
+endfunction()
+
+# Installs a module the programs load at run time (the accessibility
+# bridge). A program looks for it beside itself, then in ../lib/nimbocheck,
+# then in ../lib (platform/backend/atspi/ServiceLoader.cpp); programs are
+# installed in bin/, so modules go to lib/nimbocheck whatever the library
+# folder is (lib/<triplet> under /usr), and move with the tree.
+set(NIMBO_MODULE_DIR lib/nimbocheck)
+function(nimbo_install_module target)
+    install(TARGETS ${target} LIBRARY DESTINATION ${NIMBO_MODULE_DIR})
     add_dependencies(nimbo-installed ${target})
 endfunction()
 

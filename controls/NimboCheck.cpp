@@ -198,6 +198,7 @@ void TNimboCheck::SetCaption(std::string value)
 {
     // Assigning the caption it already has paints again: nothing compares.
     FCaption = std::move(value);
+    AccessibleChanged(EVENT_OBJECT_NAMECHANGE);
     if (!IsReading())
         Paint();
 }
@@ -354,6 +355,7 @@ void TNimboCheck::SetChecked(bool value)
         }
     }
     FChecked = value;
+    AccessibleChanged(EVENT_OBJECT_STATECHANGE);
     if (!IsReading())
         Paint();
     if (FOnChange)
@@ -384,6 +386,7 @@ void TNimboCheck::SetState(CheckState state)
 void TNimboCheck::SetEnabled(bool value)
 {
     FEnabled = value;
+    AccessibleChanged(EVENT_OBJECT_STATECHANGE);
     if (FEnabled)
         SetState(stNormal);
     else

@@ -93,6 +93,15 @@ public:
     int GlyphWidth() const;
     int GlyphHeight() const;
 
+    // What the control is to assistive technology: a check box, or a radio
+    // button in radio mode, named by its caption, enabled by its own flag;
+    // its one action, "click", toggles it as a press of Space does.
+    DWORD AccessibleRole() const override;
+    std::string AccessibleName() const override;
+    DWORD AccessibleState() const override;
+    std::string AccessibleDefaultAction() const override;
+    bool DoAccessibleDefaultAction() override;
+
 protected:
     void Paint() override;
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;

@@ -143,6 +143,21 @@ public:
     virtual void Update();
     void Repaint();
 
+    // What the control is to assistive technology (screen readers), in the
+    // terms of the accessibility API: its role (ROLE_SYSTEM_*), its name
+    // (in the notation of captions, '&' marking the access key, unless
+    // AccessibleNameIsLiteral says it is shown as it stands), its state
+    // (STATE_SYSTEM_*), what its default action is called (empty: none) and
+    // the action itself. A control whose answers change calls
+    // AccessibleChanged with EVENT_OBJECT_STATECHANGE or _NAMECHANGE.
+    virtual DWORD AccessibleRole() const;
+    virtual std::string AccessibleName() const;
+    virtual bool AccessibleNameIsLiteral() const;
+    virtual DWORD AccessibleState() const;
+    virtual std::string AccessibleDefaultAction() const;
+    virtual bool DoAccessibleDefaultAction();
+    void AccessibleChanged(DWORD event) const;
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TNotifyEvent OnResize;

@@ -38,6 +38,8 @@ public:
 
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& value);
+    std::string AccessibleName() const override;
+    bool AccessibleNameIsLiteral() const override;
     TBorderIcons BorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(TBorderIcons value);
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }

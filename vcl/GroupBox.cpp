@@ -1,6 +1,7 @@
 #include "vcl/GroupBox.h"
 
 #include "platform/win32/Gdi.h"
+#include "platform/win32/OleAcc.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/User.h"
 #include "vcl/TypeInfo.h"
@@ -74,6 +75,7 @@ void TGroupBox::SetCaption(const std::string& value)
         return;
     FCaption = value;
     Invalidate();
+    AccessibleChanged(EVENT_OBJECT_NAMECHANGE);
 }
 
 void TGroupBox::Paint()

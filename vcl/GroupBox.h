@@ -16,6 +16,9 @@ public:
 
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& value);
+    DWORD AccessibleRole() const override;
+    std::string AccessibleName() const override;
+    bool AccessibleNameIsLiteral() const override;
 
 protected:
     void Paint() override;

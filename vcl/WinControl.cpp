@@ -1,6 +1,7 @@
 #include "vcl/WinControl.h"
 
 #include "platform/win32/Gdi.h"
+#include "platform/win32/OleAcc.h"
 #include "platform/win32/Platform.h"
 #include "platform/win32/User.h"
 #include "vcl/Exceptions.h"
@@ -359,6 +360,12 @@ void TWinControl::Dispatch(TMessage& message)
         return;
     case CM_ENTER:
         DoEnter();
+        return;
+    case WM_GETOBJECT:
+        GetAccessibleDescription(message);
+        return;
+    case BM_CLICK:
+        DoAccessibleDefaultAction();
         return;
     case CM_EXIT:
         DoExit();

@@ -125,6 +125,7 @@ private:
     friend class TCustomForm;
 
     void PaintHandler(TMessage& message);
+    void GetAccessibleDescription(TMessage& message);
     void EraseBackground(TMessage& message);
     bool DoKeyDown(TMessage& message);
     bool DoKeyUp(TMessage& message);

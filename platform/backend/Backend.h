@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/backend/Accessibility.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Geometry.h"
 
@@ -79,6 +80,10 @@ struct NativeEvent {
         Restored,
         Destroyed, // Window was destroyed from outside; send nothing more for it
         SettingsChanged, // the desktop's settings may have changed; Settings() has them (no Window)
+        AccessibilityStarted, // assistive technology listens: describe every object (UpdateAccessible)
+        AccessibilityStopped, // nobody listens any more: describe nothing until started again
+        AccessibleAction, // carry out the action of Object (a request from assistive technology)
+        AccessibleFocus, // give Object the keyboard focus (likewise)
     };
 
     Kind Type = Kind::PointerMove;
@@ -90,6 +95,7 @@ struct NativeEvent {
     bool Repeat = false;
     unsigned Modifiers = 0;
     gfx::Rect Area;
+    AccessibleId Object = kApplication;
 };
 
 // The one seam to the outside world: native top-level windows, their pixels,
@@ -129,6 +135,14 @@ public:
     virtual void Wake() = 0;
     // A monotonic clock.
     virtual Milliseconds Now() const = 0;
+
+    // Assistive technology. Between AccessibilityStarted and
+    // AccessibilityStopped the window layer describes every object here and
+    // again whenever one changes, parents before children; a backend with
+    // nobody to tell ignores it.
+    virtual void UpdateAccessible(const AccessibleNode&) { }
+    // The object and everything below it are gone.
+    virtual void RemoveAccessible(AccessibleId) { }
 };
 
 } // namespace backend

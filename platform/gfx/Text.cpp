@@ -379,6 +379,24 @@ int Font::Advance(unsigned char character) const
     return FImpl->Advances[character];
 }
 
+std::string StripPrefixes(std::string_view text, std::vector<std::size_t>* marked)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '&') {
+            if (i + 1 == text.size())
+                break; // a trailing '&' marks nothing and is not shown
+            c = text[++i];
+            if (c != '&' && marked)
+                marked->push_back(shown.size());
+        }
+        shown.push_back(c);
+    }
+    return shown;
+}
+
 namespace {
 
 // One line of text after prefix processing: the characters shown and which of
@@ -392,19 +410,9 @@ struct Line {
 void AppendLine(std::vector<Line>& lines, std::string_view text, bool prefixes, const FontAccess::Impl& font)
 {
     Line& line = lines.emplace_back();
-    line.Characters.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (prefixes && c == '&') {
-            if (i + 1 == text.size())
-                break; // a trailing '&' marks nothing and is not shown
-            c = text[++i];
-            if (c != '&')
-                line.Marked.push_back(line.Characters.size());
-        }
-        line.Characters.push_back(c);
+    line.Characters = prefixes ? StripPrefixes(text, &line.Marked) : std::string(text);
+    for (const char c : line.Characters)
         line.Width += font.Advances[static_cast<unsigned char>(c)];
-    }
 }
 
 std::vector<Line> SplitLines(std::string_view text, std::uint32_t format, const FontAccess::Impl& font)
@@ -600,6 +608,27 @@ char32_t Cp1252ToUnicode(unsigned char byte)
     if (byte >= 0x80 && byte <= 0x9F)
         return kCp1252High[byte - 0x80u];
     return byte;
+}
+
+std::string Utf8FromCp1252(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) {
+        // Code page 1252 reaches no further than U+2122, so three bytes hold every character.
+        const char32_t u = Cp1252ToUnicode(static_cast<unsigned char>(c));
+        if (u < 0x80) {
+            out += char(u);
+        } else if (u < 0x800) {
+            out += char(0xC0 | (u >> 6));
+            out += char(0x80 | (u & 0x3F));
+        } else {
+            out += char(0xE0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
 }
 
 } // namespace gfx

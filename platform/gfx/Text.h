@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gfx {
 
@@ -102,6 +103,11 @@ private:
     std::unique_ptr<Impl> FImpl;
 };
 
+// Text as prefix processing shows it: '&' marks the next character and is
+// not shown, "&&" is one '&', a trailing '&' is dropped. The places (in the
+// result) of the marked characters are added to marked when it is given.
+std::string StripPrefixes(std::string_view text, std::vector<std::size_t>* marked = nullptr);
+
 // Width and height of 8-bit (code page 1252) text; with prefix processing
 // '&' marks the next character and "&&" is one '&'. The width is the sum of
 // the characters' integer advances (no kerning, as Windows' text output);
@@ -123,5 +129,7 @@ int DrawText(Bitmap& target, Rect clip, const Font& font, std::string_view text,
 // Code page 1252 byte to Unicode code point; the five unassigned bytes map to
 // themselves, as Windows does.
 char32_t Cp1252ToUnicode(unsigned char byte);
+// Code page 1252 text as UTF-8, every byte with its character.
+std::string Utf8FromCp1252(std::string_view text);
 
 } // namespace gfx

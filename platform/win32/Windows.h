@@ -4,6 +4,7 @@
 // use it: types, GDI, text, windows and messages, resources.
 
 #include "platform/win32/Gdi.h"
+#include "platform/win32/OleAcc.h"
 #include "platform/win32/Resources.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/Types.h"

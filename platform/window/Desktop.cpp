@@ -4,6 +4,7 @@
 
 #include "platform/window/Desktop.h"
 
+#include "platform/window/AccessiblePublisher.h"
 #include "platform/window/Error.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Styles.h"
@@ -268,6 +269,8 @@ void Desktop::Forget(Handle window)
     FQueue.WindowDestroyed(window);
     FInput.WindowDestroyed(window);
     FPainter.WindowDestroyed(window);
+    if (FAccessible)
+        FAccessible->WindowDestroyed(window);
     FTable.Remove(window);
     if (OnWindowGone)
         OnWindowGone(window);

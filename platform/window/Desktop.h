@@ -13,12 +13,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace wnd {
+
+class AccessiblePublisher;
 
 struct CreateSpec {
     std::string ClassName;
@@ -178,6 +181,12 @@ public:
     backend::NativeId NativeOf(Handle window) const { return FTable.NativeOf(window); }
     Handle WindowOfNative(backend::NativeId native) const { return FTable.WindowOfNative(native); }
 
+    // Assistive technology: a window says that something it tells about
+    // itself (msg::GetObject) changed; the backend hears of it when the loop
+    // next runs out of messages. Costs nothing while nobody listens.
+    void NoteAccessibleChange(Handle window);
+    void PublishAccessible();
+
 private:
     Window* Require(Handle window) { return FTable.Require(window); }
     const Window* Require(Handle window) const { return FTable.Require(window); }
@@ -188,6 +197,7 @@ private:
     void ShowTopLevel(Handle window, bool activate);
     void HideTopLevel(Handle window);
     void TranslateMoved(const backend::NativeEvent& event);
+    void TranslateAccessible(const backend::NativeEvent& event);
 
     backend::Backend& FBackend;
     Caller FCaller = nullptr;
@@ -196,6 +206,7 @@ private:
     Input FInput;
     Painter FPainter;
     backend::DesktopSettings FSettings;
+    std::unique_ptr<AccessiblePublisher> FAccessible; // only while assistive technology listens
 };
 
 } // namespace wnd

@@ -130,8 +130,10 @@ std::optional<Message> Desktop::Peek(const MessageFilter& filter, Removal remova
     if (auto timer = FQueue.TakeTimer(filter, removal, CursorPosition()))
         return timer;
     // Nothing to hand out: whatever was painted goes to the screen now, so the
-    // program never idles with pixels that only exist in a back buffer.
+    // program never idles with pixels that only exist in a back buffer, and
+    // assistive technology hears of what changed.
     FPainter.PresentPending();
+    PublishAccessible();
     return std::nullopt;
 }
 
@@ -234,6 +236,12 @@ void Desktop::Translate(const backend::NativeEvent& event)
         return;
     case Kind::SettingsChanged:
         ApplySettings(FBackend.Settings(), true);
+        return;
+    case Kind::AccessibilityStarted:
+    case Kind::AccessibilityStopped:
+    case Kind::AccessibleAction:
+    case Kind::AccessibleFocus:
+        TranslateAccessible(event);
         return;
     }
 }

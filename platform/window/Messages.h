@@ -31,6 +31,8 @@ inline constexpr std::uint32_t CancelMode = 0x001F;
 inline constexpr std::uint32_t SetCursor = 0x0020;
 inline constexpr std::uint32_t MouseActivate = 0x0021;
 inline constexpr std::uint32_t GetMinMaxInfo = 0x0024;
+inline constexpr std::uint32_t GetObject
+    = 0x003D; // lParam: the AccessibleDescription to fill (platform/window/Accessible.h)
 inline constexpr std::uint32_t SetFont = 0x0030;
 inline constexpr std::uint32_t GetFont = 0x0031;
 inline constexpr std::uint32_t WindowPositionChanging = 0x0046;
@@ -42,6 +44,7 @@ inline constexpr std::uint32_t NonClientDestroy = 0x0082;
 inline constexpr std::uint32_t NonClientHitTest = 0x0084;
 inline constexpr std::uint32_t NonClientActivate = 0x0086;
 inline constexpr std::uint32_t GetDialogCode = 0x0087;
+inline constexpr std::uint32_t ButtonClick = 0x00F5; // carry out the default action, as a click would
 inline constexpr std::uint32_t KeyDown = 0x0100;
 inline constexpr std::uint32_t KeyUp = 0x0101;
 inline constexpr std::uint32_t Char = 0x0102;

@@ -98,6 +98,18 @@ std::string Describe(const backend::NativeEvent& e)
     case Kind::SettingsChanged:
         out << "settings-changed";
         break;
+    case Kind::AccessibilityStarted:
+        out << "accessibility-started";
+        break;
+    case Kind::AccessibilityStopped:
+        out << "accessibility-stopped";
+        break;
+    case Kind::AccessibleAction:
+        out << "accessible-action " << e.Object;
+        break;
+    case Kind::AccessibleFocus:
+        out << "accessible-focus " << e.Object;
+        break;
     }
     out << " window=" << e.Window;
     return out.str();

@@ -28,7 +28,7 @@ cxx=${NIMBO_CXX:-c++}
 launcher=${NIMBO_LAUNCHER:-}
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 desktop_id=org.nimbocheck.Demo
-libraries=(gfx headless x11 window win32 forms vcl controls)
+libraries=(gfx accessibility headless x11 window win32 forms vcl controls)
 
 failures=0
 checks=0
@@ -95,6 +95,7 @@ check "the libraries are in lib/ or lib/<triplet>/ ($libdir)" bash -c "[[ '$libd
 expected=(
     bin/nimbo-demo
     bin/formconv
+    lib/nimbocheck/nimbo-atspi.so
     "$libdir/cmake/NimboCheck/NimboCheckConfig.cmake"
     "$libdir/cmake/NimboCheck/NimboCheckConfigVersion.cmake"
     "$libdir/cmake/NimboCheck/NimboCheckTargets.cmake"
@@ -125,6 +126,7 @@ check "every expected file is installed${missing[*]:+ (missing: ${missing[*]})}"
 
 # Anything else is a stray: a test's library, a private header, a build file.
 allowed="^(bin/(nimbo-demo|formconv)"
+allowed+="|lib/nimbocheck/nimbo-atspi\\.so"
 allowed+="|$libdir/libnimbo-[a-z0-9]+\\.(a|so(\\.[0-9.]+)?)"
 allowed+="|$libdir/cmake/NimboCheck/NimboCheck[A-Za-z-]*\\.cmake"
 allowed+="|$libdir/pkgconfig/nimbocheck\\.pc"

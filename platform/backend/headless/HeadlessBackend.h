@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/accessibility/AccessibleTree.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
@@ -67,6 +68,8 @@ public:
     std::optional<NativeEvent> PollEvent() override;
     void Wake() override { }
     Milliseconds Now() const override { return FNow; }
+    void UpdateAccessible(const AccessibleNode& node) override;
+    void RemoveAccessible(AccessibleId id) override;
 
     // Injected input. Positions are screen coordinates.
     void MovePointer(gfx::Point screen);
@@ -87,6 +90,18 @@ public:
     // What the desktop's settings manager does: new settings, announced by
     // an event as a real desktop announces them.
     void ChangeSettings(const DesktopSettings& settings);
+
+    // Assistive technology, as a screen reader would see the program: the
+    // tree the window layer described while accessibility is on, and every
+    // event that tree made, oldest first. Requests are refused (false) for
+    // objects the tree does not hold or that cannot act or take the focus.
+    void StartAccessibility();
+    void StopAccessibility();
+    const AccessibleTree& Accessible() const { return FAccessible; }
+    const std::vector<AccessibleEvent>& AccessibleEvents() const { return FAccessibleEvents; }
+    void ClearAccessibleEvents() { FAccessibleEvents.clear(); }
+    bool RequestAction(AccessibleId id, int action = 0);
+    bool RequestFocus(AccessibleId id);
 
     // Time.
     void Advance(Milliseconds elapsed);
@@ -148,6 +163,9 @@ private:
     bool FShift = false;
     bool FControl = false;
     bool FAlt = false;
+
+    std::vector<AccessibleEvent> FAccessibleEvents;
+    AccessibleTree FAccessible { [this](const AccessibleEvent& event) { FAccessibleEvents.push_back(event); } };
 };
 
 std::unique_ptr<Backend> CreateHeadlessBackend();

@@ -3,6 +3,7 @@
 #include "platform/backend/Backend.h"
 #include "platform/backend/Keys.h"
 #include "platform/gfx/Kernels.h"
+#include "platform/gfx/Text.h"
 
 #include <X11/X.h>
 #include <X11/keysym.h>
@@ -109,33 +110,9 @@ std::uint16_t VirtualKeyOf(std::uint32_t keysym)
     return 0;
 }
 
-// Code page 1252 characters of the bytes 0x80-0x9F. The five bytes the code
-// page leaves undefined keep the control character of the same number, as
-// the system's own conversion does.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, //
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, //
-};
-
 std::string_view UpToNul(std::string_view text)
 {
     return text.substr(0, std::min(text.size(), text.find('\0')));
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 // Motif window-manager hint bits.
@@ -242,14 +219,7 @@ std::string Latin1FromCp1252(std::string_view text)
 
 std::string Utf8FromCp1252(std::string_view text)
 {
-    const std::string_view visible = UpToNul(text);
-    std::string out;
-    out.reserve(visible.size() * 2);
-    for (const char c : visible) {
-        const auto byte = static_cast<unsigned char>(c);
-        AppendUtf8(out, byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : char32_t(byte));
-    }
-    return out;
+    return gfx::Utf8FromCp1252(UpToNul(text));
 }
 
 std::array<long, 5> MotifHints(bool resizable, bool minimizable, bool maximizable)

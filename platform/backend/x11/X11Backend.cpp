@@ -62,10 +62,15 @@ X11Backend::X11Backend(const X11Options& options)
         XCloseDisplay(FDisplay);
         throw BackendError(std::string("cannot create the wake-up descriptor: ") + std::strerror(errno));
     }
+    // Last, once nothing else in the start can fail: the link asks for the
+    // root window's AT_SPI_BUS now and reads the answer after the first frame.
+    FAccessibility = std::make_unique<x11::AccessibilityLink>(
+        FDisplay, FRoot, FAtoms.AtSpiBus, FInstanceName, [this](const NativeEvent& event) { Push(event); });
 }
 
 X11Backend::~X11Backend()
 {
+    FAccessibility.reset();
     for (auto& [id, record] : FWindows)
         Release(*record);
     FWindows.clear();

@@ -48,10 +48,14 @@ std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> tim
             // Rounded up, so 0.4 ms left is a short sleep and not a busy loop.
             wait = int(std::chrono::ceil<Milliseconds>(left).count());
         }
-        pollfd fds[2] = { { ConnectionNumber(FDisplay), POLLIN, 0 }, { FWakeFd, POLLIN, 0 } };
-        const int ready = poll(fds, 2, wait);
+        pollfd fds[3]
+            = { { ConnectionNumber(FDisplay), POLLIN, 0 }, { FWakeFd, POLLIN, 0 }, FAccessibility->BeforeWait(wait) };
+        const int ready = poll(fds, 3, wait);
         if (ready < 0 && errno != EINTR)
             throw BackendError(std::string("waiting for X events failed: ") + std::strerror(errno));
+        FAccessibility->AfterWait(fds[2]);
+        if (!FQueue.empty())
+            return Pop();
         if (ready > 0 && (fds[1].revents & POLLIN)) {
             std::uint64_t count = 0;
             while (read(FWakeFd, &count, sizeof count) > 0) { }

@@ -4,7 +4,8 @@
 // helpers its parts share. The parts are the start and the end of the
 // connection (X11Backend.cpp), windows and their hints (X11Window.cpp), the
 // overlays' blending (X11Overlay.cpp) and the translation of X events
-// (X11Events.cpp). Only the backend's own files include this.
+// (X11Events.cpp), which also waits on the accessibility bridge's connection
+// (AccessibilityLink). Only the backend's own files include this.
 
 #include "platform/backend/x11/X11Backend.h"
 
@@ -16,6 +17,7 @@ inline constexpr NativeEvent::Kind kFocusInEvent = NativeEvent::Kind::FocusIn;
 inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 } // namespace backend::x11
 
+#include "platform/backend/x11/AccessibilityLink.h"
 #include "platform/backend/x11/Conversion.h"
 #include "platform/backend/x11/Settings.h"
 #include "platform/backend/x11/XErrorTrap.h"
@@ -166,6 +168,7 @@ struct Atoms {
     Atom XSettingsSelection = None;
     Atom XSettingsSettings = None;
     Atom Manager = None;
+    Atom AtSpiBus = None;
 
     void Load(Display* display, int screen)
     {
@@ -199,6 +202,7 @@ struct Atoms {
             { xsettings.c_str(), &XSettingsSelection },
             { "_XSETTINGS_SETTINGS", &XSettingsSettings },
             { "MANAGER", &Manager },
+            { "AT_SPI_BUS", &AtSpiBus },
         };
         constexpr int count = int(std::size(entries));
         char* names[count];
@@ -302,6 +306,8 @@ public:
     void Wake() override;
     Milliseconds Now() const override;
     DesktopSettings Settings() const override { return FSettings; }
+    void UpdateAccessible(const AccessibleNode& node) override { FAccessibility->Update(node); }
+    void RemoveAccessible(AccessibleId id) override { FAccessibility->Remove(id); }
 
 private:
     // The desktop's settings (X11Settings.cpp): read with the other requests
@@ -378,6 +384,7 @@ private:
     ::Window FSettingsOwner = None; // the XSETTINGS manager's window
     std::optional<XSettings> FXSettings; // what it publishes, when it is readable
     std::optional<double> FResourceDpi; // Xft.dpi of the root window's resources
+    std::unique_ptr<x11::AccessibilityLink> FAccessibility;
 };
 
 } // namespace backend::x11

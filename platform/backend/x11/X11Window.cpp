@@ -517,6 +517,7 @@ void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect di
             buffer.Format());
     }
     buffer.Put(record->Handle, record->Gc, area);
+    FAccessibility->FramePresented();
 }
 
 } // namespace backend::x11

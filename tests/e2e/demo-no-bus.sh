@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The demo where no accessibility bus can be found (no AT_SPI_BUS_ADDRESS, no
+# AT_SPI_BUS on the root window, no session bus): it loads neither the bridge
+# nor a D-Bus library, opens no connection besides the one to the X server,
+# and works as ever.
+# Usage: demo-no-bus.sh BIN_DIR SKIN_DIR
+source "$(dirname "$0")/demo-common.sh"
+
+e2e_begin "the demo with no bus at all"
+unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS
+export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
+e2e_start_xvfb || e2e_finish
+e2e_start_openbox || e2e_finish
+e2e_check "the root window names no accessibility bus" test -z "$(e2e_root_prop AT_SPI_BUS | grep unix)"
+
+demo_start demo || e2e_finish
+pid=${E2E_PID_OF[demo]}
+# Once shown, the program has had every chance to look for a bus.
+demo_click NimboCheck4
+demo_look NimboCheck1 0:0 NimboCheck4 1:1
+demo_expect_looks "a click toggles NimboCheck4 as ever"
+e2e_check "neither the bridge nor a D-Bus library is loaded" bash -c "! grep -q -e nimbo-atspi -e libsystemd /proc/$pid/maps"
+sockets=$(find "/proc/$pid/fd" -lname 'socket:*' 2>/dev/null | wc -l)
+e2e_expect_eq "one socket only, the X connection" "$sockets" 1
+demo_end
+e2e_finish

@@ -1,0 +1,701 @@
+// The AT-SPI2 bridge on a private D-Bus daemon, against a stand-in for the
+// desktop's registry that also plays the screen reader: registration, the
+// answers for a small tree, D-Bus errors for every message that cannot be
+// answered, and events sent only while somebody listens to them.
+
+#include "platform/backend/atspi/Bridge.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <systemd/sd-bus.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace backend;
+using atspi::Bridge;
+using atspi::BusChoice;
+namespace state = accessible_state;
+
+constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+constexpr const char* kComponent = "org.a11y.atspi.Component";
+constexpr const char* kAction = "org.a11y.atspi.Action";
+constexpr const char* kUnknownObject = "org.freedesktop.DBus.Error.UnknownObject";
+constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
+// What sd-bus answers for a method of an interface an existing object lacks, too.
+constexpr const char* kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";
+
+// ---------------------------------------------------------------- choosing the bus
+
+TEST(ChooseBus, GivesTheEnvironmentThenTheRootWindowThenTheSessionBus)
+{
+    using Source = BusChoice::Source;
+    const std::filesystem::path runtime
+        = std::filesystem::temp_directory_path() / ("nimbo-bridge-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(runtime / "socket");
+    std::filesystem::create_directories(runtime / "file");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (runtime / "socket" / "bus").string();
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    std::fclose(std::fopen((runtime / "file" / "bus").c_str(), "w"));
+
+    struct Case {
+        const char* Name;
+        const char* Accessibility;
+        const char* RootWindow;
+        const char* Session;
+        std::string Runtime;
+        std::vector<BusChoice> Expected;
+    };
+    const std::string withSocket = (runtime / "socket").string();
+    const std::string withFile = (runtime / "file").string();
+    const BusChoice environment { Source::Environment, "unix:path=/a" };
+    const BusChoice rootWindow { Source::RootWindow, "unix:path=/b" };
+    const BusChoice session { Source::SessionBus, "unix:path=/c" };
+    const Case cases[] = {
+        { "all of them, in order", "unix:path=/a", "unix:path=/b", "unix:path=/c", withSocket,
+            { environment, rootWindow, session } },
+        { "empty values count as absent", "", "unix:path=/b", "", "", { rootWindow } },
+        { "the session bus alone", nullptr, "", "unix:path=/c", withSocket, { session } },
+        { "the session socket of the runtime folder", nullptr, "", "", withSocket,
+            { { Source::SessionBus, "unix:path=" + socketPath } } },
+        { "a file that is no socket", nullptr, "", nullptr, withFile, {} },
+        { "nothing at all", nullptr, "", nullptr, "", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(
+            atspi::ChooseBus(c.Accessibility, c.RootWindow, c.Session, c.Runtime.empty() ? nullptr : c.Runtime.c_str()),
+            c.Expected);
+    }
+    close(listener);
+    std::filesystem::remove_all(runtime);
+}
+
+// ---------------------------------------------------------------- a private bus
+
+// A D-Bus daemon of the test's own, ended with the test.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        FILE* output = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>&1", "r");
+        if (!output)
+            throw std::runtime_error("cannot run dbus-daemon");
+        char line[512] = {};
+        if (std::fgets(line, sizeof line, output))
+            FAddress = line;
+        if (std::fgets(line, sizeof line, output))
+            FPid = std::atoi(line);
+        pclose(output);
+        while (!FAddress.empty() && (FAddress.back() == '\n' || FAddress.back() == '\r'))
+            FAddress.pop_back();
+        if (FAddress.rfind("unix:", 0) != 0 || FPid <= 0)
+            throw std::runtime_error("dbus-daemon did not start: " + FAddress);
+    }
+    ~PrivateBus() { Stop(); }
+    void Stop()
+    {
+        if (FPid > 0)
+            kill(FPid, SIGTERM);
+        FPid = 0;
+    }
+    const std::string& Address() const { return FAddress; }
+
+private:
+    std::string FAddress;
+    int FPid = 0;
+};
+
+// The registry of the desktop as the bridge meets it, and the screen reader
+// that calls the program's objects and hears its signals: one connection.
+class Desktop {
+public:
+    explicit Desktop(const std::string& address)
+    {
+        if (sd_bus_new(&FBus) < 0 || sd_bus_set_address(FBus, address.c_str()) < 0 || sd_bus_set_bus_client(FBus, 1) < 0
+            || sd_bus_start(FBus) < 0)
+            throw std::runtime_error("cannot connect to the private bus");
+        if (sd_bus_request_name(FBus, "org.a11y.atspi.Registry", 0) < 0)
+            throw std::runtime_error("cannot own the registry's name");
+        const char* unique = nullptr;
+        sd_bus_get_unique_name(FBus, &unique);
+        Name = unique;
+        sd_bus_add_object_vtable(FBus, nullptr, kRoot, "org.a11y.atspi.Socket", kSocket, this);
+        sd_bus_add_object_vtable(FBus, nullptr, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", kRegistry, this);
+    }
+    ~Desktop()
+    {
+        for (sd_bus_message* message : Signals)
+            sd_bus_message_unref(message);
+        sd_bus_flush_close_unref(FBus);
+    }
+
+    sd_bus* Bus() const { return FBus; }
+
+    // Hears every signal of a program from now on.
+    void ListenTo(const std::string& sender)
+    {
+        sd_bus_match_signal(FBus, nullptr, sender.c_str(), nullptr, nullptr, nullptr, &Desktop::OnSignal, this);
+    }
+    void Register(const char* event)
+    {
+        sd_bus_emit_signal(FBus, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "EventListenerRegistered",
+            "ssas", ":1.99", event, 0);
+    }
+    void Deregister(const char* event)
+    {
+        sd_bus_emit_signal(FBus, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "EventListenerDeregistered",
+            "ss", ":1.99", event);
+    }
+
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Listeners; // what GetRegisteredEvents answers
+    std::vector<std::pair<std::string, std::string>> Embedded; // the plugs Embed was called with
+    std::vector<sd_bus_message*> Signals;
+
+private:
+    static int Embed(sd_bus_message* message, void* userdata, sd_bus_error*)
+    {
+        auto& desktop = *static_cast<Desktop*>(userdata);
+        const char* name = nullptr;
+        const char* path = nullptr;
+        if (const int r = sd_bus_message_read(message, "(so)", &name, &path); r < 0)
+            return r;
+        desktop.Embedded.emplace_back(name, path);
+        return sd_bus_reply_method_return(message, "(so)", desktop.Name.c_str(), kRoot);
+    }
+    static int GetRegisteredEvents(sd_bus_message* message, void* userdata, sd_bus_error*)
+    {
+        auto& desktop = *static_cast<Desktop*>(userdata);
+        sd_bus_message* reply = nullptr;
+        sd_bus_message_new_method_return(message, &reply);
+        sd_bus_message_open_container(reply, 'a', "(ss)");
+        for (const auto& [bus, event] : desktop.Listeners)
+            sd_bus_message_append(reply, "(ss)", bus.c_str(), event.c_str());
+        sd_bus_message_close_container(reply);
+        const int r = sd_bus_send(nullptr, reply, nullptr);
+        sd_bus_message_unref(reply);
+        return r;
+    }
+    static int OnSignal(sd_bus_message* message, void* userdata, sd_bus_error*)
+    {
+        static_cast<Desktop*>(userdata)->Signals.push_back(sd_bus_message_ref(message));
+        return 0;
+    }
+
+    static inline const sd_bus_vtable kSocket[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("Embed", "(so)", "(so)", &Desktop::Embed, 0),
+        SD_BUS_VTABLE_END,
+    };
+    static inline const sd_bus_vtable kRegistry[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("GetRegisteredEvents", "", "a(ss)", &Desktop::GetRegisteredEvents, 0),
+        SD_BUS_VTABLE_END,
+    };
+
+    sd_bus* FBus = nullptr;
+};
+
+// A reply, or an error, to one call.
+class Reply {
+public:
+    explicit Reply(sd_bus_message* message)
+        : FMessage(message)
+    {
+    }
+    ~Reply() { sd_bus_message_unref(FMessage); }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+
+    std::string Error() const
+    {
+        const sd_bus_error* error = sd_bus_message_get_error(FMessage);
+        return error && error->name ? error->name : "";
+    }
+    sd_bus_message* Message() const { return FMessage; }
+    template <class... T> void Read(const char* types, T... values) const
+    {
+        ASSERT_EQ(Error(), "");
+        ASSERT_GE(sd_bus_message_read(FMessage, types, values...), 0) << types;
+    }
+
+private:
+    sd_bus_message* FMessage;
+};
+
+AccessibleNode Node(AccessibleId id, AccessibleId parent, AccessibleRole role, std::string name, gfx::Rect screen,
+    std::uint32_t states, std::string action = "")
+{
+    AccessibleNode node;
+    node.Id = id;
+    node.Parent = parent;
+    node.Role = role;
+    node.Name = std::move(name);
+    node.ObjectName = "object" + std::to_string(id);
+    node.Screen = screen;
+    node.States = states;
+    node.Action = std::move(action);
+    return node;
+}
+
+constexpr AccessibleId kFrame = 0x10;
+constexpr AccessibleId kGroup = 0x20;
+constexpr AccessibleId kRadio = 0x21;
+constexpr std::uint32_t kUsable
+    = state::Enabled | state::Sensitive | state::Focusable | state::Visible | state::Showing;
+
+// A bridge on a private bus with the stand-in desktop, registered, holding a
+// frame with a group box that holds one radio button.
+class BridgeTest : public ::testing::Test {
+protected:
+    BridgeTest()
+        : desktop(bus.Address())
+    {
+        desktop.Listeners = initialListeners;
+        atspi::ServiceOptions options;
+        options.ApplicationName = "bridge-test";
+        bridge = Bridge::Connect({ BusChoice::Source::Environment, bus.Address() }, options,
+            [this](const NativeEvent& event) { posted.push_back(event); });
+        if (!bridge)
+            throw std::runtime_error("the bridge did not connect");
+        Pump([&] { return bridge->Embedded() && !posted.empty(); });
+        program = desktop.Embedded.empty() ? "" : desktop.Embedded.front().first;
+        desktop.ListenTo(program);
+        bridge->Update(Node(kFrame, kApplication, AccessibleRole::Frame, "Frame", { 100, 50, 300, 200 },
+            state::Active | state::Enabled | state::Sensitive | state::Visible | state::Showing));
+        bridge->Update(Node(kGroup, kFrame, AccessibleRole::Panel, "Group", { 110, 100, 150, 80 },
+            state::Enabled | state::Sensitive | state::Visible | state::Showing));
+        AccessibleNode radio = Node(kRadio, kGroup, AccessibleRole::RadioButton, "Radio", { 120, 120, 80, 13 },
+            kUsable | state::Checked, "click");
+        radio.AccessKey = U'r';
+        bridge->Update(radio);
+        posted.clear();
+    }
+
+    // Lets the bridge and the desktop work until the condition holds (at most
+    // five seconds; a failure after that).
+    void Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "timed out";
+                return;
+            }
+            Settle(std::chrono::milliseconds(10));
+        }
+    }
+    // Lets both sides work for a while, whatever happens.
+    void Settle(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd fds[2] = { { bridge ? bridge->Descriptor() : -1, short(bridge ? bridge->Events() : 0), 0 },
+                { sd_bus_get_fd(desktop.Bus()), short(sd_bus_get_events(desktop.Bus())), 0 } };
+            poll(fds, 2, 2);
+            if (bridge)
+                bridge->Process();
+            while (sd_bus_process(desktop.Bus(), nullptr) > 0) { }
+        }
+    }
+
+    // The answer stays readable until the end of the test: strings read
+    // from it point into it.
+    template <class... T>
+    Reply& Call(const std::string& path, const char* interface, const char* member, const char* types, T... arguments)
+    {
+        sd_bus_message* answer = nullptr;
+        const auto store = [](sd_bus_message* message, void* userdata, sd_bus_error*) {
+            *static_cast<sd_bus_message**>(userdata) = sd_bus_message_ref(message);
+            return 0;
+        };
+        const int r = sd_bus_call_method_async(desktop.Bus(), nullptr, program.c_str(), path.c_str(), interface, member,
+            store, &answer, types, arguments...);
+        EXPECT_GE(r, 0) << member;
+        Pump([&] { return answer != nullptr; });
+        replies.push_back(std::make_unique<Reply>(answer));
+        return *replies.back();
+    }
+    Reply& Property(const std::string& path, const char* interface, const char* name)
+    {
+        return Call(path, "org.freedesktop.DBus.Properties", "Get", "ss", interface, name);
+    }
+
+    static std::string PathOf(AccessibleId id)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "/org/a11y/atspi/accessible/%llx", static_cast<unsigned long long>(id));
+        return text;
+    }
+
+    // The members of the signals heard so far ("StateChanged checked 1"), and forgets them.
+    std::vector<std::string> TakeSignals()
+    {
+        std::vector<std::string> heard;
+        for (sd_bus_message* message : desktop.Signals) {
+            const char* detail = nullptr;
+            int detail1 = 0;
+            int detail2 = 0;
+            sd_bus_message_read(message, "sii", &detail, &detail1, &detail2);
+            heard.push_back(std::string(sd_bus_message_get_member(message)) + " " + sd_bus_message_get_path(message)
+                + " " + (detail ? detail : "?") + " " + std::to_string(detail1));
+            sd_bus_message_unref(message);
+        }
+        desktop.Signals.clear();
+        return heard;
+    }
+
+    std::vector<std::pair<std::string, std::string>> initialListeners;
+    PrivateBus bus;
+    Desktop desktop;
+    std::unique_ptr<Bridge> bridge;
+    std::string program;
+    std::vector<NativeEvent> posted;
+    std::vector<std::unique_ptr<Reply>> replies;
+};
+
+TEST_F(BridgeTest, RegistersWithTheRegistryAndSaysAccessibilityStarted)
+{
+    ASSERT_EQ(desktop.Embedded.size(), 1u);
+    EXPECT_EQ(desktop.Embedded.front().second, kRoot);
+    EXPECT_EQ(program.front(), ':');
+    Reply& parent = Property(kRoot, kAccessible, "Parent");
+    const char* name = nullptr;
+    const char* path = nullptr;
+    parent.Read("v", "(so)", &name, &path);
+    EXPECT_EQ(std::string(name), desktop.Name);
+    EXPECT_EQ(std::string(path), kRoot);
+}
+
+TEST_F(BridgeTest, TheApplicationAndItsObjectsAnswerForThemselves)
+{
+    const char* text = nullptr;
+    Property(kRoot, kAccessible, "Name").Read("v", "s", &text);
+    EXPECT_STREQ(text, "bridge-test");
+    std::uint32_t role = 0;
+    Call(kRoot, kAccessible, "GetRole", "").Read("u", &role);
+    EXPECT_EQ(role, 75u);
+    Property(kRoot, "org.a11y.atspi.Application", "ToolkitName").Read("v", "s", &text);
+    EXPECT_STREQ(text, "NimboCheck");
+
+    Reply& children = Call(kRoot, kAccessible, "GetChildren", "");
+    ASSERT_EQ(children.Error(), "");
+    ASSERT_GT(sd_bus_message_enter_container(children.Message(), 'a', "(so)"), 0);
+    const char* name = nullptr;
+    const char* path = nullptr;
+    ASSERT_GT(sd_bus_message_read(children.Message(), "(so)", &name, &path), 0);
+    EXPECT_EQ(std::string(name), program);
+    EXPECT_EQ(std::string(path), PathOf(kFrame));
+    EXPECT_EQ(sd_bus_message_read(children.Message(), "(so)", &name, &path), 0); // one child only
+
+    const std::string radio = PathOf(kRadio);
+    Call(radio, kAccessible, "GetRole", "").Read("u", &role);
+    EXPECT_EQ(role, 44u);
+    Call(radio, kAccessible, "GetRoleName", "").Read("s", &text);
+    EXPECT_STREQ(text, "radio button");
+    Property(radio, kAccessible, "AccessibleId").Read("v", "s", &text);
+    EXPECT_STREQ(text, "object33");
+    Reply& states = Call(radio, kAccessible, "GetState", "");
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    states.Read("au", 2u, &low, &high);
+    // checked 4, enabled 8, focusable 11, sensitive 24, showing 25, visible 30
+    EXPECT_EQ(low, (1u << 4) | (1u << 8) | (1u << 11) | (1u << 24) | (1u << 25) | (1u << 30));
+    EXPECT_EQ(high, 0u);
+
+    struct ExtentsCase {
+        unsigned Coordinates;
+        gfx::Rect Expected;
+    };
+    for (const ExtentsCase& c : { ExtentsCase { 0, { 120, 120, 80, 13 } }, ExtentsCase { 1, { 20, 70, 80, 13 } },
+             ExtentsCase { 2, { 10, 20, 80, 13 } } }) {
+        SCOPED_TRACE(c.Coordinates);
+        gfx::Rect got;
+        Call(radio, kComponent, "GetExtents", "u", c.Coordinates)
+            .Read("(iiii)", &got.X, &got.Y, &got.Width, &got.Height);
+        EXPECT_EQ(got, c.Expected);
+    }
+    int inside = 0;
+    Call(radio, kComponent, "Contains", "iiu", 21, 71, 1u).Read("b", &inside);
+    EXPECT_TRUE(inside);
+    Call(radio, kComponent, "Contains", "iiu", 200, 133, 0u).Read("b", &inside);
+    EXPECT_FALSE(inside);
+    Call(PathOf(kGroup), kComponent, "GetAccessibleAtPoint", "iiu", 125, 125, 0u).Read("(so)", &name, &path);
+    EXPECT_EQ(std::string(path), radio);
+    Call(PathOf(kGroup), kComponent, "GetAccessibleAtPoint", "iiu", 115, 105, 0u).Read("(so)", &name, &path);
+    EXPECT_EQ(std::string(path), "/org/a11y/atspi/null");
+
+    Call(radio, kAction, "GetName", "i", 0).Read("s", &text);
+    EXPECT_STREQ(text, "click");
+    Call(radio, kAction, "GetKeyBinding", "i", 0).Read("s", &text);
+    EXPECT_STREQ(text, "<Alt>r");
+    Reply& items = Call("/org/a11y/atspi/cache", "org.a11y.atspi.Cache", "GetItems", "");
+    ASSERT_EQ(items.Error(), "");
+    ASSERT_GT(sd_bus_message_enter_container(items.Message(), 'a', "((so)(so)(so)iiassusau)"), 0);
+    EXPECT_EQ(sd_bus_message_at_end(items.Message(), 0), 1);
+    EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(BridgeTest, RequestsBecomeEventsOfTheBackendWhenTheyCanBeCarriedOut)
+{
+    const std::string radio = PathOf(kRadio);
+    int done = 0;
+    Call(radio, kAction, "DoAction", "i", 0).Read("b", &done);
+    EXPECT_TRUE(done);
+    Call(radio, kComponent, "GrabFocus", "").Read("b", &done);
+    EXPECT_TRUE(done);
+    Call(PathOf(kGroup), kComponent, "GrabFocus", "").Read("b", &done);
+    EXPECT_FALSE(done); // not focusable
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].Type, NativeEvent::Kind::AccessibleAction);
+    EXPECT_EQ(posted[0].Object, kRadio);
+    EXPECT_EQ(posted[1].Type, NativeEvent::Kind::AccessibleFocus);
+    EXPECT_EQ(posted[1].Object, kRadio);
+
+    // Disabled: the action is refused, nothing reaches the program.
+    posted.clear();
+    bridge->Update(Node(kRadio, kGroup, AccessibleRole::RadioButton, "Radio", { 120, 120, 80, 13 },
+        state::Visible | state::Showing, "click"));
+    Call(radio, kAction, "DoAction", "i", 0).Read("b", &done);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(BridgeTest, MessagesThatCannotBeAnsweredGetErrors)
+{
+    struct Case {
+        const char* Name;
+        std::string Path;
+        const char* Interface;
+        const char* Member;
+        std::function<Reply&(const Case&)> Send;
+        const char* Error;
+    };
+    const auto noArguments = [&](const Case& c) -> Reply& { return Call(c.Path, c.Interface, c.Member, ""); };
+    const auto index = [&](int i) {
+        return [&, i](const Case& c) -> Reply& { return Call(c.Path, c.Interface, c.Member, "i", i); };
+    };
+    const auto coordinates = [&](unsigned type) {
+        return [&, type](const Case& c) -> Reply& { return Call(c.Path, c.Interface, c.Member, "u", type); };
+    };
+    const auto text = [&](const Case& c) -> Reply& { return Call(c.Path, c.Interface, c.Member, "s", "0"); };
+    const std::string radio = PathOf(kRadio);
+    const Case cases[] = {
+        { "unknown object", PathOf(0xabc), kAccessible, "GetRole", noArguments, kUnknownObject },
+        { "an object's path spelt with a leading zero", "/org/a11y/atspi/accessible/021", kAccessible, "GetRole",
+            noArguments, kUnknownObject },
+        { "not a number", "/org/a11y/atspi/accessible/radio", kAccessible, "GetRole", noArguments, kUnknownObject },
+        { "the prefix itself", "/org/a11y/atspi/accessible", kAccessible, "GetRole", noArguments, kUnknownObject },
+        { "the application has no extents", kRoot, kComponent, "GetExtents", coordinates(0), kUnknownMethod },
+        { "a panel has no action", PathOf(kGroup), kAction, "DoAction", index(0), kUnknownMethod },
+        { "unknown method", radio, kAccessible, "GetEverything", noArguments, kUnknownMethod },
+        { "wrong signature", radio, kComponent, "GetExtents", text, kInvalidArgs },
+        { "missing argument", radio, kComponent, "GetExtents", noArguments, kInvalidArgs },
+        { "unknown coordinate type", radio, kComponent, "GetExtents", coordinates(7), kInvalidArgs },
+        { "child index too large", PathOf(kGroup), kAccessible, "GetChildAtIndex", index(1), kInvalidArgs },
+        { "negative child index", PathOf(kGroup), kAccessible, "GetChildAtIndex", index(-1), kInvalidArgs },
+        { "second action", radio, kAction, "DoAction", index(1), kInvalidArgs },
+        { "name of a second action", radio, kAction, "GetName", index(1), kInvalidArgs },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Send(c).Error(), c.Error);
+    }
+    Reply& readOnly = Call(radio, "org.freedesktop.DBus.Properties", "Set", "ssv", kAccessible, "Name", "s", "x");
+    EXPECT_EQ(readOnly.Error(), "org.freedesktop.DBus.Error.PropertyReadOnly");
+    EXPECT_TRUE(posted.empty());
+    // The bridge goes on answering.
+    std::uint32_t role = 0;
+    Call(radio, kAccessible, "GetRole", "").Read("u", &role);
+    EXPECT_EQ(role, 44u);
+}
+
+TEST_F(BridgeTest, AGoneObjectRefusesEveryCall)
+{
+    const std::string radio = PathOf(kRadio);
+    bridge->Remove(kRadio);
+    EXPECT_EQ(Call(radio, kAccessible, "GetRole", "").Error(), kUnknownObject);
+    EXPECT_EQ(Call(radio, kAction, "DoAction", "i", 0).Error(), kUnknownObject);
+    EXPECT_EQ(Call(radio, kComponent, "GrabFocus", "").Error(), kUnknownObject);
+    EXPECT_EQ(Property(radio, kAccessible, "Name").Error(), kUnknownObject);
+    EXPECT_TRUE(posted.empty());
+    int count = -1;
+    Property(PathOf(kGroup), kAccessible, "ChildCount").Read("v", "i", &count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(BridgeTest, OnlyEventsSomebodyListensToAreSent)
+{
+    AccessibleNode radio = *bridge->Tree().Find(kRadio);
+    const auto change = [&](std::uint32_t states) {
+        radio.States = states;
+        bridge->Update(radio);
+        Settle(std::chrono::milliseconds(100));
+    };
+    change(kUsable); // unchecked: nobody listens
+    EXPECT_THAT(TakeSignals(), ::testing::IsEmpty());
+
+    desktop.Register("Object:StateChanged:Checked");
+    Pump([&] { return bridge->Wanted("object:state-changed:checked"); });
+    change(kUsable | state::Checked | state::Focused);
+    EXPECT_THAT(TakeSignals(), ::testing::ElementsAre("StateChanged " + PathOf(kRadio) + " checked 1"));
+
+    desktop.Register("focus:");
+    desktop.Register("object:children-changed");
+    Pump([&] { return bridge->Wanted("focus:") && bridge->Wanted("object:children-changed:add"); });
+    change(kUsable);
+    change(kUsable | state::Focused);
+    bridge->Remove(kRadio);
+    Settle(std::chrono::milliseconds(100));
+    EXPECT_THAT(TakeSignals(),
+        ::testing::ElementsAre("StateChanged " + PathOf(kRadio) + " checked 0", "Focus " + PathOf(kRadio) + "  0",
+            "ChildrenChanged " + PathOf(kGroup) + " remove 0"));
+
+    desktop.Deregister("Object:StateChanged:Checked");
+    Pump([&] { return !bridge->Wanted("object:state-changed:checked"); });
+    EXPECT_TRUE(bridge->Wanted("focus:"));
+}
+
+TEST_F(BridgeTest, FramesSayWhenTheyAreActivatedAndObjectsWhenTheyAreRenamed)
+{
+    desktop.Register("window:");
+    desktop.Register("Object:PropertyChange:AccessibleName");
+    Pump([&] {
+        return bridge->Wanted("window:deactivate") && bridge->Wanted("object:property-change:accessible-name");
+    });
+    AccessibleNode frame = *bridge->Tree().Find(kFrame);
+    frame.States &= ~state::Active;
+    bridge->Update(frame);
+    frame.States |= state::Active;
+    frame.Name = "Renamed";
+    bridge->Update(frame);
+    Settle(std::chrono::milliseconds(100));
+    EXPECT_THAT(TakeSignals(),
+        ::testing::ElementsAre("Deactivate " + PathOf(kFrame) + "  0",
+            "PropertyChange " + PathOf(kFrame) + " accessible-name 0", "Activate " + PathOf(kFrame) + "  0"));
+    const char* name = nullptr;
+    Property(PathOf(kFrame), kAccessible, "Name").Read("v", "s", &name);
+    EXPECT_STREQ(name, "Renamed");
+}
+
+TEST(BridgeListeners, ThoseTheRegistryKnewAtTheStartCount)
+{
+    PrivateBus bus;
+    Desktop desktop(bus.Address());
+    desktop.Listeners = { { ":1.50", "Object:PropertyChange:AccessibleName" } };
+    std::vector<NativeEvent> posted;
+    auto bridge = Bridge::Connect({ BusChoice::Source::Environment, bus.Address() }, {},
+        [&](const NativeEvent& event) { posted.push_back(event); });
+    ASSERT_TRUE(bridge);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!bridge->Wanted("object:property-change:accessible-name") && std::chrono::steady_clock::now() < end) {
+        pollfd fds[2] = { { bridge->Descriptor(), bridge->Events(), 0 },
+            { sd_bus_get_fd(desktop.Bus()), short(sd_bus_get_events(desktop.Bus())), 0 } };
+        poll(fds, 2, 10);
+        bridge->Process();
+        while (sd_bus_process(desktop.Bus(), nullptr) > 0) { }
+    }
+    EXPECT_TRUE(bridge->Wanted("object:property-change:accessible-name"));
+    EXPECT_FALSE(bridge->Wanted("object:property-change:accessible-role"));
+    EXPECT_FALSE(bridge->Wanted("object"));
+}
+
+TEST(BridgeLoss, ABusThatGoesAwayStopsAccessibilityAndNothingIsWatchedAnyMore)
+{
+    PrivateBus bus;
+    Desktop desktop(bus.Address());
+    std::vector<NativeEvent> posted;
+    auto bridge = Bridge::Connect({ BusChoice::Source::Environment, bus.Address() }, {},
+        [&](const NativeEvent& event) { posted.push_back(event); });
+    ASSERT_TRUE(bridge);
+    const auto wait = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            pollfd fd { bridge->Descriptor(), bridge->Events(), 0 };
+            poll(&fd, 1, 10);
+            bridge->Process();
+            sd_bus_process(desktop.Bus(), nullptr);
+        }
+    };
+    wait([&] { return !posted.empty(); });
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].Type, NativeEvent::Kind::AccessibilityStarted);
+    bus.Stop();
+    wait([&] { return posted.size() == 2; });
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].Type, NativeEvent::Kind::AccessibilityStopped);
+    EXPECT_EQ(bridge->Descriptor(), -1);
+    EXPECT_EQ(bridge->Tree().Size(), 0u);
+    bridge->Update(Node(kFrame, kApplication, AccessibleRole::Frame, "Frame", {}, 0)); // nobody to tell; no harm
+}
+
+TEST(BridgeStart, TheModuleIsLoadedAndAStaleAddressIsPassedOverForTheNextWay)
+{
+    PrivateBus bus;
+    Desktop desktop(bus.Address());
+    const char* saved = std::getenv("AT_SPI_BUS_ADDRESS");
+    const std::string keep = saved ? saved : "";
+    setenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/nimbo-test-bus", 1);
+    // The root window's property names the working bus here.
+    std::vector<NativeEvent> posted;
+    auto service
+        = atspi::StartService({ "test", bus.Address() }, [&](const NativeEvent& event) { posted.push_back(event); });
+    if (saved)
+        setenv("AT_SPI_BUS_ADDRESS", keep.c_str(), 1);
+    else
+        unsetenv("AT_SPI_BUS_ADDRESS");
+    ASSERT_TRUE(service) << "the module " << atspi::kModuleFile << " was not found beside the test or in ../lib";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (desktop.Embedded.empty() && std::chrono::steady_clock::now() < end) {
+        pollfd fds[2] = { { service->Descriptor(), service->Events(), 0 },
+            { sd_bus_get_fd(desktop.Bus()), short(sd_bus_get_events(desktop.Bus())), 0 } };
+        poll(fds, 2, 10);
+        service->Process();
+        while (sd_bus_process(desktop.Bus(), nullptr) > 0) { }
+    }
+    ASSERT_EQ(desktop.Embedded.size(), 1u);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].Type, NativeEvent::Kind::AccessibilityStarted);
+}
+
+TEST(BridgeStart, NoBusAnywhereMeansNoBridge)
+{
+    // The variables the bridge reads, cleared for this test only.
+    struct Saved {
+        const char* Name;
+        std::string Value;
+        bool Set;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : { "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR" }) {
+        const char* value = std::getenv(name);
+        saved.push_back({ name, value ? value : "", value != nullptr });
+        unsetenv(name);
+    }
+    EXPECT_EQ(atspi::StartService({ "test", "" }, [](const NativeEvent&) {}), nullptr);
+    for (const Saved& s : saved) {
+        if (s.Set)
+            setenv(s.Name, s.Value.c_str(), 1);
+    }
+}
+
+} // namespace
