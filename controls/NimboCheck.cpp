@@ -87,24 +87,12 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
                 else
                     c.Images()->Assign(v);
             }));
-        i.Add(prop::Boolean<C>(
-            "Enabled", [](const C& c) { return c.Enabled(); }, [](C& c, bool v) { c.SetEnabled(v); }, true));
-        i.Add(prop::Boolean<C>(
-            "Checked", [](const C& c) { return c.Checked(); }, [](C& c, bool v) { c.SetChecked(v); }, false));
-        i.Add(prop::Boolean<C>(
-            "Radio", [](const C& c) { return c.Radio(); }, [](C& c, bool v) { c.SetRadio(v); }, false));
-        i.Add(prop::Boolean<C>(
-            "Visible", [](const C& c) { return c.Visible(); }, [](C& c, bool v) { c.SetVisible(v); }, true));
-        i.Add(prop::String<C>(
-            "Caption", [](const C& c) { return c.Caption(); }, [](C& c, const std::string& v) { c.SetCaption(v); }));
-        i.Add(prop::Object<C>(
-            "Font", [](C& c) { return c.Font(); },
-            [](C& c, const TPersistent* v) {
-                if (const auto* font = dynamic_cast<const TFont*>(v))
-                    c.SetFont(font);
-                else
-                    c.Font()->Assign(v);
-            }));
+        i.Add(prop::Boolean<C>("Enabled", &C::Enabled, &C::SetEnabled, true));
+        i.Add(prop::Boolean<C>("Checked", &C::Checked, &C::SetChecked, false));
+        i.Add(prop::Boolean<C>("Radio", &C::Radio, &C::SetRadio, false));
+        i.Add(prop::Boolean<C>("Visible", &C::Visible, &C::SetVisible, true));
+        i.Add(prop::String<C>("Caption", &C::Caption, &C::SetCaption));
+        i.Add(prop::Owned<C, TFont>("Font", &C::Font, &C::SetFont));
         i.Add(prop::Event<C>("OnClick", &C::FOnClick));
         i.Add(prop::Event<C>("OnMouseEnter", &C::FOnMouseEnter));
         i.Add(prop::Event<C>("OnMouseLeave", &C::FOnMouseLeave));
@@ -114,14 +102,12 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
         i.Add(prop::Event<C>("OnKeyUp", &C::FOnKeyUp));
         i.Add(prop::Event<C>("OnStopShadow", &C::FOnStopShadow));
         i.Add(prop::Event<C>("OnChange", &C::FOnChange));
-        i.Add(prop::Component<C>(
-            "Prototype", [](const C& c) -> TComponent* { return c.Prototype(); },
-            [](C& c, TComponent* v) {
-                auto* prototype = dynamic_cast<TNimboCheck*>(v);
-                if (v && !prototype)
-                    throw EReadError(message::InvalidPropertyValue);
-                c.SetPrototype(prototype);
-            }));
+        i.Add(prop::Component<C>("Prototype", &C::Prototype, [](C& c, TComponent* v) {
+            auto* prototype = dynamic_cast<TNimboCheck*>(v);
+            if (v && !prototype)
+                throw EReadError(message::InvalidPropertyValue);
+            c.SetPrototype(prototype);
+        }));
         // Properties of its bases that it publishes again.
         i.Add(TControl::AlignProperty());
         i.Add(TControl::AnchorsProperty());

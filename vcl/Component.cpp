@@ -63,12 +63,8 @@ const TClassInfo& TComponent::StaticClassInfo()
 {
     static const TClassInfo info = [] {
         TClassInfo i("TComponent", &TPersistent::StaticClassInfo());
-        i.Add(prop::String<TComponent>(
-            "Name", [](const TComponent& c) { return c.Name(); },
-            [](TComponent& c, const std::string& v) { c.SetName(v); }));
-        i.Add(prop::Integer<TComponent>(
-            "Tag", [](const TComponent& c) { return c.Tag(); },
-            [](TComponent& c, std::int64_t v) { c.SetTag(std::intptr_t(v)); }, 0));
+        i.Add(prop::String<TComponent>("Name", &TComponent::Name, &TComponent::SetName));
+        i.Add(prop::Integer<TComponent>("Tag", &TComponent::Tag, &TComponent::SetTag, 0));
         return i;
     }();
     return info;

@@ -105,28 +105,15 @@ const TClassInfo& TControl::StaticClassInfo()
     static const TClassInfo info = [] {
         using C = TControl;
         TClassInfo i("TControl", &TComponent::StaticClassInfo());
-        i.Add(prop::Integer<C>(
-            "Left", [](const C& c) { return c.Left(); }, [](C& c, std::int64_t v) { c.SetLeft(int(v)); }));
-        i.Add(prop::Integer<C>(
-            "Top", [](const C& c) { return c.Top(); }, [](C& c, std::int64_t v) { c.SetTop(int(v)); }));
-        i.Add(prop::Integer<C>(
-            "Width", [](const C& c) { return c.Width(); }, [](C& c, std::int64_t v) { c.SetWidth(int(v)); }));
-        i.Add(prop::Integer<C>(
-            "Height", [](const C& c) { return c.Height(); }, [](C& c, std::int64_t v) { c.SetHeight(int(v)); }));
-        i.Add(prop::Integer<C>(
-            "Cursor", [](const C& c) { return c.Cursor(); }, [](C& c, std::int64_t v) { c.SetCursor(TCursor(v)); },
-            crDefault, &CursorIdents()));
-        i.Add(prop::String<C>(
-            "Hint", [](const C& c) { return c.Hint(); }, [](C& c, const std::string& v) { c.SetHint(v); }));
-        i.Add(prop::Enumeration<C>(
-            "HelpType", HelpTypeInfo(), [](const C& c) { return int(c.HelpType()); },
-            [](C& c, std::int64_t v) { c.SetHelpType(THelpType(v)); }, int(THelpType::htContext)));
-        i.Add(prop::String<C>(
-            "HelpKeyword", [](const C& c) { return c.HelpKeyword(); },
-            [](C& c, const std::string& v) { c.SetHelpKeyword(v); }));
-        i.Add(prop::Integer<C>(
-            "HelpContext", [](const C& c) { return c.HelpContext(); },
-            [](C& c, std::int64_t v) { c.SetHelpContext(int(v)); }, 0));
+        i.Add(prop::Integer<C>("Left", &C::Left, &C::SetLeft));
+        i.Add(prop::Integer<C>("Top", &C::Top, &C::SetTop));
+        i.Add(prop::Integer<C>("Width", &C::Width, &C::SetWidth));
+        i.Add(prop::Integer<C>("Height", &C::Height, &C::SetHeight));
+        i.Add(prop::Integer<C>("Cursor", &C::Cursor, &C::SetCursor, crDefault, &CursorIdents()));
+        i.Add(prop::String<C>("Hint", &C::Hint, &C::SetHint));
+        i.Add(prop::Enumeration<C>("HelpType", HelpTypeInfo(), &C::HelpType, &C::SetHelpType, THelpType::htContext));
+        i.Add(prop::String<C>("HelpKeyword", &C::HelpKeyword, &C::SetHelpKeyword));
+        i.Add(prop::Integer<C>("HelpContext", &C::HelpContext, &C::SetHelpContext, 0));
         return i;
     }();
     return info;
@@ -496,138 +483,96 @@ void TControl::FontChangedInternal()
 
 TPropInfo TControl::AlignProperty()
 {
-    return prop::Enumeration<TControl>(
-        "Align", AlignInfo(), [](const TControl& c) { return int(c.Align()); },
-        [](TControl& c, std::int64_t v) { c.SetAlign(TAlign(v)); }, int(TAlign::alNone));
+    return prop::Enumeration<TControl>("Align", AlignInfo(), &TControl::Align, &TControl::SetAlign, TAlign::alNone);
 }
 
 TPropInfo TControl::AnchorsProperty()
 {
-    return prop::SetOf<TControl>(
-        "Anchors", AnchorInfo(), [](const TControl& c) { return c.Anchors().Bits(); },
-        [](TControl& c, std::uint64_t v) { c.SetAnchors(TAnchors::FromBits(v)); },
+    return prop::SetOf<TControl>("Anchors", AnchorInfo(), &TControl::Anchors, &TControl::SetAnchors,
         TAnchors { TAnchorKind::akLeft, TAnchorKind::akTop }.Bits());
 }
 
 TPropInfo TControl::AutoSizeProperty()
 {
-    return prop::Boolean<TControl>(
-        "AutoSize", [](const TControl& c) { return c.AutoSize(); }, [](TControl& c, bool v) { c.SetAutoSize(v); },
-        false);
+    return prop::Boolean<TControl>("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize, false);
 }
 
 TPropInfo TControl::BiDiModeProperty()
 {
-    return prop::Enumeration<TControl>(
-        "BiDiMode", BiDiModeInfo(), [](const TControl& c) { return int(c.BiDiMode()); },
-        [](TControl& c, std::int64_t v) { c.SetBiDiMode(TBiDiMode(v)); });
+    return prop::Enumeration<TControl>("BiDiMode", BiDiModeInfo(), &TControl::BiDiMode, &TControl::SetBiDiMode);
 }
 
 TPropInfo TControl::ColorProperty()
 {
-    return prop::Integer<TControl>(
-        "Color", [](const TControl& c) { return c.Color(); },
-        [](TControl& c, std::int64_t v) { c.SetColor(TColor(v)); }, clWindow, &ColorIdents());
+    return prop::Integer<TControl>("Color", &TControl::Color, &TControl::SetColor, clWindow, &ColorIdents());
 }
 
 TPropInfo TControl::ConstraintsProperty()
 {
-    return prop::Object<TControl>(
-        "Constraints", [](TControl& c) { return c.Constraints(); },
-        [](TControl& c, const TPersistent* v) {
-            // What is no set of constraints is refused by the assignment, with the library's error.
-            if (const auto* constraints = dynamic_cast<const TSizeConstraints*>(v))
-                c.SetConstraints(constraints);
-            else
-                c.Constraints()->Assign(v);
-        });
+    return prop::Owned<TControl, TSizeConstraints>("Constraints", &TControl::Constraints, &TControl::SetConstraints);
 }
 
 TPropInfo TControl::DragCursorProperty()
 {
     return prop::Integer<TControl>(
-        "DragCursor", [](const TControl& c) { return c.DragCursor(); },
-        [](TControl& c, std::int64_t v) { c.SetDragCursor(TCursor(v)); }, crDrag, &CursorIdents());
+        "DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag, &CursorIdents());
 }
 
 TPropInfo TControl::DragKindProperty()
 {
     return prop::Enumeration<TControl>(
-        "DragKind", DragKindInfo(), [](const TControl& c) { return int(c.DragKind()); },
-        [](TControl& c, std::int64_t v) { c.SetDragKind(TDragKind(v)); }, int(TDragKind::dkDrag));
+        "DragKind", DragKindInfo(), &TControl::DragKind, &TControl::SetDragKind, TDragKind::dkDrag);
 }
 
 TPropInfo TControl::DragModeProperty()
 {
     return prop::Enumeration<TControl>(
-        "DragMode", DragModeInfo(), [](const TControl& c) { return int(c.DragMode()); },
-        [](TControl& c, std::int64_t v) { c.SetDragMode(TDragMode(v)); }, int(TDragMode::dmManual));
+        "DragMode", DragModeInfo(), &TControl::DragMode, &TControl::SetDragMode, TDragMode::dmManual);
 }
 
 TPropInfo TControl::FontProperty()
 {
-    return prop::Object<TControl>(
-        "Font", [](TControl& c) { return c.Font(); },
-        [](TControl& c, const TPersistent* v) {
-            // What is no font is refused by the assignment, with the library's error.
-            if (const auto* font = dynamic_cast<const TFont*>(v))
-                c.SetFont(font);
-            else
-                c.Font()->Assign(v);
-        });
+    return prop::Owned<TControl, TFont>("Font", &TControl::Font, &TControl::SetFont);
 }
 
 TPropInfo TControl::ParentBiDiModeProperty()
 {
-    return prop::Boolean<TControl>(
-        "ParentBiDiMode", [](const TControl& c) { return c.ParentBiDiMode(); },
-        [](TControl& c, bool v) { c.SetParentBiDiMode(v); }, true);
+    return prop::Boolean<TControl>("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true);
 }
 
 TPropInfo TControl::ParentColorProperty()
 {
-    return prop::Boolean<TControl>(
-        "ParentColor", [](const TControl& c) { return c.ParentColor(); },
-        [](TControl& c, bool v) { c.SetParentColor(v); }, true);
+    return prop::Boolean<TControl>("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true);
 }
 
 TPropInfo TControl::ParentFontProperty()
 {
-    return prop::Boolean<TControl>(
-        "ParentFont", [](const TControl& c) { return c.ParentFont(); }, [](TControl& c, bool v) { c.SetParentFont(v); },
-        true);
+    return prop::Boolean<TControl>("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true);
 }
 
 TPropInfo TControl::ParentShowHintProperty()
 {
-    return prop::Boolean<TControl>(
-        "ParentShowHint", [](const TControl& c) { return c.ParentShowHint(); },
-        [](TControl& c, bool v) { c.SetParentShowHint(v); }, true);
+    return prop::Boolean<TControl>("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true);
 }
 
 TPropInfo TControl::PopupMenuProperty()
 {
-    return prop::Component<TControl>(
-        "PopupMenu", [](const TControl& c) { return c.PopupMenu(); },
-        [](TControl& c, TComponent* v) { c.SetPopupMenu(v); });
+    return prop::Component<TControl>("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
 }
 
 TPropInfo TControl::ShowHintProperty()
 {
-    return prop::Boolean<TControl>(
-        "ShowHint", [](const TControl& c) { return c.ShowHint(); }, [](TControl& c, bool v) { c.SetShowHint(v); });
+    return prop::Boolean<TControl>("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
 }
 
 TPropInfo TControl::VisibleProperty()
 {
-    return prop::Boolean<TControl>(
-        "Visible", [](const TControl& c) { return c.Visible(); }, [](TControl& c, bool v) { c.SetVisible(v); }, true);
+    return prop::Boolean<TControl>("Visible", &TControl::Visible, &TControl::SetVisible, true);
 }
 
 TPropInfo TControl::EnabledProperty()
 {
-    return prop::Boolean<TControl>(
-        "Enabled", [](const TControl& c) { return c.Enabled(); }, [](TControl& c, bool v) { c.SetEnabled(v); }, true);
+    return prop::Boolean<TControl>("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
 }
 
 } // namespace vcl

@@ -62,25 +62,13 @@ const TClassInfo& TFont::StaticClassInfo()
 {
     static const TClassInfo info = [] {
         TClassInfo i("TFont", &TPersistent::StaticClassInfo());
-        i.Add(prop::Integer<TFont>(
-            "Charset", [](const TFont& f) { return f.Charset(); },
-            [](TFont& f, std::int64_t v) { f.SetCharset(TFontCharset(v)); }, std::nullopt, &CharsetIdents()));
-        i.Add(prop::Integer<TFont>(
-            "Color", [](const TFont& f) { return f.Color(); }, [](TFont& f, std::int64_t v) { f.SetColor(TColor(v)); },
-            std::nullopt, &ColorIdents()));
-        i.Add(prop::Integer<TFont>(
-            "Height", [](const TFont& f) { return f.Height(); },
-            [](TFont& f, std::int64_t v) { f.SetHeight(int(v)); }));
-        i.Add(prop::String<TFont>(
-            "Name", [](const TFont& f) { return f.Name(); }, [](TFont& f, const std::string& v) { f.SetName(v); }));
-        i.Add(prop::Enumeration<TFont>(
-            "Pitch", PitchInfo(), [](const TFont& f) { return int(f.Pitch()); },
-            [](TFont& f, std::int64_t v) { f.SetPitch(TFontPitch(v)); }, int(TFontPitch::fpDefault)));
-        i.Add(prop::Integer<TFont>(
-            "Size", [](const TFont& f) { return f.Size(); }, [](TFont& f, std::int64_t v) { f.SetSize(int(v)); }));
-        i.Add(prop::SetOf<TFont>(
-            "Style", FontStyleInfo(), [](const TFont& f) { return f.Style().Bits(); },
-            [](TFont& f, std::uint64_t v) { f.SetStyle(TFontStyles::FromBits(v)); }, 0));
+        i.Add(prop::Integer<TFont>("Charset", &TFont::Charset, &TFont::SetCharset, std::nullopt, &CharsetIdents()));
+        i.Add(prop::Integer<TFont>("Color", &TFont::Color, &TFont::SetColor, std::nullopt, &ColorIdents()));
+        i.Add(prop::Integer<TFont>("Height", &TFont::Height, &TFont::SetHeight));
+        i.Add(prop::String<TFont>("Name", &TFont::Name, &TFont::SetName));
+        i.Add(prop::Enumeration<TFont>("Pitch", PitchInfo(), &TFont::Pitch, &TFont::SetPitch, TFontPitch::fpDefault));
+        i.Add(prop::Integer<TFont>("Size", &TFont::Size, &TFont::SetSize));
+        i.Add(prop::SetOf<TFont>("Style", FontStyleInfo(), &TFont::Style, &TFont::SetStyle, 0));
         return i;
     }();
     return info;

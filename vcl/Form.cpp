@@ -400,41 +400,24 @@ const TClassInfo& TForm::StaticClassInfo()
         i.Add(TControl::AlignProperty());
         i.Add(TControl::AutoSizeProperty());
         i.Add(TControl::BiDiModeProperty());
-        i.Add(prop::SetOf<C>(
-            "BorderIcons", BorderIconInfo(), [](const C& c) { return c.BorderIcons().Bits(); },
-            [](C& c, std::uint64_t v) { c.SetBorderIcons(TBorderIcons::FromBits(v)); },
+        i.Add(prop::SetOf<C>("BorderIcons", BorderIconInfo(), &C::BorderIcons, &C::SetBorderIcons,
             TBorderIcons { TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize }.Bits()));
         i.Add(prop::Enumeration<C>(
-            "BorderStyle", BorderStyleInfo(), [](const C& c) { return int(c.BorderStyle()); },
-            [](C& c, std::int64_t v) { c.SetBorderStyle(TFormBorderStyle(v)); }, int(TFormBorderStyle::bsSizeable)));
-        i.Add(prop::String<C>(
-            "Caption", [](const C& c) { return c.Caption(); }, [](C& c, const std::string& v) { c.SetCaption(v); }));
-        i.Add(prop::Integer<C>(
-            "ClientHeight", [](const C& c) { return c.ClientHeight(); },
-            [](C& c, std::int64_t v) { c.SetClientHeightProperty(int(v)); }));
-        i.Add(prop::Integer<C>(
-            "ClientWidth", [](const C& c) { return c.ClientWidth(); },
-            [](C& c, std::int64_t v) { c.SetClientWidthProperty(int(v)); }));
-        i.Add(prop::Integer<C>(
-            "Color", [](const C& c) { return c.Color(); }, [](C& c, std::int64_t v) { c.SetColor(TColor(v)); },
-            clBtnFace, &ColorIdents()));
+            "BorderStyle", BorderStyleInfo(), &C::BorderStyle, &C::SetBorderStyle, TFormBorderStyle::bsSizeable));
+        i.Add(prop::String<C>("Caption", &C::Caption, &C::SetCaption));
+        i.Add(prop::Integer<C>("ClientHeight", &C::ClientHeight, &C::SetClientHeightProperty));
+        i.Add(prop::Integer<C>("ClientWidth", &C::ClientWidth, &C::SetClientWidthProperty));
+        i.Add(prop::Integer<C>("Color", &C::Color, &C::SetColor, clBtnFace, &ColorIdents()));
         i.Add(TControl::ConstraintsProperty());
         i.Add(TControl::EnabledProperty());
         i.Add(TControl::FontProperty());
-        i.Add(prop::Boolean<C>(
-            "OldCreateOrder", [](const C& c) { return c.OldCreateOrder(); },
-            [](C& c, bool v) { c.SetOldCreateOrder(v); }));
+        i.Add(prop::Boolean<C>("OldCreateOrder", &C::OldCreateOrder, &C::SetOldCreateOrder));
         i.Add(TControl::ParentFontProperty());
-        i.Add(prop::Enumeration<C>(
-            "Position", PositionInfo(), [](const C& c) { return int(c.Position()); },
-            [](C& c, std::int64_t v) { c.SetPosition(TPosition(v)); }, int(TPosition::poDesigned)));
-        i.Add(prop::Boolean<C>(
-            "Scaled", [](const C& c) { return c.Scaled(); }, [](C& c, bool v) { c.SetScaled(v); }, true));
+        i.Add(prop::Enumeration<C>("Position", PositionInfo(), &C::Position, &C::SetPosition, TPosition::poDesigned));
+        i.Add(prop::Boolean<C>("Scaled", &C::Scaled, &C::SetScaled, true));
         i.Add(TControl::ShowHintProperty());
-        i.Add(prop::Boolean<C>(
-            "Visible", [](const C& c) { return c.Visible(); }, [](C& c, bool v) { c.SetVisible(v); }, false));
-        i.Add(prop::Component<C>(
-            "ActiveControl", [](const C& c) -> TComponent* { return c.ActiveControl(); },
+        i.Add(prop::Boolean<C>("Visible", &C::Visible, &C::SetVisible, false));
+        i.Add(prop::Component<C>("ActiveControl", &C::ActiveControl,
             [](C& c, TComponent* v) { c.SetActiveControl(dynamic_cast<TWinControl*>(v)); }));
         i.Add(prop::Event<C>("OnCreate", &C::OnCreate));
         i.Add(prop::Event<C>("OnDestroy", &C::OnDestroy));
@@ -442,12 +425,8 @@ const TClassInfo& TForm::StaticClassInfo()
         i.Add(prop::Event<C>("OnHide", &C::OnHide));
         i.Add(prop::Event<C>("OnActivate", &C::OnActivate));
         i.Add(prop::Event<C>("OnDeactivate", &C::OnDeactivate));
-        i.Add(prop::Integer<C>(
-            "PixelsPerInch", [](const C& c) { return c.PixelsPerInch(); },
-            [](C& c, std::int64_t v) { c.SetPixelsPerInch(int(v)); }));
-        i.Add(prop::Integer<C>(
-            "TextHeight", [](const C& c) { return c.TextHeight(); },
-            [](C& c, std::int64_t v) { c.SetTextHeight(int(v)); }));
+        i.Add(prop::Integer<C>("PixelsPerInch", &C::PixelsPerInch, &C::SetPixelsPerInch));
+        i.Add(prop::Integer<C>("TextHeight", &C::TextHeight, &C::SetTextHeight));
         return i;
     }();
     return info;

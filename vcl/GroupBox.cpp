@@ -41,8 +41,7 @@ const TClassInfo& TGroupBox::StaticClassInfo()
         i.Add(TControl::AlignProperty());
         i.Add(TControl::AnchorsProperty());
         i.Add(TControl::BiDiModeProperty());
-        i.Add(prop::String<C>(
-            "Caption", [](const C& c) { return c.Caption(); }, [](C& c, const std::string& v) { c.SetCaption(v); }));
+        i.Add(prop::String<C>("Caption", &C::Caption, &C::SetCaption));
         i.Add(TControl::ColorProperty());
         i.Add(TControl::ConstraintsProperty());
         i.Add(TWinControl::DockSiteProperty());

@@ -9,18 +9,10 @@ const TClassInfo& TSizeConstraints::StaticClassInfo()
     static const TClassInfo info = [] {
         using C = TSizeConstraints;
         TClassInfo i("TSizeConstraints", &TPersistent::StaticClassInfo());
-        i.Add(prop::Integer<C>(
-            "MaxHeight", [](const C& c) { return c.MaxHeight(); }, [](C& c, std::int64_t v) { c.SetMaxHeight(int(v)); },
-            0));
-        i.Add(prop::Integer<C>(
-            "MaxWidth", [](const C& c) { return c.MaxWidth(); }, [](C& c, std::int64_t v) { c.SetMaxWidth(int(v)); },
-            0));
-        i.Add(prop::Integer<C>(
-            "MinHeight", [](const C& c) { return c.MinHeight(); }, [](C& c, std::int64_t v) { c.SetMinHeight(int(v)); },
-            0));
-        i.Add(prop::Integer<C>(
-            "MinWidth", [](const C& c) { return c.MinWidth(); }, [](C& c, std::int64_t v) { c.SetMinWidth(int(v)); },
-            0));
+        i.Add(prop::Integer<C>("MaxHeight", &C::MaxHeight, &C::SetMaxHeight, 0));
+        i.Add(prop::Integer<C>("MaxWidth", &C::MaxWidth, &C::SetMaxWidth, 0));
+        i.Add(prop::Integer<C>("MinHeight", &C::MinHeight, &C::SetMinHeight, 0));
+        i.Add(prop::Integer<C>("MinWidth", &C::MinWidth, &C::SetMinWidth, 0));
         return i;
     }();
     return info;

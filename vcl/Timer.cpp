@@ -38,14 +38,9 @@ const TClassInfo& TTimer::StaticClassInfo()
     static const TClassInfo info = [] {
         using C = TTimer;
         TClassInfo i("TTimer", &TComponent::StaticClassInfo(), [](TComponent* owner) { return new TTimer(owner); });
-        i.Add(prop::Boolean<C>(
-            "Enabled", [](const C& c) { return c.Enabled(); }, [](C& c, bool v) { c.SetEnabled(v); }, true));
-        i.Add(prop::Integer<C>(
-            "Interval", [](const C& c) { return c.Interval(); },
-            [](C& c, std::int64_t v) { c.SetInterval(unsigned(v)); }, 1000));
-        i.Add(prop::Method<C, TNotifyEvent>(
-            "OnTimer", [](const C& c) -> const TNotifyEvent& { return c.OnTimer(); },
-            [](C& c, TNotifyEvent handler) { c.SetOnTimer(std::move(handler)); }));
+        i.Add(prop::Boolean<C>("Enabled", &C::Enabled, &C::SetEnabled, true));
+        i.Add(prop::Integer<C>("Interval", &C::Interval, &C::SetInterval, 1000));
+        i.Add(prop::Method<C, TNotifyEvent>("OnTimer", &C::OnTimer, &C::SetOnTimer));
         return i;
     }();
     return info;

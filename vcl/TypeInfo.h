@@ -122,8 +122,69 @@ const TClassInfo& FindClass(std::string_view name); // raises EClassNotFound
 
 bool SameText(std::string_view a, std::string_view b);
 
-// Builders for property tables. Each takes accessors on the declaring class C.
+// Builders for property tables. Each takes accessors on the declaring class
+// C: member functions (&C::Enabled, &C::SetEnabled), members of a base of C
+// among them, or callables that take a C.
 namespace prop {
+
+namespace detail {
+
+// The value type a setter member function takes, without const and reference.
+template <class Set> struct SetterArgument {
+};
+template <class R, class B, class A> struct SetterArgument<R (B::*)(A)> {
+    using Type = std::remove_cvref_t<A>;
+};
+template <class R, class B, class A> struct SetterArgument<R (B::*)(A) noexcept> {
+    using Type = std::remove_cvref_t<A>;
+};
+
+template <class C, class Get> decltype(auto) Read(const Get& get, const TObject& o)
+{
+    return std::invoke(get, static_cast<const C&>(o));
+}
+
+// Calls the setter with a stored value; a member function taking a number
+// or an enumeration gets the value converted to that type, as the form
+// format stores them all as integers.
+template <class C, class Set, class V> void Write(const Set& set, TObject& o, V&& value)
+{
+    if constexpr (std::is_member_function_pointer_v<Set>) {
+        using A = typename SetterArgument<Set>::Type;
+        if constexpr (std::is_arithmetic_v<A> || std::is_enum_v<A>)
+            (static_cast<C&>(o).*set)(static_cast<A>(value));
+        else
+            (static_cast<C&>(o).*set)(std::forward<V>(value));
+    } else {
+        std::invoke(set, static_cast<C&>(o), std::forward<V>(value));
+    }
+}
+
+// The value a set's setter takes from its bit mask: a set type (TAnchors)
+// when the setter is a member function taking one, else the mask itself.
+template <class Set> auto SetValue(std::uint64_t bits)
+{
+    if constexpr (std::is_member_function_pointer_v<Set>) {
+        using A = typename SetterArgument<Set>::Type;
+        if constexpr (requires { A::FromBits(bits); })
+            return A::FromBits(bits);
+        else
+            return bits;
+    } else {
+        return bits;
+    }
+}
+
+// A default given as an enumeration's value or as a number.
+template <class T> std::int64_t Ordinal(T value)
+{
+    if constexpr (std::is_enum_v<T>)
+        return static_cast<std::int64_t>(static_cast<std::underlying_type_t<T>>(value));
+    else
+        return static_cast<std::int64_t>(value);
+}
+
+} // namespace detail
 
 template <class C, class Get, class Set>
 TPropInfo Integer(std::string name, Get get, Set set, std::optional<std::int64_t> def = std::nullopt,
@@ -134,8 +195,8 @@ TPropInfo Integer(std::string name, Get get, Set set, std::optional<std::int64_t
     p.Kind = TTypeKind::Integer;
     p.Default = def;
     p.Idents = idents;
-    p.GetOrdinal = [get](const TObject& o) { return std::int64_t(get(static_cast<const C&>(o))); };
-    p.SetOrdinal = [set](TObject& o, std::int64_t v) { set(static_cast<C&>(o), v); };
+    p.GetOrdinal = [get](const TObject& o) { return detail::Ordinal(detail::Read<C>(get, o)); };
+    p.SetOrdinal = [set](TObject& o, std::int64_t v) { detail::Write<C>(set, o, v); };
     return p;
 }
 
@@ -147,22 +208,24 @@ TPropInfo Boolean(std::string name, Get get, Set set, std::optional<bool> def = 
     p.Kind = TTypeKind::Boolean;
     if (def)
         p.Default = *def ? 1 : 0;
-    p.GetOrdinal = [get](const TObject& o) { return std::int64_t(get(static_cast<const C&>(o)) ? 1 : 0); };
-    p.SetOrdinal = [set](TObject& o, std::int64_t v) { set(static_cast<C&>(o), v != 0); };
+    p.GetOrdinal = [get](const TObject& o) { return std::int64_t(detail::Read<C>(get, o) ? 1 : 0); };
+    p.SetOrdinal = [set](TObject& o, std::int64_t v) { detail::Write<C>(set, o, v != 0); };
     return p;
 }
 
-template <class C, class Get, class Set>
-TPropInfo Enumeration(std::string name, const TEnumInfo& info, Get get, Set set, std::optional<int> def = std::nullopt)
+// The default is one of the enumeration's values (or its number); without
+// one the property has none.
+template <class C, class Get, class Set, class D = std::nullopt_t>
+TPropInfo Enumeration(std::string name, const TEnumInfo& info, Get get, Set set, D def = std::nullopt)
 {
     TPropInfo p;
     p.Name = std::move(name);
     p.Kind = TTypeKind::Enumeration;
     p.Enum = &info;
-    if (def)
-        p.Default = *def;
-    p.GetOrdinal = [get](const TObject& o) { return std::int64_t(get(static_cast<const C&>(o))); };
-    p.SetOrdinal = [set](TObject& o, std::int64_t v) { set(static_cast<C&>(o), v); };
+    if constexpr (!std::is_same_v<D, std::nullopt_t>)
+        p.Default = detail::Ordinal(def);
+    p.GetOrdinal = [get](const TObject& o) { return detail::Ordinal(detail::Read<C>(get, o)); };
+    p.SetOrdinal = [set](TObject& o, std::int64_t v) { detail::Write<C>(set, o, v); };
     return p;
 }
 
@@ -175,9 +238,18 @@ TPropInfo SetOf(
     p.Kind = TTypeKind::Set;
     p.Enum = &info;
     if (def)
-        p.Default = std::int64_t(*def);
-    p.GetOrdinal = [get](const TObject& o) { return std::int64_t(get(static_cast<const C&>(o))); };
-    p.SetOrdinal = [set](TObject& o, std::int64_t v) { set(static_cast<C&>(o), std::uint64_t(v)); };
+        p.Default = static_cast<std::int64_t>(*def);
+    // A set type (TFontStyles, TAnchors) is stored as its bit mask.
+    p.GetOrdinal = [get](const TObject& o) {
+        const auto value = detail::Read<C>(get, o);
+        if constexpr (requires { value.Bits(); })
+            return static_cast<std::int64_t>(value.Bits());
+        else
+            return detail::Ordinal(value);
+    };
+    p.SetOrdinal = [set](TObject& o, std::int64_t v) {
+        detail::Write<C>(set, o, detail::SetValue<Set>(static_cast<std::uint64_t>(v)));
+    };
     return p;
 }
 
@@ -186,8 +258,8 @@ template <class C, class Get, class Set> TPropInfo String(std::string name, Get 
     TPropInfo p;
     p.Name = std::move(name);
     p.Kind = TTypeKind::String;
-    p.GetString = [get](const TObject& o) { return std::string(get(static_cast<const C&>(o))); };
-    p.SetString = [set](TObject& o, const std::string& v) { set(static_cast<C&>(o), v); };
+    p.GetString = [get](const TObject& o) { return std::string(detail::Read<C>(get, o)); };
+    p.SetString = [set](TObject& o, const std::string& v) { detail::Write<C>(set, o, v); };
     return p;
 }
 
@@ -197,9 +269,23 @@ template <class C, class Get, class Set> TPropInfo Object(std::string name, Get 
     TPropInfo p;
     p.Name = std::move(name);
     p.Kind = TTypeKind::Class;
-    p.GetObject = [get](TObject& o) -> TPersistent* { return get(static_cast<C&>(o)); };
-    p.SetObject = [set](TObject& o, const TPersistent* v) { set(static_cast<C&>(o), v); };
+    p.GetObject = [get](TObject& o) -> TPersistent* { return std::invoke(get, static_cast<C&>(o)); };
+    p.SetObject = [set](TObject& o, const TPersistent* v) { std::invoke(set, static_cast<C&>(o), v); };
     return p;
+}
+
+// An object property of class T held by the object, read by get (C& to T*)
+// and replaced by set (taking a const T*). A value of class T goes to the
+// setter; anything else, nothing included, goes to the held object's
+// Assign, which refuses it with the library's error.
+template <class C, class T, class Get, class Set> TPropInfo Owned(std::string name, Get get, Set set)
+{
+    return Object<C>(std::move(name), get, [get, set](C& c, const TPersistent* v) {
+        if (const auto* value = dynamic_cast<const T*>(v))
+            std::invoke(set, c, value);
+        else
+            std::invoke(get, c)->Assign(v);
+    });
 }
 
 template <class C, class Get, class Set> TPropInfo Component(std::string name, Get get, Set set)
@@ -207,8 +293,8 @@ template <class C, class Get, class Set> TPropInfo Component(std::string name, G
     TPropInfo p;
     p.Name = std::move(name);
     p.Kind = TTypeKind::Component;
-    p.GetComponent = [get](const TObject& o) -> TComponent* { return get(static_cast<const C&>(o)); };
-    p.SetComponent = [set](TObject& o, TComponent* v) { set(static_cast<C&>(o), v); };
+    p.GetComponent = [get](const TObject& o) -> TComponent* { return detail::Read<C>(get, o); };
+    p.SetComponent = [set](TObject& o, TComponent* v) { std::invoke(set, static_cast<C&>(o), v); };
     return p;
 }
 
@@ -219,20 +305,20 @@ template <class C, class H, class Get, class Set> TPropInfo Method(std::string n
     p.Name = std::move(name);
     p.Kind = TTypeKind::Method;
     p.GetMethod = [get](const TObject& o) -> TMethod {
-        const H& handler = get(static_cast<const C&>(o));
+        const H& handler = detail::Read<C>(get, o);
         if (!handler)
             return {};
         return TMethod(std::in_place_type<H>, handler);
     };
     p.SetMethod = [set](TObject& o, const TMethod& method) {
         if (std::holds_alternative<std::monostate>(method)) {
-            set(static_cast<C&>(o), H {});
+            std::invoke(set, static_cast<C&>(o), H {});
             return true;
         }
         const H* handler = std::get_if<H>(&method);
         if (!handler)
             return false;
-        set(static_cast<C&>(o), *handler);
+        std::invoke(set, static_cast<C&>(o), *handler);
         return true;
     };
     return p;

@@ -594,30 +594,23 @@ void TWinControl::CNKeyDown(TMessage& message)
 
 TPropInfo TWinControl::TabOrderProperty()
 {
-    return prop::Integer<TWinControl>(
-        "TabOrder", [](const TWinControl& c) { return c.TabOrder(); },
-        [](TWinControl& c, std::int64_t v) { c.SetTabOrder(int(v)); }, -1);
+    return prop::Integer<TWinControl>("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1);
 }
 
 TPropInfo TWinControl::TabStopProperty()
 {
-    return prop::Boolean<TWinControl>(
-        "TabStop", [](const TWinControl& c) { return c.TabStop(); }, [](TWinControl& c, bool v) { c.SetTabStop(v); },
-        false);
+    return prop::Boolean<TWinControl>("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false);
 }
 
 TPropInfo TWinControl::UseDockManagerProperty()
 {
     return prop::Boolean<TWinControl>(
-        "UseDockManager", [](const TWinControl& c) { return c.UseDockManager(); },
-        [](TWinControl& c, bool v) { c.SetUseDockManager(v); }, false);
+        "UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager, false);
 }
 
 TPropInfo TWinControl::DockSiteProperty()
 {
-    return prop::Boolean<TWinControl>(
-        "DockSite", [](const TWinControl& c) { return c.DockSite(); }, [](TWinControl& c, bool v) { c.SetDockSite(v); },
-        false);
+    return prop::Boolean<TWinControl>("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite, false);
 }
 
 } // namespace vcl
