@@ -109,43 +109,11 @@ const TClassInfo& TNimboCheck::StaticClassInfo()
             c.SetPrototype(prototype);
         }));
         // Properties of its bases that it publishes again.
-        i.Add(TControl::AlignProperty());
-        i.Add(TControl::AnchorsProperty());
-        i.Add(TControl::AutoSizeProperty());
-        i.Add(TControl::BiDiModeProperty());
-        i.Add(TControl::ColorProperty());
-        i.Add(TControl::ConstraintsProperty());
-        i.Add(TWinControl::UseDockManagerProperty());
-        i.Add(TWinControl::DockSiteProperty());
-        i.Add(TControl::DragCursorProperty());
-        i.Add(TControl::DragKindProperty());
-        i.Add(TControl::DragModeProperty());
-        i.Add(TControl::ParentBiDiModeProperty());
-        i.Add(TControl::ParentColorProperty());
-        i.Add(TControl::ParentFontProperty());
-        i.Add(TControl::ParentShowHintProperty());
-        i.Add(TControl::PopupMenuProperty());
-        i.Add(TControl::ShowHintProperty());
-        i.Add(TWinControl::TabOrderProperty());
-        i.Add(TWinControl::TabStopProperty());
-        i.Add(prop::Event<TControl>("OnCanResize", &TControl::OnCanResize));
-        i.Add(prop::Event<TControl>("OnConstrainedResize", &TControl::OnConstrainedResize));
-        i.Add(prop::Event<TControl>("OnContextPopup", &TControl::OnContextPopup));
-        i.Add(prop::Event<TWinControl>("OnDockDrop", &TWinControl::OnDockDrop));
-        i.Add(prop::Event<TWinControl>("OnDockOver", &TWinControl::OnDockOver));
-        i.Add(prop::Event<TControl>("OnDblClick", &TControl::OnDblClick));
-        i.Add(prop::Event<TControl>("OnDragDrop", &TControl::OnDragDrop));
-        i.Add(prop::Event<TControl>("OnDragOver", &TControl::OnDragOver));
-        i.Add(prop::Event<TControl>("OnEndDock", &TControl::OnEndDock));
-        i.Add(prop::Event<TControl>("OnEndDrag", &TControl::OnEndDrag));
-        i.Add(prop::Event<TWinControl>("OnEnter", &TWinControl::OnEnter));
-        i.Add(prop::Event<TWinControl>("OnExit", &TWinControl::OnExit));
-        i.Add(prop::Event<TWinControl>("OnGetSiteInfo", &TWinControl::OnGetSiteInfo));
-        i.Add(prop::Event<TControl>("OnMouseMove", &TControl::OnMouseMove));
-        i.Add(prop::Event<TControl>("OnResize", &TControl::OnResize));
-        i.Add(prop::Event<TControl>("OnStartDock", &TControl::OnStartDock));
-        i.Add(prop::Event<TControl>("OnStartDrag", &TControl::OnStartDrag));
-        i.Add(prop::Event<TWinControl>("OnUnDock", &TWinControl::OnUnDock));
+        i.Publish({ "Align", "Anchors", "AutoSize", "BiDiMode", "Color", "Constraints", "UseDockManager", "DockSite",
+            "DragCursor", "DragKind", "DragMode", "ParentBiDiMode", "ParentColor", "ParentFont", "ParentShowHint",
+            "PopupMenu", "ShowHint", "TabOrder", "TabStop", "OnCanResize", "OnConstrainedResize", "OnContextPopup",
+            "OnDockDrop", "OnDockOver", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDock", "OnEndDrag", "OnEnter",
+            "OnExit", "OnGetSiteInfo", "OnMouseMove", "OnResize", "OnStartDock", "OnStartDrag", "OnUnDock" });
         return i;
     }();
     return info;

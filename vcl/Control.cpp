@@ -114,6 +114,46 @@ const TClassInfo& TControl::StaticClassInfo()
         i.Add(prop::Enumeration<C>("HelpType", HelpTypeInfo(), &C::HelpType, &C::SetHelpType, THelpType::htContext));
         i.Add(prop::String<C>("HelpKeyword", &C::HelpKeyword, &C::SetHelpKeyword));
         i.Add(prop::Integer<C>("HelpContext", &C::HelpContext, &C::SetHelpContext, 0));
+        // Declared for descendants to publish.
+        i.Declare(
+            prop::Enumeration<TControl>("Align", AlignInfo(), &TControl::Align, &TControl::SetAlign, TAlign::alNone));
+        i.Declare(prop::SetOf<TControl>("Anchors", AnchorInfo(), &TControl::Anchors, &TControl::SetAnchors,
+            TAnchors { TAnchorKind::akLeft, TAnchorKind::akTop }.Bits()));
+        i.Declare(prop::Boolean<TControl>("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize, false));
+        i.Declare(prop::Enumeration<TControl>("BiDiMode", BiDiModeInfo(), &TControl::BiDiMode, &TControl::SetBiDiMode));
+        i.Declare(prop::Integer<TControl>("Color", &TControl::Color, &TControl::SetColor, clWindow, &ColorIdents()));
+        i.Declare(
+            prop::Owned<TControl, TSizeConstraints>("Constraints", &TControl::Constraints, &TControl::SetConstraints));
+        i.Declare(prop::Integer<TControl>(
+            "DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag, &CursorIdents()));
+        i.Declare(prop::Enumeration<TControl>(
+            "DragKind", DragKindInfo(), &TControl::DragKind, &TControl::SetDragKind, TDragKind::dkDrag));
+        i.Declare(prop::Enumeration<TControl>(
+            "DragMode", DragModeInfo(), &TControl::DragMode, &TControl::SetDragMode, TDragMode::dmManual));
+        i.Declare(prop::Owned<TControl, TFont>("Font", &TControl::Font, &TControl::SetFont));
+        i.Declare(
+            prop::Boolean<TControl>("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true));
+        i.Declare(prop::Boolean<TControl>("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true));
+        i.Declare(prop::Boolean<TControl>("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true));
+        i.Declare(
+            prop::Boolean<TControl>("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true));
+        i.Declare(prop::Component<TControl>("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu));
+        i.Declare(prop::Boolean<TControl>("ShowHint", &TControl::ShowHint, &TControl::SetShowHint));
+        i.Declare(prop::Boolean<TControl>("Visible", &TControl::Visible, &TControl::SetVisible, true));
+        i.Declare(prop::Boolean<TControl>("Enabled", &TControl::Enabled, &TControl::SetEnabled, true));
+        i.Declare(prop::Event<C>("OnCanResize", &C::OnCanResize));
+        i.Declare(prop::Event<C>("OnClick", &C::OnClick));
+        i.Declare(prop::Event<C>("OnConstrainedResize", &C::OnConstrainedResize));
+        i.Declare(prop::Event<C>("OnContextPopup", &C::OnContextPopup));
+        i.Declare(prop::Event<C>("OnDblClick", &C::OnDblClick));
+        i.Declare(prop::Event<C>("OnDragDrop", &C::OnDragDrop));
+        i.Declare(prop::Event<C>("OnDragOver", &C::OnDragOver));
+        i.Declare(prop::Event<C>("OnEndDock", &C::OnEndDock));
+        i.Declare(prop::Event<C>("OnEndDrag", &C::OnEndDrag));
+        i.Declare(prop::Event<C>("OnMouseMove", &C::OnMouseMove));
+        i.Declare(prop::Event<C>("OnResize", &C::OnResize));
+        i.Declare(prop::Event<C>("OnStartDock", &C::OnStartDock));
+        i.Declare(prop::Event<C>("OnStartDrag", &C::OnStartDrag));
         return i;
     }();
     return info;
@@ -479,100 +519,6 @@ void TControl::FontChangedInternal()
     if (!FUpdatingFont)
         FParentFont = false;
     Perform(CM_FONTCHANGED);
-}
-
-TPropInfo TControl::AlignProperty()
-{
-    return prop::Enumeration<TControl>("Align", AlignInfo(), &TControl::Align, &TControl::SetAlign, TAlign::alNone);
-}
-
-TPropInfo TControl::AnchorsProperty()
-{
-    return prop::SetOf<TControl>("Anchors", AnchorInfo(), &TControl::Anchors, &TControl::SetAnchors,
-        TAnchors { TAnchorKind::akLeft, TAnchorKind::akTop }.Bits());
-}
-
-TPropInfo TControl::AutoSizeProperty()
-{
-    return prop::Boolean<TControl>("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize, false);
-}
-
-TPropInfo TControl::BiDiModeProperty()
-{
-    return prop::Enumeration<TControl>("BiDiMode", BiDiModeInfo(), &TControl::BiDiMode, &TControl::SetBiDiMode);
-}
-
-TPropInfo TControl::ColorProperty()
-{
-    return prop::Integer<TControl>("Color", &TControl::Color, &TControl::SetColor, clWindow, &ColorIdents());
-}
-
-TPropInfo TControl::ConstraintsProperty()
-{
-    return prop::Owned<TControl, TSizeConstraints>("Constraints", &TControl::Constraints, &TControl::SetConstraints);
-}
-
-TPropInfo TControl::DragCursorProperty()
-{
-    return prop::Integer<TControl>(
-        "DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag, &CursorIdents());
-}
-
-TPropInfo TControl::DragKindProperty()
-{
-    return prop::Enumeration<TControl>(
-        "DragKind", DragKindInfo(), &TControl::DragKind, &TControl::SetDragKind, TDragKind::dkDrag);
-}
-
-TPropInfo TControl::DragModeProperty()
-{
-    return prop::Enumeration<TControl>(
-        "DragMode", DragModeInfo(), &TControl::DragMode, &TControl::SetDragMode, TDragMode::dmManual);
-}
-
-TPropInfo TControl::FontProperty()
-{
-    return prop::Owned<TControl, TFont>("Font", &TControl::Font, &TControl::SetFont);
-}
-
-TPropInfo TControl::ParentBiDiModeProperty()
-{
-    return prop::Boolean<TControl>("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true);
-}
-
-TPropInfo TControl::ParentColorProperty()
-{
-    return prop::Boolean<TControl>("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true);
-}
-
-TPropInfo TControl::ParentFontProperty()
-{
-    return prop::Boolean<TControl>("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true);
-}
-
-TPropInfo TControl::ParentShowHintProperty()
-{
-    return prop::Boolean<TControl>("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true);
-}
-
-TPropInfo TControl::PopupMenuProperty()
-{
-    return prop::Component<TControl>("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
-}
-
-TPropInfo TControl::ShowHintProperty()
-{
-    return prop::Boolean<TControl>("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
-}
-
-TPropInfo TControl::VisibleProperty()
-{
-    return prop::Boolean<TControl>("Visible", &TControl::Visible, &TControl::SetVisible, true);
-}
-
-TPropInfo TControl::EnabledProperty()
-{
-    return prop::Boolean<TControl>("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
 }
 
 } // namespace vcl

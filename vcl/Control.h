@@ -171,26 +171,6 @@ public:
 
     void Dispatch(TMessage& message) override;
 
-    // Property descriptions for subclasses that publish these.
-    static TPropInfo AlignProperty();
-    static TPropInfo AnchorsProperty();
-    static TPropInfo AutoSizeProperty();
-    static TPropInfo BiDiModeProperty();
-    static TPropInfo ColorProperty();
-    static TPropInfo ConstraintsProperty();
-    static TPropInfo DragCursorProperty();
-    static TPropInfo DragKindProperty();
-    static TPropInfo DragModeProperty();
-    static TPropInfo FontProperty();
-    static TPropInfo ParentBiDiModeProperty();
-    static TPropInfo ParentColorProperty();
-    static TPropInfo ParentFontProperty();
-    static TPropInfo ParentShowHintProperty();
-    static TPropInfo PopupMenuProperty();
-    static TPropInfo ShowHintProperty();
-    static TPropInfo VisibleProperty();
-    static TPropInfo EnabledProperty();
-
 protected:
     virtual void WndProc(TMessage& message);
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);

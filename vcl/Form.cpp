@@ -397,9 +397,7 @@ const TClassInfo& TForm::StaticClassInfo()
     static const TClassInfo info = [] {
         using C = TForm;
         TClassInfo i("TForm", &TCustomForm::StaticClassInfo(), [](TComponent* owner) { return new TForm(owner, 0); });
-        i.Add(TControl::AlignProperty());
-        i.Add(TControl::AutoSizeProperty());
-        i.Add(TControl::BiDiModeProperty());
+        i.Publish({ "Align", "AutoSize", "BiDiMode" });
         i.Add(prop::SetOf<C>("BorderIcons", BorderIconInfo(), &C::BorderIcons, &C::SetBorderIcons,
             TBorderIcons { TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize }.Bits()));
         i.Add(prop::Enumeration<C>(
@@ -408,14 +406,12 @@ const TClassInfo& TForm::StaticClassInfo()
         i.Add(prop::Integer<C>("ClientHeight", &C::ClientHeight, &C::SetClientHeightProperty));
         i.Add(prop::Integer<C>("ClientWidth", &C::ClientWidth, &C::SetClientWidthProperty));
         i.Add(prop::Integer<C>("Color", &C::Color, &C::SetColor, clBtnFace, &ColorIdents()));
-        i.Add(TControl::ConstraintsProperty());
-        i.Add(TControl::EnabledProperty());
-        i.Add(TControl::FontProperty());
+        i.Publish({ "Constraints", "Enabled", "Font" });
         i.Add(prop::Boolean<C>("OldCreateOrder", &C::OldCreateOrder, &C::SetOldCreateOrder));
-        i.Add(TControl::ParentFontProperty());
+        i.Publish({ "ParentFont" });
         i.Add(prop::Enumeration<C>("Position", PositionInfo(), &C::Position, &C::SetPosition, TPosition::poDesigned));
         i.Add(prop::Boolean<C>("Scaled", &C::Scaled, &C::SetScaled, true));
-        i.Add(TControl::ShowHintProperty());
+        i.Publish({ "ShowHint" });
         i.Add(prop::Boolean<C>("Visible", &C::Visible, &C::SetVisible, false));
         i.Add(prop::Component<C>("ActiveControl", &C::ActiveControl,
             [](C& c, TComponent* v) { c.SetActiveControl(dynamic_cast<TWinControl*>(v)); }));

@@ -38,27 +38,11 @@ const TClassInfo& TGroupBox::StaticClassInfo()
     static const TClassInfo info = [] {
         using C = TGroupBox;
         TClassInfo i("TGroupBox", &TCustomControl::StaticClassInfo(), [](TComponent* o) { return new TGroupBox(o); });
-        i.Add(TControl::AlignProperty());
-        i.Add(TControl::AnchorsProperty());
-        i.Add(TControl::BiDiModeProperty());
+        i.Publish({ "Align", "Anchors", "BiDiMode" });
         i.Add(prop::String<C>("Caption", &C::Caption, &C::SetCaption));
-        i.Add(TControl::ColorProperty());
-        i.Add(TControl::ConstraintsProperty());
-        i.Add(TWinControl::DockSiteProperty());
-        i.Add(TControl::DragCursorProperty());
-        i.Add(TControl::DragKindProperty());
-        i.Add(TControl::DragModeProperty());
-        i.Add(TControl::EnabledProperty());
-        i.Add(TControl::FontProperty());
-        i.Add(TControl::ParentBiDiModeProperty());
-        i.Add(TControl::ParentColorProperty());
-        i.Add(TControl::ParentFontProperty());
-        i.Add(TControl::ParentShowHintProperty());
-        i.Add(TControl::PopupMenuProperty());
-        i.Add(TControl::ShowHintProperty());
-        i.Add(TWinControl::TabOrderProperty());
-        i.Add(TWinControl::TabStopProperty());
-        i.Add(TControl::VisibleProperty());
+        i.Publish({ "Color", "Constraints", "DockSite", "DragCursor", "DragKind", "DragMode", "Enabled", "Font",
+            "ParentBiDiMode", "ParentColor", "ParentFont", "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder",
+            "TabStop", "Visible" });
         i.Add(prop::Event<C>("OnClick", &C::OnClick));
         i.Add(prop::Event<C>("OnDblClick", &C::OnDblClick));
         i.Add(prop::Event<C>("OnEnter", &C::OnEnter));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <stdexcept>
 
 namespace vcl {
 
@@ -86,6 +87,33 @@ TComponent* TClassInfo::Create(TComponent* owner) const
 TClassInfo& TClassInfo::Add(TPropInfo property)
 {
     FProperties.push_back(std::move(property));
+    return *this;
+}
+
+TClassInfo& TClassInfo::Declare(TPropInfo property)
+{
+    FDeclared.push_back(std::move(property));
+    return *this;
+}
+
+TClassInfo& TClassInfo::Publish(std::initializer_list<std::string_view> names)
+{
+    for (const std::string_view name : names) {
+        const TPropInfo* found = nullptr;
+        for (const TClassInfo* c = FParent; c && !found; c = c->FParent) {
+            for (const auto* list : { &c->FProperties, &c->FDeclared }) {
+                auto same = std::find_if(
+                    list->begin(), list->end(), [&](const TPropInfo& p) { return SameText(p.Name, name); });
+                if (same != list->end()) {
+                    found = &*same;
+                    break;
+                }
+            }
+        }
+        if (!found)
+            throw std::logic_error(FName + " publishes " + std::string(name) + ", which no ancestor declares");
+        Add(*found);
+    }
     return *this;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,6 +95,13 @@ public:
     TComponent* Create(TComponent* owner) const;
 
     TClassInfo& Add(TPropInfo property);
+    // A property the class declares for its descendants to publish (a
+    // protected property); it is neither stored nor found until one does.
+    TClassInfo& Declare(TPropInfo property);
+    // Publishes properties that an ancestor declared or published, by name,
+    // in the order given. An unknown name is a fault of the program
+    // (std::logic_error), found the first time the class is described.
+    TClassInfo& Publish(std::initializer_list<std::string_view> names);
     TClassInfo& Define(TDefinedProperty property);
 
     std::span<const TPropInfo> OwnProperties() const { return FProperties; }
@@ -111,6 +119,7 @@ private:
     const TClassInfo* FParent = nullptr;
     Factory FFactory;
     std::vector<TPropInfo> FProperties;
+    std::vector<TPropInfo> FDeclared;
     std::vector<TDefinedProperty> FDefined;
 };
 

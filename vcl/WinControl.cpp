@@ -110,7 +110,23 @@ TWinControl::~TWinControl()
 
 const TClassInfo& TWinControl::StaticClassInfo()
 {
-    static const TClassInfo info("TWinControl", &TControl::StaticClassInfo());
+    static const TClassInfo info = [] {
+        using C = TWinControl;
+        TClassInfo i("TWinControl", &TControl::StaticClassInfo());
+        // Declared for descendants to publish.
+        i.Declare(prop::Integer<TWinControl>("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1));
+        i.Declare(prop::Boolean<TWinControl>("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false));
+        i.Declare(prop::Boolean<TWinControl>(
+            "UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager, false));
+        i.Declare(prop::Boolean<TWinControl>("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite, false));
+        i.Declare(prop::Event<C>("OnDockDrop", &C::OnDockDrop));
+        i.Declare(prop::Event<C>("OnDockOver", &C::OnDockOver));
+        i.Declare(prop::Event<C>("OnEnter", &C::OnEnter));
+        i.Declare(prop::Event<C>("OnExit", &C::OnExit));
+        i.Declare(prop::Event<C>("OnGetSiteInfo", &C::OnGetSiteInfo));
+        i.Declare(prop::Event<C>("OnUnDock", &C::OnUnDock));
+        return i;
+    }();
     return info;
 }
 
@@ -590,27 +606,6 @@ void TWinControl::CNKeyDown(TMessage& message)
             return;
     }
     message.Result = 0;
-}
-
-TPropInfo TWinControl::TabOrderProperty()
-{
-    return prop::Integer<TWinControl>("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1);
-}
-
-TPropInfo TWinControl::TabStopProperty()
-{
-    return prop::Boolean<TWinControl>("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false);
-}
-
-TPropInfo TWinControl::UseDockManagerProperty()
-{
-    return prop::Boolean<TWinControl>(
-        "UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager, false);
-}
-
-TPropInfo TWinControl::DockSiteProperty()
-{
-    return prop::Boolean<TWinControl>("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite, false);
 }
 
 } // namespace vcl

@@ -94,11 +94,6 @@ public:
     // Stored but never fired (docking is not implemented).
     TNotifyEvent OnDockDrop, OnDockOver, OnGetSiteInfo, OnUnDock;
 
-    static TPropInfo TabOrderProperty();
-    static TPropInfo TabStopProperty();
-    static TPropInfo UseDockManagerProperty();
-    static TPropInfo DockSiteProperty();
-
 protected:
     virtual void CreateParams(TCreateParams& params);
     virtual void CreateWnd();

@@ -201,6 +201,31 @@ TEST(ClassRegistry, FindsByNameIgnoringCaseAndRaisesForUnknown)
     }
 }
 
+// A declared property is stored and found only in the classes that publish
+// it, at the place they publish it; publishing a name nobody declared is
+// refused at once.
+TEST(ClassInfo, DeclaredPropertiesAppearWhereADescendantPublishesThem)
+{
+    vcl::TClassInfo base("TBase", &vcl::TComponent::StaticClassInfo());
+    base.Declare(vcl::prop::Integer<vcl::TComponent>(
+        "Size", [](const vcl::TComponent&) { return 7; }, [](vcl::TComponent&, std::int64_t) {}));
+    base.Declare(vcl::prop::Integer<vcl::TComponent>(
+        "Depth", [](const vcl::TComponent&) { return 8; }, [](vcl::TComponent&, std::int64_t) {}));
+    vcl::TClassInfo derived("TDerived", &base);
+    derived.Publish({ "depth", "Size" });
+
+    EXPECT_EQ(base.FindProperty("Size"), nullptr);
+    std::vector<std::string> names;
+    for (const vcl::TPropInfo* p : derived.AllProperties())
+        names.push_back(p->Name);
+    EXPECT_THAT(names, ::testing::ElementsAre("Name", "Tag", "Depth", "Size"));
+    vcl::TComponent component(nullptr);
+    EXPECT_EQ(derived.FindProperty("SIZE")->GetOrdinal(component), 7);
+
+    vcl::TClassInfo wrong("TWrong", &base);
+    EXPECT_THROW(wrong.Publish({ "Width" }), std::logic_error);
+}
+
 TEST(Format, ReplacesEachPlaceholderInOrder)
 {
     EXPECT_EQ(vcl::Format("Control '%s' has no parent window", { "NimboCheck1" }),

@@ -41,7 +41,7 @@ public:
                     c.FBuddy = v;
                     c.Note("Buddy=" + (v ? v->Name() : std::string("nil")));
                 }));
-            i.Add(vcl::TWinControl::TabOrderProperty());
+            i.Publish({ "TabOrder" });
             return i;
         }();
         return info;
