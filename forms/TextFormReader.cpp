@@ -1,5 +1,6 @@
 #include "forms/TextFormReader.h"
 
+#include "common/Ascii.h"
 #include "forms/FormError.h"
 
 #include <charconv>
@@ -51,17 +52,6 @@ int HexValue(unsigned char c)
     if (IsDigit(c))
         return c - '0';
     return (c | 0x20) - 'a' + 10;
-}
-
-bool SameWord(std::string_view text, std::string_view keyword)
-{
-    if (text.size() != keyword.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((text[i] | 0x20) != keyword[i])
-            return false;
-    }
-    return true;
 }
 
 std::string Printable(unsigned char c)
@@ -361,7 +351,7 @@ private:
 
     static bool IsWord(const Token& token, std::string_view keyword)
     {
-        return token.Kind == TokenKind::Identifier && SameWord(token.Text, keyword);
+        return token.Kind == TokenKind::Identifier && ascii::SameText(token.Text, keyword);
     }
 
     static bool IsSymbol(const Token& token, char symbol)
@@ -570,11 +560,11 @@ private:
         case TokenKind::String:
             return StringValue(std::move(token));
         case TokenKind::Identifier: {
-            if (SameWord(token.Text, "true"))
+            if (ascii::SameText(token.Text, "true"))
                 return StoredValue::Boolean(true);
-            if (SameWord(token.Text, "false"))
+            if (ascii::SameText(token.Text, "false"))
                 return StoredValue::Boolean(false);
-            if (SameWord(token.Text, "nil"))
+            if (ascii::SameText(token.Text, "nil"))
                 return StoredValue::Nil();
             if (IsStructureKeyword(token))
                 Fail("a value expected, found " + Describe(token), token);

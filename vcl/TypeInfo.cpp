@@ -1,5 +1,6 @@
 #include "vcl/TypeInfo.h"
 
+#include "common/Ascii.h"
 #include "vcl/Component.h"
 #include "vcl/Exceptions.h"
 
@@ -12,18 +13,9 @@ namespace vcl {
 
 namespace {
 
-struct CaseInsensitiveLess {
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-        });
-    }
-};
-
-std::map<std::string, const TClassInfo*, CaseInsensitiveLess>& Registry()
+std::map<std::string, const TClassInfo*, ascii::Less>& Registry()
 {
-    static std::map<std::string, const TClassInfo*, CaseInsensitiveLess> registry;
+    static std::map<std::string, const TClassInfo*, ascii::Less> registry;
     return registry;
 }
 
@@ -31,9 +23,7 @@ std::map<std::string, const TClassInfo*, CaseInsensitiveLess>& Registry()
 
 bool SameText(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
+    return ascii::SameText(a, b);
 }
 
 std::optional<int> TEnumInfo::ValueOf(std::string_view name) const
@@ -190,7 +180,7 @@ void UnregisterClass(const TClassInfo& info)
 
 const TClassInfo* GetClass(std::string_view name)
 {
-    auto found = Registry().find(std::string(name));
+    auto found = Registry().find(name);
     return found == Registry().end() ? nullptr : found->second;
 }
 

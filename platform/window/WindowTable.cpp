@@ -1,5 +1,7 @@
 #include "platform/window/WindowTable.h"
 
+#include "common/Ascii.h"
+
 #include "platform/window/Error.h"
 #include "platform/window/Styles.h"
 
@@ -10,13 +12,6 @@
 namespace wnd {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 } // namespace
 
@@ -50,7 +45,7 @@ std::uint16_t WindowTable::RegisterClass(const WindowClass& windowClass)
 bool WindowTable::UnregisterClass(std::string_view name)
 {
     const auto it = std::find_if(
-        FClasses.begin(), FClasses.end(), [&](const auto& entry) { return SameName(entry->Name, name); });
+        FClasses.begin(), FClasses.end(), [&](const auto& entry) { return ascii::SameText(entry->Name, name); });
     if (it == FClasses.end())
         return Fail(error::ClassDoesNotExist, "window class \"" + std::string(name) + "\" does not exist");
     bool used = false;
@@ -64,7 +59,7 @@ bool WindowTable::UnregisterClass(std::string_view name)
 const WindowClass* WindowTable::FindClass(std::string_view name) const
 {
     for (const auto& entry : FClasses) {
-        if (SameName(entry->Name, name))
+        if (ascii::SameText(entry->Name, name))
             return entry.get();
     }
     return nullptr;
