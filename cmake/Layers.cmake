@@ -11,6 +11,11 @@
 # "Internal.h". A library named in NIMBO_INSTALLED_LIBRARIES (cmake/Install.cmake)
 # is shared or static as BUILD_SHARED_LIBS says and is installed with its
 # public headers; any other library is static and stays in the build.
+# The libraries' own sources are held to stricter warnings than the tests,
+# which lean on literals and conversions freely.
+set(NIMBO_LIBRARY_WARNINGS -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast -Wnon-virtual-dtor
+    -Woverloaded-virtual -Wsuggest-override -Wmissing-declarations)
+
 function(nimbo_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;PRIVATE_HEADERS;PUBLIC;PRIVATE" ${ARGN})
     nimbo_export_name(${name} exportName)
@@ -19,6 +24,7 @@ function(nimbo_library name)
     else()
         add_library(${name} STATIC ${ARG_SOURCES})
     endif()
+    target_compile_options(${name} PRIVATE ${NIMBO_LIBRARY_WARNINGS})
     _nimbo_public_headers(headers "${ARG_HEADERS}" "${ARG_PRIVATE_HEADERS}")
     target_sources(${name} PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${headers})
     target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)

@@ -91,7 +91,7 @@ double Extended80::ToDouble() const
 {
     std::uint64_t significand = 0;
     for (int i = 7; i >= 0; --i)
-        significand = (significand << 8) | Bytes[i];
+        significand = (significand << 8) | Bytes[static_cast<std::size_t>(i)];
     const std::uint16_t signAndExponent = std::uint16_t(Bytes[8] | (Bytes[9] << 8));
     const std::uint64_t sign = std::uint64_t(signAndExponent >> 15) << 63;
     const int exponent = signAndExponent & kExtendedExponentMask;
@@ -138,7 +138,7 @@ Extended80 Extended80::FromDouble(double value)
     }
     Extended80 result;
     for (int i = 0; i < 8; ++i)
-        result.Bytes[i] = std::uint8_t(significand >> (8 * i));
+        result.Bytes[static_cast<std::size_t>(i)] = std::uint8_t(significand >> (8 * i));
     const std::uint16_t top = std::uint16_t(sign | extendedExponent);
     result.Bytes[8] = std::uint8_t(top);
     result.Bytes[9] = std::uint8_t(top >> 8);
@@ -305,7 +305,7 @@ std::optional<std::u16string> DecodeUtf8(std::string_view text)
         if (text.size() - i < std::size_t(length))
             return std::nullopt;
         for (int k = 1; k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            const unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
             if ((next & 0xC0) != 0x80)
                 return std::nullopt;
             code = (code << 6) | (next & 0x3F);
@@ -319,7 +319,7 @@ std::optional<std::u16string> DecodeUtf8(std::string_view text)
         } else {
             units.push_back(char16_t(code));
         }
-        i += length;
+        i += static_cast<std::size_t>(length);
     }
     return units;
 }

@@ -120,7 +120,7 @@ std::string ExtendedText(const Extended80& extended)
     const bool integerBit = (extended.Bytes[7] & 0x80) != 0;
     bool zero = exponent == 0;
     for (int i = 0; i < 8 && zero; ++i)
-        zero = extended.Bytes[i] == 0;
+        zero = extended.Bytes[static_cast<std::size_t>(i)] == 0;
     if (exponent == 0x7FFF || (!zero && (exponent == 0 || !integerBit)))
         throw FormError("an infinite, NaN or denormal extended float has no text form");
     const Real value = RealOf(extended);

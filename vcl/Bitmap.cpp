@@ -100,8 +100,8 @@ const TClassInfo& TBitmap::StaticClassInfo()
             const std::vector<std::uint8_t> file = bitmap.SaveToBytes();
             std::vector<std::uint8_t> bytes(4 + file.size());
             const auto size = std::uint32_t(file.size());
-            for (int i = 0; i < 4; ++i)
-                bytes[std::size_t(i)] = std::uint8_t(size >> (8 * i));
+            for (int k = 0; k < 4; ++k)
+                bytes[std::size_t(k)] = std::uint8_t(size >> (8 * k));
             std::copy(file.begin(), file.end(), bytes.begin() + 4);
             return bytes;
         };

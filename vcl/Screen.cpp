@@ -36,7 +36,7 @@ int MulDiv(int value, int multiplier, int divisor)
 {
     if (divisor == 0)
         return value;
-    long long product = (long long)value * multiplier;
+    long long product = static_cast<long long>(value) * multiplier;
     long long d = divisor;
     if (d < 0) {
         d = -d;

@@ -293,16 +293,17 @@ const Glyph& Font::Impl::GlyphOf(unsigned char character) const
     // crisp vertically without distorting the shapes across.
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) == 0
         && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-        FT_GlyphSlot slot = face->glyph;
+        FT_GlyphSlot rendered = face->glyph;
         if (SyntheticItalic) {
             const FT_Matrix shear { 0x10000, kObliqueShear, 0, 0x10000 };
-            FT_Outline_Transform(&slot->outline, &shear);
+            FT_Outline_Transform(&rendered->outline, &shear);
         }
         if (SyntheticBold)
-            FT_Outline_EmboldenXY(&slot->outline, kSyntheticBoldPixels * 64, 0);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && CopyCoverage(Library.get(), slot->bitmap, *glyph)) {
-            glyph->Left = slot->bitmap_left;
-            glyph->Top = slot->bitmap_top;
+            FT_Outline_EmboldenXY(&rendered->outline, kSyntheticBoldPixels * 64, 0);
+        if (FT_Render_Glyph(rendered, FT_RENDER_MODE_NORMAL) == 0
+            && CopyCoverage(Library.get(), rendered->bitmap, *glyph)) {
+            glyph->Left = rendered->bitmap_left;
+            glyph->Top = rendered->bitmap_top;
         } else {
             *glyph = Glyph {};
         }

@@ -125,6 +125,8 @@ std::optional<gfx::Bitmap> DecodeIconImage(std::span<const std::uint8_t> data, s
     return image;
 }
 
+namespace {
+
 HICON LoadGroupIcon(HINSTANCE instance, LPCSTR name)
 {
     HRSRC groupResource = FindResourceA(instance, name, RT_GROUP_ICON);
@@ -162,6 +164,8 @@ HICON LoadGroupIcon(HINSTANCE instance, LPCSTR name)
         return nullptr;
     return CreateIconFromBitmap(*image);
 }
+
+} // namespace
 
 } // namespace win32
 

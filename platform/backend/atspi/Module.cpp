@@ -3,6 +3,11 @@
 
 #include "platform/backend/atspi/Bridge.h"
 
+// Exported for the loader to find by name; it has the type ModuleEntry.
+extern "C" __attribute__((visibility("default"))) backend::atspi::Service* nimbo_atspi_start(
+    const backend::atspi::ServiceOptions& options, const std::vector<backend::atspi::BusChoice>& choices,
+    const backend::atspi::Service::Post& post);
+
 extern "C" __attribute__((visibility("default"))) backend::atspi::Service* nimbo_atspi_start(
     const backend::atspi::ServiceOptions& options, const std::vector<backend::atspi::BusChoice>& choices,
     const backend::atspi::Service::Post& post)
