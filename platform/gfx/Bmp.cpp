@@ -257,7 +257,7 @@ void DecodeRow(
         const unsigned mask = (1u << bits) - 1;
         for (int x = 0; x < width; ++x) {
             const int shift = 8 - bits * (x % perByte + 1);
-            const unsigned index = (row[x / perByte] >> shift) & mask;
+            const unsigned index = static_cast<unsigned>(row[x / perByte] >> shift) & mask;
             if (index >= table.size()) {
                 Fail("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") uses colour " + std::to_string(index)
                     + " of a table with " + std::to_string(table.size()) + " entries");

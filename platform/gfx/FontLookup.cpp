@@ -194,6 +194,7 @@ FaceChoice FindFace(std::string_view name, bool bold, bool italic)
 // once per process. The leak checker of sanitizer builds would fail every
 // program that draws text on that, so it is told to ignore leaks that arise
 // inside fontconfig; leaks in our own code are still reported.
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
