@@ -1,0 +1,315 @@
+#include "platform/gfx/BlendKernels.h"
+
+#include "platform/gfx/Kernels.h"
+
+#include <array>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define NIMBO_BLEND_X86 1
+#include <immintrin.h>
+#endif
+
+namespace gfx::blend {
+
+namespace {
+
+Color* TargetRow(const Area& area, int y)
+{
+    return area.Target + y * area.TargetStride;
+}
+
+const Color* SourceRow(const Area& area, int y)
+{
+    return area.Source + y * area.SourceStride;
+}
+
+// --- Portable ---------------------------------------------------------------
+
+void ConstantScalar(const Area& area, std::uint8_t alpha)
+{
+    for (int y = 0; y < area.Height; ++y) {
+        Color* target = TargetRow(area, y);
+        const Color* source = SourceRow(area, y);
+        for (int x = 0; x < area.Width; ++x)
+            target[x] = BlendConstant(target[x], source[x], alpha);
+    }
+}
+
+void PremultipliedOpaqueScalar(const Area& area)
+{
+    for (int y = 0; y < area.Height; ++y) {
+        Color* target = TargetRow(area, y);
+        const Color* source = SourceRow(area, y);
+        for (int x = 0; x < area.Width; ++x)
+            target[x] = BlendPremultiplied(target[x], source[x], 255);
+    }
+}
+
+constexpr KernelSet kPortable { "portable", ConstantScalar, PremultipliedOpaqueScalar };
+
+#if defined(NIMBO_BLEND_X86)
+
+// Both vector sets work on the channels of each pixel split in two: the even
+// bytes (blue, red) and the odd bytes (green, alpha), each widened to 16 bits
+// in place, so one multiply serves two channels of every pixel in the
+// register and no unpacking or packing is needed. Every product is at most
+// 255 * 255 and fits 16 bits unsigned.
+//
+// Dividing by 255 with rounding to nearest: for 0 <= v <= 255 * 255,
+// (v + 128) * 257 / 65536, rounded down, is v / 255 rounded to nearest,
+// which is what the one-pixel formulas give (ties cannot occur).
+
+#define NIMBO_SSE2 __attribute__((target("sse2")))
+#define NIMBO_AVX2 __attribute__((target("avx2")))
+
+// --- SSE2: four pixels a step ------------------------------------------------
+
+NIMBO_SSE2 inline __m128i Load4(const Color* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+NIMBO_SSE2 inline void Store4(Color* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+NIMBO_SSE2 inline __m128i DivideBy255(__m128i v)
+{
+    return _mm_mulhi_epu16(_mm_add_epi16(v, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+// Two halves of 16-bit channels, each at most 255, joined into bytes again.
+NIMBO_SSE2 inline __m128i JoinHalves(__m128i even, __m128i odd)
+{
+    return _mm_or_si128(even, _mm_slli_epi16(odd, 8));
+}
+
+NIMBO_SSE2 inline __m128i EvenBytes(__m128i v)
+{
+    return _mm_and_si128(v, _mm_set1_epi16(0xFF));
+}
+
+NIMBO_SSE2 inline __m128i OddBytes(__m128i v)
+{
+    return _mm_srli_epi16(v, 8);
+}
+
+NIMBO_SSE2 inline __m128i Constant4(__m128i s, __m128i d, __m128i take, __m128i keep)
+{
+    const __m128i even = _mm_add_epi16(_mm_mullo_epi16(EvenBytes(s), take), _mm_mullo_epi16(EvenBytes(d), keep));
+    const __m128i odd = _mm_add_epi16(_mm_mullo_epi16(OddBytes(s), take), _mm_mullo_epi16(OddBytes(d), keep));
+    return JoinHalves(DivideBy255(even), DivideBy255(odd));
+}
+
+// src + dst * (255 - srcAlpha) / 255 with a saturating add: the
+// premultiplied formula at constant alpha 255, its clamp included.
+NIMBO_SSE2 inline __m128i PremultipliedOpaque4(__m128i s, __m128i d)
+{
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16)));
+    const __m128i even = DivideBy255(_mm_mullo_epi16(EvenBytes(d), keep));
+    const __m128i odd = DivideBy255(_mm_mullo_epi16(OddBytes(d), keep));
+    return _mm_adds_epu8(s, JoinHalves(even, odd));
+}
+
+NIMBO_SSE2 inline bool AllZero4(__m128i v)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF;
+}
+
+NIMBO_SSE2 inline bool AllOpaque4(__m128i v)
+{
+    constexpr int kAlphaBytes = 0x8888;
+    return (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi32(-1))) & kAlphaBytes) == kAlphaBytes;
+}
+
+// A row of any length: four pixels a step, the last four of the row blended
+// from the original pixels before the loop and stored after it, so that no
+// scalar tail is needed; where they overlap the loop's last step, both give
+// the same values. Rows shorter than four pixels use the formula.
+NIMBO_SSE2 inline void ConstantRow4(Color* target, const Color* source, int count, std::uint8_t alpha)
+{
+    if (count < 4) {
+        for (int x = 0; x < count; ++x)
+            target[x] = BlendConstant(target[x], source[x], alpha);
+        return;
+    }
+    const __m128i take = _mm_set1_epi16(alpha);
+    const __m128i keep = _mm_set1_epi16(std::int16_t(255 - alpha));
+    const __m128i last = Constant4(Load4(source + count - 4), Load4(target + count - 4), take, keep);
+    for (int x = 0; x + 4 < count; x += 4)
+        Store4(target + x, Constant4(Load4(source + x), Load4(target + x), take, keep));
+    Store4(target + count - 4, last);
+}
+
+// As ConstantRow4; besides, groups of four source pixels that are all
+// transparent leave the target alone and groups that are all opaque replace
+// it, without arithmetic: most of a check mark is one or the other.
+NIMBO_SSE2 inline void PremultipliedOpaqueRow4(Color* target, const Color* source, int count)
+{
+    if (count < 4) {
+        for (int x = 0; x < count; ++x)
+            target[x] = BlendPremultiplied(target[x], source[x], 255);
+        return;
+    }
+    const __m128i last = PremultipliedOpaque4(Load4(source + count - 4), Load4(target + count - 4));
+    for (int x = 0; x + 4 < count; x += 4) {
+        const __m128i s = Load4(source + x);
+        if (AllZero4(s))
+            continue;
+        Store4(target + x, AllOpaque4(s) ? s : PremultipliedOpaque4(s, Load4(target + x)));
+    }
+    Store4(target + count - 4, last);
+}
+
+NIMBO_SSE2 void ConstantSse2(const Area& area, std::uint8_t alpha)
+{
+    for (int y = 0; y < area.Height; ++y)
+        ConstantRow4(TargetRow(area, y), SourceRow(area, y), area.Width, alpha);
+}
+
+NIMBO_SSE2 void PremultipliedOpaqueSse2(const Area& area)
+{
+    for (int y = 0; y < area.Height; ++y)
+        PremultipliedOpaqueRow4(TargetRow(area, y), SourceRow(area, y), area.Width);
+}
+
+constexpr KernelSet kSse2 { "sse2", ConstantSse2, PremultipliedOpaqueSse2 };
+
+// --- AVX2: eight pixels a step ------------------------------------------------
+
+NIMBO_AVX2 inline __m256i Load8(const Color* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+NIMBO_AVX2 inline void Store8(Color* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+NIMBO_AVX2 inline __m256i DivideBy255(__m256i v)
+{
+    return _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+NIMBO_AVX2 inline __m256i JoinHalves(__m256i even, __m256i odd)
+{
+    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
+
+NIMBO_AVX2 inline __m256i EvenBytes(__m256i v)
+{
+    return _mm256_and_si256(v, _mm256_set1_epi16(0xFF));
+}
+
+NIMBO_AVX2 inline __m256i OddBytes(__m256i v)
+{
+    return _mm256_srli_epi16(v, 8);
+}
+
+NIMBO_AVX2 inline __m256i Constant8(__m256i s, __m256i d, __m256i take, __m256i keep)
+{
+    const __m256i even
+        = _mm256_add_epi16(_mm256_mullo_epi16(EvenBytes(s), take), _mm256_mullo_epi16(EvenBytes(d), keep));
+    const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(OddBytes(s), take), _mm256_mullo_epi16(OddBytes(d), keep));
+    return JoinHalves(DivideBy255(even), DivideBy255(odd));
+}
+
+NIMBO_AVX2 inline __m256i PremultipliedOpaque8(__m256i s, __m256i d)
+{
+    const __m256i alpha = _mm256_srli_epi32(s, 24);
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16)));
+    const __m256i even = DivideBy255(_mm256_mullo_epi16(EvenBytes(d), keep));
+    const __m256i odd = DivideBy255(_mm256_mullo_epi16(OddBytes(d), keep));
+    return _mm256_adds_epu8(s, JoinHalves(even, odd));
+}
+
+// Rows of eight pixels or more go eight a step, with the same overlapping
+// last step as the four-pixel rows; shorter rows go four a step.
+NIMBO_AVX2 inline void ConstantRow8(Color* target, const Color* source, int count, std::uint8_t alpha)
+{
+    if (count < 8) {
+        ConstantRow4(target, source, count, alpha);
+        return;
+    }
+    const __m256i take = _mm256_set1_epi16(alpha);
+    const __m256i keep = _mm256_set1_epi16(std::int16_t(255 - alpha));
+    const __m256i last = Constant8(Load8(source + count - 8), Load8(target + count - 8), take, keep);
+    for (int x = 0; x + 8 < count; x += 8)
+        Store8(target + x, Constant8(Load8(source + x), Load8(target + x), take, keep));
+    Store8(target + count - 8, last);
+}
+
+NIMBO_AVX2 inline void PremultipliedOpaqueRow8(Color* target, const Color* source, int count)
+{
+    if (count < 8) {
+        PremultipliedOpaqueRow4(target, source, count);
+        return;
+    }
+    const __m256i alphaBits = _mm256_set1_epi32(std::int32_t(0xFF000000u));
+    const __m256i last = PremultipliedOpaque8(Load8(source + count - 8), Load8(target + count - 8));
+    for (int x = 0; x + 8 < count; x += 8) {
+        const __m256i s = Load8(source + x);
+        if (_mm256_testz_si256(s, s))
+            continue;
+        // testc: every alpha bit of s is set.
+        Store8(target + x, _mm256_testc_si256(s, alphaBits) ? s : PremultipliedOpaque8(s, Load8(target + x)));
+    }
+    Store8(target + count - 8, last);
+}
+
+NIMBO_AVX2 void ConstantAvx2(const Area& area, std::uint8_t alpha)
+{
+    for (int y = 0; y < area.Height; ++y)
+        ConstantRow8(TargetRow(area, y), SourceRow(area, y), area.Width, alpha);
+}
+
+NIMBO_AVX2 void PremultipliedOpaqueAvx2(const Area& area)
+{
+    for (int y = 0; y < area.Height; ++y)
+        PremultipliedOpaqueRow8(TargetRow(area, y), SourceRow(area, y), area.Width);
+}
+
+constexpr KernelSet kAvx2 { "avx2", ConstantAvx2, PremultipliedOpaqueAvx2 };
+
+#undef NIMBO_SSE2
+#undef NIMBO_AVX2
+
+#endif
+
+struct Supported {
+    std::array<KernelSet, 3> Sets {};
+    std::size_t Count = 0;
+};
+
+Supported Detect()
+{
+    Supported supported;
+    supported.Sets[supported.Count++] = kPortable;
+#if defined(NIMBO_BLEND_X86)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("sse2"))
+        supported.Sets[supported.Count++] = kSse2;
+    if (__builtin_cpu_supports("avx2"))
+        supported.Sets[supported.Count++] = kAvx2;
+#endif
+    return supported;
+}
+
+} // namespace
+
+std::span<const KernelSet> SupportedKernelSets()
+{
+    static const Supported supported = Detect();
+    return { supported.Sets.data(), supported.Count };
+}
+
+const KernelSet& FastestKernelSet()
+{
+    static const KernelSet& fastest = SupportedKernelSets().back();
+    return fastest;
+}
+
+} // namespace gfx::blend
