@@ -124,55 +124,65 @@ NIMBO_SSE2 inline bool AllOpaque4(__m128i v)
     return (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi32(-1))) & kAlphaBytes) == kAlphaBytes;
 }
 
-// A row of any length: four pixels a step, the last four of the row blended
-// from the original pixels before the loop and stored after it, so that no
-// scalar tail is needed; where they overlap the loop's last step, both give
-// the same values. Rows shorter than four pixels use the formula.
-NIMBO_SSE2 inline void ConstantRow4(Color* target, const Color* source, int count, std::uint8_t alpha)
+// A row of at least four pixels, four a step: `steps` steps from the row's
+// start, then one last step on the row's last four pixels. The last step is
+// blended from the original pixels before the others and stored after them,
+// so that no scalar tail is needed; where it overlaps the step before, both
+// give the same values.
+NIMBO_SSE2 inline void ConstantRow4(Color* target, const Color* source, int steps, int last, __m128i take, __m128i keep)
 {
-    if (count < 4) {
-        for (int x = 0; x < count; ++x)
-            target[x] = BlendConstant(target[x], source[x], alpha);
+    const __m128i lastPixels = Constant4(Load4(source + last), Load4(target + last), take, keep);
+    for (int i = 0; i < steps; ++i) {
+        Color* out = target + 4 * i;
+        Store4(out, Constant4(Load4(source + 4 * i), Load4(out), take, keep));
+    }
+    Store4(target + last, lastPixels);
+}
+
+// Four pixels of a premultiplied blend; groups of four source pixels that are
+// all transparent leave the target alone and groups that are all opaque
+// replace it, without arithmetic: most of a check mark is one or the other.
+NIMBO_SSE2 inline void PremultipliedOpaqueStep4(Color* target, __m128i s)
+{
+    if (AllZero4(s))
+        return;
+    Store4(target, AllOpaque4(s) ? s : PremultipliedOpaque4(s, Load4(target)));
+}
+
+// As ConstantRow4.
+NIMBO_SSE2 inline void PremultipliedOpaqueRow4(Color* target, const Color* source, int steps, int last)
+{
+    const __m128i lastSource = Load4(source + last);
+    const __m128i lastPixels = PremultipliedOpaque4(lastSource, Load4(target + last));
+    for (int i = 0; i < steps; ++i)
+        PremultipliedOpaqueStep4(target + 4 * i, Load4(source + 4 * i));
+    if (!AllZero4(lastSource))
+        Store4(target + last, lastPixels);
+}
+
+// Areas narrower than four pixels use the formula.
+NIMBO_SSE2 void ConstantSse2(const Area& area, std::uint8_t alpha)
+{
+    if (area.Width < 4) {
+        ConstantScalar(area, alpha);
         return;
     }
     const __m128i take = _mm_set1_epi16(alpha);
     const __m128i keep = _mm_set1_epi16(std::int16_t(255 - alpha));
-    const __m128i last = Constant4(Load4(source + count - 4), Load4(target + count - 4), take, keep);
-    for (int x = 0; x + 4 < count; x += 4)
-        Store4(target + x, Constant4(Load4(source + x), Load4(target + x), take, keep));
-    Store4(target + count - 4, last);
-}
-
-// As ConstantRow4; besides, groups of four source pixels that are all
-// transparent leave the target alone and groups that are all opaque replace
-// it, without arithmetic: most of a check mark is one or the other.
-NIMBO_SSE2 inline void PremultipliedOpaqueRow4(Color* target, const Color* source, int count)
-{
-    if (count < 4) {
-        for (int x = 0; x < count; ++x)
-            target[x] = BlendPremultiplied(target[x], source[x], 255);
-        return;
-    }
-    const __m128i last = PremultipliedOpaque4(Load4(source + count - 4), Load4(target + count - 4));
-    for (int x = 0; x + 4 < count; x += 4) {
-        const __m128i s = Load4(source + x);
-        if (AllZero4(s))
-            continue;
-        Store4(target + x, AllOpaque4(s) ? s : PremultipliedOpaque4(s, Load4(target + x)));
-    }
-    Store4(target + count - 4, last);
-}
-
-NIMBO_SSE2 void ConstantSse2(const Area& area, std::uint8_t alpha)
-{
+    const int steps = (area.Width - 1) / 4;
     for (int y = 0; y < area.Height; ++y)
-        ConstantRow4(TargetRow(area, y), SourceRow(area, y), area.Width, alpha);
+        ConstantRow4(TargetRow(area, y), SourceRow(area, y), steps, area.Width - 4, take, keep);
 }
 
 NIMBO_SSE2 void PremultipliedOpaqueSse2(const Area& area)
 {
+    if (area.Width < 4) {
+        PremultipliedOpaqueScalar(area);
+        return;
+    }
+    const int steps = (area.Width - 1) / 4;
     for (int y = 0; y < area.Height; ++y)
-        PremultipliedOpaqueRow4(TargetRow(area, y), SourceRow(area, y), area.Width);
+        PremultipliedOpaqueRow4(TargetRow(area, y), SourceRow(area, y), steps, area.Width - 4);
 }
 
 constexpr KernelSet kSse2 { "sse2", ConstantSse2, PremultipliedOpaqueSse2 };
@@ -217,59 +227,77 @@ NIMBO_AVX2 inline __m256i Constant8(__m256i s, __m256i d, __m256i take, __m256i 
     return JoinHalves(DivideBy255(even), DivideBy255(odd));
 }
 
+// 255 minus the alpha of each pixel, in both 16-bit halves of the pixel: one
+// byte shuffle of the inverted source.
+NIMBO_AVX2 inline __m256i KeepOf(__m256i s)
+{
+    const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, //
+        3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    return _mm256_shuffle_epi8(_mm256_xor_si256(s, _mm256_set1_epi32(-1)), spread);
+}
+
 NIMBO_AVX2 inline __m256i PremultipliedOpaque8(__m256i s, __m256i d)
 {
-    const __m256i alpha = _mm256_srli_epi32(s, 24);
-    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16)));
+    const __m256i keep = KeepOf(s);
     const __m256i even = DivideBy255(_mm256_mullo_epi16(EvenBytes(d), keep));
     const __m256i odd = DivideBy255(_mm256_mullo_epi16(OddBytes(d), keep));
     return _mm256_adds_epu8(s, JoinHalves(even, odd));
 }
 
-// Rows of eight pixels or more go eight a step, with the same overlapping
-// last step as the four-pixel rows; shorter rows go four a step.
-NIMBO_AVX2 inline void ConstantRow8(Color* target, const Color* source, int count, std::uint8_t alpha)
+// Rows of eight pixels or more, eight a step, with the same overlapping last
+// step as the rows of four.
+NIMBO_AVX2 inline void ConstantRow8(Color* target, const Color* source, int steps, int last, __m256i take, __m256i keep)
 {
-    if (count < 8) {
-        ConstantRow4(target, source, count, alpha);
+    const __m256i lastPixels = Constant8(Load8(source + last), Load8(target + last), take, keep);
+    for (int i = 0; i < steps; ++i) {
+        Color* out = target + 8 * i;
+        Store8(out, Constant8(Load8(source + 8 * i), Load8(out), take, keep));
+    }
+    Store8(target + last, lastPixels);
+}
+
+NIMBO_AVX2 inline void PremultipliedOpaqueStep8(Color* target, __m256i s)
+{
+    // testz: every bit of s is clear; testc: every alpha bit of s is set.
+    if (_mm256_testz_si256(s, s))
+        return;
+    const __m256i alphaBits = _mm256_set1_epi32(std::int32_t(0xFF000000u));
+    Store8(target, _mm256_testc_si256(s, alphaBits) ? s : PremultipliedOpaque8(s, Load8(target)));
+}
+
+NIMBO_AVX2 inline void PremultipliedOpaqueRow8(Color* target, const Color* source, int steps, int last)
+{
+    const __m256i lastSource = Load8(source + last);
+    const __m256i lastPixels = PremultipliedOpaque8(lastSource, Load8(target + last));
+    for (int i = 0; i < steps; ++i)
+        PremultipliedOpaqueStep8(target + 8 * i, Load8(source + 8 * i));
+    if (!_mm256_testz_si256(lastSource, lastSource))
+        Store8(target + last, lastPixels);
+}
+
+// Areas narrower than eight pixels go four a step.
+NIMBO_AVX2 void ConstantAvx2(const Area& area, std::uint8_t alpha)
+{
+    if (area.Width < 8) {
+        ConstantSse2(area, alpha);
         return;
     }
     const __m256i take = _mm256_set1_epi16(alpha);
     const __m256i keep = _mm256_set1_epi16(std::int16_t(255 - alpha));
-    const __m256i last = Constant8(Load8(source + count - 8), Load8(target + count - 8), take, keep);
-    for (int x = 0; x + 8 < count; x += 8)
-        Store8(target + x, Constant8(Load8(source + x), Load8(target + x), take, keep));
-    Store8(target + count - 8, last);
-}
-
-NIMBO_AVX2 inline void PremultipliedOpaqueRow8(Color* target, const Color* source, int count)
-{
-    if (count < 8) {
-        PremultipliedOpaqueRow4(target, source, count);
-        return;
-    }
-    const __m256i alphaBits = _mm256_set1_epi32(std::int32_t(0xFF000000u));
-    const __m256i last = PremultipliedOpaque8(Load8(source + count - 8), Load8(target + count - 8));
-    for (int x = 0; x + 8 < count; x += 8) {
-        const __m256i s = Load8(source + x);
-        if (_mm256_testz_si256(s, s))
-            continue;
-        // testc: every alpha bit of s is set.
-        Store8(target + x, _mm256_testc_si256(s, alphaBits) ? s : PremultipliedOpaque8(s, Load8(target + x)));
-    }
-    Store8(target + count - 8, last);
-}
-
-NIMBO_AVX2 void ConstantAvx2(const Area& area, std::uint8_t alpha)
-{
+    const int steps = (area.Width - 1) / 8;
     for (int y = 0; y < area.Height; ++y)
-        ConstantRow8(TargetRow(area, y), SourceRow(area, y), area.Width, alpha);
+        ConstantRow8(TargetRow(area, y), SourceRow(area, y), steps, area.Width - 8, take, keep);
 }
 
 NIMBO_AVX2 void PremultipliedOpaqueAvx2(const Area& area)
 {
+    if (area.Width < 8) {
+        PremultipliedOpaqueSse2(area);
+        return;
+    }
+    const int steps = (area.Width - 1) / 8;
     for (int y = 0; y < area.Height; ++y)
-        PremultipliedOpaqueRow8(TargetRow(area, y), SourceRow(area, y), area.Width);
+        PremultipliedOpaqueRow8(TargetRow(area, y), SourceRow(area, y), steps, area.Width - 8);
 }
 
 constexpr KernelSet kAvx2 { "avx2", ConstantAvx2, PremultipliedOpaqueAvx2 };

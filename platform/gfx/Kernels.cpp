@@ -375,7 +375,8 @@ Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::u
     if (to.Width == from.Width && to.Height == from.Height && &target != &source) {
         const int dx = to.X - from.X;
         const int dy = to.Y - from.Y;
-        const Rect area = Intersect(visible, VisiblePart(source, from, source.Bounds()).Translated(dx, dy));
+        // Both rectangles are sane, so this arithmetic cannot overflow.
+        const Rect area = Intersect(visible, Intersect(from, source.Bounds()).Translated(dx, dy));
         if (area.IsEmpty())
             return {};
         BlendArea({ PixelAddress(target, area.X, area.Y), target.Stride(),
