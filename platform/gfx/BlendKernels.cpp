@@ -13,6 +13,9 @@ namespace gfx::blend {
 
 namespace {
 
+// The kernels work on a copy of the area they are given: the pixels they
+// store might otherwise, for all the compiler knows, change its fields, which
+// it would then read again for every row.
 Color* TargetRow(const Area& area, int y)
 {
     return area.Target + y * area.TargetStride;
@@ -25,8 +28,9 @@ const Color* SourceRow(const Area& area, int y)
 
 // --- Portable ---------------------------------------------------------------
 
-void ConstantScalar(const Area& area, std::uint8_t alpha)
+void ConstantScalar(const Area& given, std::uint8_t alpha)
 {
+    const Area area = given;
     for (int y = 0; y < area.Height; ++y) {
         Color* target = TargetRow(area, y);
         const Color* source = SourceRow(area, y);
@@ -35,8 +39,9 @@ void ConstantScalar(const Area& area, std::uint8_t alpha)
     }
 }
 
-void PremultipliedOpaqueScalar(const Area& area)
+void PremultipliedOpaqueScalar(const Area& given)
 {
+    const Area area = given;
     for (int y = 0; y < area.Height; ++y) {
         Color* target = TargetRow(area, y);
         const Color* source = SourceRow(area, y);
@@ -161,8 +166,9 @@ NIMBO_SSE2 inline void PremultipliedOpaqueRow4(Color* target, const Color* sourc
 }
 
 // Areas narrower than four pixels use the formula.
-NIMBO_SSE2 void ConstantSse2(const Area& area, std::uint8_t alpha)
+NIMBO_SSE2 void ConstantSse2(const Area& given, std::uint8_t alpha)
 {
+    const Area area = given;
     if (area.Width < 4) {
         ConstantScalar(area, alpha);
         return;
@@ -174,8 +180,9 @@ NIMBO_SSE2 void ConstantSse2(const Area& area, std::uint8_t alpha)
         ConstantRow4(TargetRow(area, y), SourceRow(area, y), steps, area.Width - 4, take, keep);
 }
 
-NIMBO_SSE2 void PremultipliedOpaqueSse2(const Area& area)
+NIMBO_SSE2 void PremultipliedOpaqueSse2(const Area& given)
 {
+    const Area area = given;
     if (area.Width < 4) {
         PremultipliedOpaqueScalar(area);
         return;
@@ -276,8 +283,9 @@ NIMBO_AVX2 inline void PremultipliedOpaqueRow8(Color* target, const Color* sourc
 }
 
 // Areas narrower than eight pixels go four a step.
-NIMBO_AVX2 void ConstantAvx2(const Area& area, std::uint8_t alpha)
+NIMBO_AVX2 void ConstantAvx2(const Area& given, std::uint8_t alpha)
 {
+    const Area area = given;
     if (area.Width < 8) {
         ConstantSse2(area, alpha);
         return;
@@ -289,8 +297,9 @@ NIMBO_AVX2 void ConstantAvx2(const Area& area, std::uint8_t alpha)
         ConstantRow8(TargetRow(area, y), SourceRow(area, y), steps, area.Width - 8, take, keep);
 }
 
-NIMBO_AVX2 void PremultipliedOpaqueAvx2(const Area& area)
+NIMBO_AVX2 void PremultipliedOpaqueAvx2(const Area& given)
 {
+    const Area area = given;
     if (area.Width < 8) {
         PremultipliedOpaqueSse2(area);
         return;
