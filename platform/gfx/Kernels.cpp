@@ -368,23 +368,32 @@ Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::u
 {
     if (constantAlpha == 0 || !IsSane(to) || !IsSane(from) || to.IsEmpty() || from.IsEmpty() || source.IsEmpty())
         return {};
-    const Rect visible = VisiblePart(target, to, clip);
-    if (visible.IsEmpty())
-        return {};
-
     if (to.Width == from.Width && to.Height == from.Height && &target != &source) {
-        const int dx = to.X - from.X;
-        const int dy = to.Y - from.Y;
-        // Both rectangles are sane, so this arithmetic cannot overflow.
-        const Rect area = Intersect(visible, Intersect(from, source.Bounds()).Translated(dx, dy));
-        if (area.IsEmpty())
+        // The pixels written lie inside the target, `to` and the clip, and
+        // their source pixels inside the source, whose edges move by the
+        // offset from `from` to `to`. Worked out here in one go, since at the
+        // control's size this costs as much as the blend; in 64 bits, as the
+        // clip may hold anything.
+        const Int64 dx = Int64(to.X) - from.X;
+        const Int64 dy = Int64(to.Y) - from.Y;
+        const Int64 left = std::max({ Int64(0), Int64(to.X), Int64(clip.X), dx });
+        const Int64 top = std::max({ Int64(0), Int64(to.Y), Int64(clip.Y), dy });
+        const Int64 right = std::min(
+            { Int64(target.Width()), Int64(to.X) + to.Width, Int64(clip.X) + clip.Width, source.Width() + dx });
+        const Int64 bottom = std::min(
+            { Int64(target.Height()), Int64(to.Y) + to.Height, Int64(clip.Y) + clip.Height, source.Height() + dy });
+        if (right <= left || bottom <= top)
             return {};
+        const Rect area = Rect::FromEdges(int(left), int(top), int(right), int(bottom));
         BlendArea({ PixelAddress(target, area.X, area.Y), target.Stride(),
-                      PixelAddress(source, area.X - dx, area.Y - dy), source.Stride(), area.Width, area.Height },
+                      PixelAddress(source, int(left - dx), int(top - dy)), source.Stride(), area.Width, area.Height },
             constantAlpha, format);
         return area;
     }
 
+    const Rect visible = VisiblePart(target, to, clip);
+    if (visible.IsEmpty())
+        return {};
     // Bring the source to the target's size and place first (this also
     // applies the source clipping rule and separates a source that is the
     // target itself), then blend pixel for pixel.
