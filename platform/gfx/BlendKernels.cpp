@@ -226,12 +226,27 @@ NIMBO_AVX2 inline __m256i OddBytes(__m256i v)
     return _mm256_srli_epi16(v, 8);
 }
 
-NIMBO_AVX2 inline __m256i Constant8(__m256i s, __m256i d, __m256i take, __m256i keep)
+// The constant-alpha blend on AVX2 needs fewer multiplies than the split
+// into even and odd bytes. The bytes of the two images are interleaved into
+// 16-bit pairs (low | high << 8) and one multiply-add weighs both with
+// weights of at most 127: for alpha below 128, low is the source weighed by
+// alpha and high the target weighed by 127 - alpha; otherwise low is the
+// target weighed by 255 - alpha and high the source weighed by alpha - 128.
+// Either way the high byte lacks 128 times itself, which comes with the 128
+// of rounding as (pair | 0xFF) + 1 halved, one average with zero. The sum is
+// at most 255 * 255 + 128.
+NIMBO_AVX2 inline __m256i ConstantPairs(__m256i pairs, __m256i weights)
 {
-    const __m256i even
-        = _mm256_add_epi16(_mm256_mullo_epi16(EvenBytes(s), take), _mm256_mullo_epi16(EvenBytes(d), keep));
-    const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(OddBytes(s), take), _mm256_mullo_epi16(OddBytes(d), keep));
-    return JoinHalves(DivideBy255(even), DivideBy255(odd));
+    const __m256i weighed = _mm256_maddubs_epi16(pairs, weights);
+    const __m256i highAndRounding
+        = _mm256_avg_epu16(_mm256_or_si256(pairs, _mm256_set1_epi16(0xFF)), _mm256_setzero_si256());
+    return _mm256_mulhi_epu16(_mm256_add_epi16(weighed, highAndRounding), _mm256_set1_epi16(257));
+}
+
+NIMBO_AVX2 inline __m256i Constant8(__m256i low, __m256i high, __m256i weights)
+{
+    return _mm256_packus_epi16(ConstantPairs(_mm256_unpacklo_epi8(low, high), weights),
+        ConstantPairs(_mm256_unpackhi_epi8(low, high), weights));
 }
 
 // 255 minus the alpha of each pixel, in both 16-bit halves of the pixel: one
@@ -252,14 +267,14 @@ NIMBO_AVX2 inline __m256i PremultipliedOpaque8(__m256i s, __m256i d)
 }
 
 // Rows of eight pixels or more, eight a step, with the same overlapping last
-// step as the rows of four.
-NIMBO_AVX2 inline void ConstantRow8(Color* target, const Color* source, int steps, int last, __m256i take, __m256i keep)
+// step as the rows of four. `low` and `high` are the target and source rows
+// in the order ConstantPairs wants.
+NIMBO_AVX2 inline void ConstantRow8(
+    Color* target, const Color* low, const Color* high, int steps, int last, __m256i weights)
 {
-    const __m256i lastPixels = Constant8(Load8(source + last), Load8(target + last), take, keep);
-    for (int i = 0; i < steps; ++i) {
-        Color* out = target + 8 * i;
-        Store8(out, Constant8(Load8(source + 8 * i), Load8(out), take, keep));
-    }
+    const __m256i lastPixels = Constant8(Load8(low + last), Load8(high + last), weights);
+    for (int i = 0; i < steps; ++i)
+        Store8(target + 8 * i, Constant8(Load8(low + 8 * i), Load8(high + 8 * i), weights));
     Store8(target + last, lastPixels);
 }
 
@@ -290,11 +305,16 @@ NIMBO_AVX2 void ConstantAvx2(const Area& given, std::uint8_t alpha)
         ConstantSse2(area, alpha);
         return;
     }
-    const __m256i take = _mm256_set1_epi16(alpha);
-    const __m256i keep = _mm256_set1_epi16(std::int16_t(255 - alpha));
+    const bool sourceLow = alpha < 128;
+    const int lowWeight = sourceLow ? alpha : 255 - alpha;
+    const int highWeight = sourceLow ? 127 - alpha : alpha - 128;
+    const __m256i weights = _mm256_set1_epi16(std::int16_t(lowWeight | highWeight << 8));
     const int steps = (area.Width - 1) / 8;
-    for (int y = 0; y < area.Height; ++y)
-        ConstantRow8(TargetRow(area, y), SourceRow(area, y), steps, area.Width - 8, take, keep);
+    for (int y = 0; y < area.Height; ++y) {
+        Color* target = TargetRow(area, y);
+        const Color* source = SourceRow(area, y);
+        ConstantRow8(target, sourceLow ? source : target, sourceLow ? target : source, steps, area.Width - 8, weights);
+    }
 }
 
 NIMBO_AVX2 void PremultipliedOpaqueAvx2(const Area& given)
