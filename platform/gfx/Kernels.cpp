@@ -302,6 +302,28 @@ void BlendArea(const blend::Area& area, std::uint8_t constantAlpha, SourceAlpha 
     }
 }
 
+// The blends whose sizes differ, or whose source is the target itself: the
+// source is brought to the target's size and place first (this also applies
+// the source clipping rule and separates a source that is the target
+// itself), then blended pixel for pixel. Kept out of AlphaBlend, so that the
+// common same-size call does not pay for this part's registers and stack.
+[[gnu::noinline]] Rect BlendResampled(Bitmap& target, Rect to, const Bitmap& source, Rect from,
+    std::uint8_t constantAlpha, SourceAlpha format, Rect clip, StretchFilter filter)
+{
+    const Rect visible = VisiblePart(target, to, clip);
+    if (visible.IsEmpty())
+        return {};
+    Bitmap resampled(visible.Width, visible.Height);
+    const Rect local
+        = ResampleInto(resampled, to.Translated(-visible.X, -visible.Y), source, from, resampled.Bounds(), filter);
+    if (local.IsEmpty())
+        return {};
+    BlendArea({ PixelAddress(target, visible.X + local.X, visible.Y + local.Y), target.Stride(),
+                  PixelAddress(resampled, local.X, local.Y), resampled.Stride(), local.Width, local.Height },
+        constantAlpha, format);
+    return local.Translated(visible.X, visible.Y);
+}
+
 } // namespace
 
 Rect FillRect(Bitmap& target, Rect rect, Color color)
@@ -376,12 +398,12 @@ Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::u
         // clip may hold anything.
         const Int64 dx = Int64(to.X) - from.X;
         const Int64 dy = Int64(to.Y) - from.Y;
-        const Int64 left = std::max({ Int64(0), Int64(to.X), Int64(clip.X), dx });
-        const Int64 top = std::max({ Int64(0), Int64(to.Y), Int64(clip.Y), dy });
-        const Int64 right = std::min(
-            { Int64(target.Width()), Int64(to.X) + to.Width, Int64(clip.X) + clip.Width, source.Width() + dx });
-        const Int64 bottom = std::min(
-            { Int64(target.Height()), Int64(to.Y) + to.Height, Int64(clip.Y) + clip.Height, source.Height() + dy });
+        const Int64 left = std::max(std::max<Int64>(0, to.X), std::max<Int64>(clip.X, dx));
+        const Int64 top = std::max(std::max<Int64>(0, to.Y), std::max<Int64>(clip.Y, dy));
+        const Int64 right = std::min(std::min<Int64>(target.Width(), Int64(to.X) + to.Width),
+            std::min(Int64(clip.X) + clip.Width, source.Width() + dx));
+        const Int64 bottom = std::min(std::min<Int64>(target.Height(), Int64(to.Y) + to.Height),
+            std::min(Int64(clip.Y) + clip.Height, source.Height() + dy));
         if (right <= left || bottom <= top)
             return {};
         const Rect area = Rect::FromEdges(int(left), int(top), int(right), int(bottom));
@@ -391,21 +413,7 @@ Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::u
         return area;
     }
 
-    const Rect visible = VisiblePart(target, to, clip);
-    if (visible.IsEmpty())
-        return {};
-    // Bring the source to the target's size and place first (this also
-    // applies the source clipping rule and separates a source that is the
-    // target itself), then blend pixel for pixel.
-    Bitmap resampled(visible.Width, visible.Height);
-    const Rect local
-        = ResampleInto(resampled, to.Translated(-visible.X, -visible.Y), source, from, resampled.Bounds(), filter);
-    if (local.IsEmpty())
-        return {};
-    BlendArea({ PixelAddress(target, visible.X + local.X, visible.Y + local.Y), target.Stride(),
-                  PixelAddress(resampled, local.X, local.Y), resampled.Stride(), local.Width, local.Height },
-        constantAlpha, format);
-    return local.Translated(visible.X, visible.Y);
+    return BlendResampled(target, to, source, from, constantAlpha, format, clip, filter);
 }
 
 } // namespace gfx
