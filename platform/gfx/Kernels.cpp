@@ -21,6 +21,18 @@ constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
 
 using Int64 = std::int64_t;
 
+// std::max and std::min return references, which GCC keeps in memory when
+// several are nested; these stay in registers.
+constexpr Int64 Larger(Int64 a, Int64 b)
+{
+    return a > b ? a : b;
+}
+
+constexpr Int64 Smaller(Int64 a, Int64 b)
+{
+    return a < b ? a : b;
+}
+
 bool IsSane(Rect r)
 {
     const auto inRange = [](int v) { return v >= -kCoordinateLimit && v <= kCoordinateLimit; };
@@ -398,12 +410,12 @@ Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::u
         // clip may hold anything.
         const Int64 dx = Int64(to.X) - from.X;
         const Int64 dy = Int64(to.Y) - from.Y;
-        const Int64 left = std::max(std::max<Int64>(0, to.X), std::max<Int64>(clip.X, dx));
-        const Int64 top = std::max(std::max<Int64>(0, to.Y), std::max<Int64>(clip.Y, dy));
-        const Int64 right = std::min(std::min<Int64>(target.Width(), Int64(to.X) + to.Width),
-            std::min(Int64(clip.X) + clip.Width, source.Width() + dx));
-        const Int64 bottom = std::min(std::min<Int64>(target.Height(), Int64(to.Y) + to.Height),
-            std::min(Int64(clip.Y) + clip.Height, source.Height() + dy));
+        const Int64 left = Larger(Larger(0, to.X), Larger(clip.X, dx));
+        const Int64 top = Larger(Larger(0, to.Y), Larger(clip.Y, dy));
+        const Int64 right = Smaller(
+            Smaller(target.Width(), Int64(to.X) + to.Width), Smaller(Int64(clip.X) + clip.Width, source.Width() + dx));
+        const Int64 bottom = Smaller(Smaller(target.Height(), Int64(to.Y) + to.Height),
+            Smaller(Int64(clip.Y) + clip.Height, source.Height() + dy));
         if (right <= left || bottom <= top)
             return {};
         const Rect area = Rect::FromEdges(int(left), int(top), int(right), int(bottom));
