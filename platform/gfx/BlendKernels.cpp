@@ -226,27 +226,28 @@ NIMBO_AVX2 inline __m256i OddBytes(__m256i v)
     return _mm256_srli_epi16(v, 8);
 }
 
-// The constant-alpha blend on AVX2 needs fewer multiplies than the split
+// The constant-alpha blend on AVX2 needs fewer operations than the split
 // into even and odd bytes. The bytes of the two images are interleaved into
-// 16-bit pairs (low | high << 8) and one multiply-add weighs both with
-// weights of at most 127: for alpha below 128, low is the source weighed by
-// alpha and high the target weighed by 127 - alpha; otherwise low is the
-// target weighed by 255 - alpha and high the source weighed by alpha - 128.
-// Either way the high byte lacks 128 times itself, which comes with the 128
-// of rounding as (pair | 0xFF) + 1 halved, one average with zero. The sum is
+// 16-bit pairs (low | high << 8) and one multiply-add weighs both, with a
+// weight for low of 0 to 127 and one for high of -128 to -1: for alpha up to
+// 127, low is the source weighed by alpha and high the target weighed by
+// -(alpha + 1); otherwise low is the target weighed by 255 - alpha and high
+// the source weighed by alpha - 256. Either way high lacks 256 times itself,
+// which comes with the 128 of rounding as one more interleave, of 128 with
+// high. The sum, taken modulo 2^16, is the formula's numerator plus 128:
 // at most 255 * 255 + 128.
-NIMBO_AVX2 inline __m256i ConstantPairs(__m256i pairs, __m256i weights)
+NIMBO_AVX2 inline __m256i ConstantPairs(__m256i pairs, __m256i highAndRounding, __m256i weights)
 {
     const __m256i weighed = _mm256_maddubs_epi16(pairs, weights);
-    const __m256i highAndRounding
-        = _mm256_avg_epu16(_mm256_or_si256(pairs, _mm256_set1_epi16(0xFF)), _mm256_setzero_si256());
     return _mm256_mulhi_epu16(_mm256_add_epi16(weighed, highAndRounding), _mm256_set1_epi16(257));
 }
 
 NIMBO_AVX2 inline __m256i Constant8(__m256i low, __m256i high, __m256i weights)
 {
-    return _mm256_packus_epi16(ConstantPairs(_mm256_unpacklo_epi8(low, high), weights),
-        ConstantPairs(_mm256_unpackhi_epi8(low, high), weights));
+    const __m256i rounding = _mm256_set1_epi8(std::int8_t(0x80));
+    return _mm256_packus_epi16(
+        ConstantPairs(_mm256_unpacklo_epi8(low, high), _mm256_unpacklo_epi8(rounding, high), weights),
+        ConstantPairs(_mm256_unpackhi_epi8(low, high), _mm256_unpackhi_epi8(rounding, high), weights));
 }
 
 // 255 minus the alpha of each pixel, in both 16-bit halves of the pixel: one
@@ -307,8 +308,8 @@ NIMBO_AVX2 void ConstantAvx2(const Area& given, std::uint8_t alpha)
     }
     const bool sourceLow = alpha < 128;
     const int lowWeight = sourceLow ? alpha : 255 - alpha;
-    const int highWeight = sourceLow ? 127 - alpha : alpha - 128;
-    const __m256i weights = _mm256_set1_epi16(std::int16_t(lowWeight | highWeight << 8));
+    const int highWeight = sourceLow ? -(alpha + 1) : alpha - 256;
+    const __m256i weights = _mm256_set1_epi16(std::int16_t(lowWeight | (highWeight & 0xFF) << 8));
     const int steps = (area.Width - 1) / 8;
     for (int y = 0; y < area.Height; ++y) {
         Color* target = TargetRow(area, y);
