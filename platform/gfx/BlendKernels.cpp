@@ -54,11 +54,11 @@ constexpr KernelSet kPortable { "portable", ConstantScalar, PremultipliedOpaqueS
 
 #if defined(NIMBO_BLEND_X86)
 
-// Both vector sets work on the channels of each pixel split in two: the even
-// bytes (blue, red) and the odd bytes (green, alpha), each widened to 16 bits
-// in place, so one multiply serves two channels of every pixel in the
-// register and no unpacking or packing is needed. Every product is at most
-// 255 * 255 and fits 16 bits unsigned.
+// The vector blends mostly work on the channels of each pixel split in two:
+// the even bytes (blue, red) and the odd bytes (green, alpha), each widened
+// to 16 bits in place, so one multiply serves two channels of every pixel in
+// the register and no unpacking or packing is needed. Every product is at
+// most 255 * 255 and fits 16 bits unsigned.
 //
 // Dividing by 255 with rounding to nearest: for 0 <= v <= 255 * 255,
 // (v + 128) * 257 / 65536, rounded down, is v / 255 rounded to nearest,
@@ -154,7 +154,8 @@ NIMBO_SSE2 inline void PremultipliedOpaqueStep4(Color* target, __m128i s)
     Store4(target, AllOpaque4(s) ? s : PremultipliedOpaque4(s, Load4(target)));
 }
 
-// As ConstantRow4.
+// As ConstantRow4, with the shortcuts of PremultipliedOpaqueStep4; a last
+// step whose source is all transparent is not stored at all.
 NIMBO_SSE2 inline void PremultipliedOpaqueRow4(Color* target, const Color* source, int steps, int last)
 {
     const __m128i lastSource = Load4(source + last);
