@@ -312,11 +312,12 @@ NIMBO_AVX2 void ConstantAvx2(const Area& given, std::uint8_t alpha)
     const int highWeight = sourceLow ? -(alpha + 1) : alpha - 256;
     const __m256i weights = _mm256_set1_epi16(std::int16_t(lowWeight | (highWeight & 0xFF) << 8));
     const int steps = (area.Width - 1) / 8;
-    for (int y = 0; y < area.Height; ++y) {
-        Color* target = TargetRow(area, y);
-        const Color* source = SourceRow(area, y);
-        ConstantRow8(target, sourceLow ? source : target, sourceLow ? target : source, steps, area.Width - 8, weights);
-    }
+    const Color* low = sourceLow ? area.Source : area.Target;
+    const Color* high = sourceLow ? area.Target : area.Source;
+    const std::ptrdiff_t lowStride = sourceLow ? area.SourceStride : area.TargetStride;
+    const std::ptrdiff_t highStride = sourceLow ? area.TargetStride : area.SourceStride;
+    for (int y = 0; y < area.Height; ++y)
+        ConstantRow8(TargetRow(area, y), low + y * lowStride, high + y * highStride, steps, area.Width - 8, weights);
 }
 
 NIMBO_AVX2 void PremultipliedOpaqueAvx2(const Area& given)
