@@ -280,13 +280,14 @@ NIMBO_AVX2 inline void ConstantRow8(
     Store8(target + last, lastPixels);
 }
 
+// Groups of eight source pixels that are all transparent leave the target
+// alone. Unlike groups of four, groups of eight are seldom all opaque in a
+// mark, and testing for it costs more than it saves.
 NIMBO_AVX2 inline void PremultipliedOpaqueStep8(Color* target, __m256i s)
 {
-    // testz: every bit of s is clear; testc: every alpha bit of s is set.
     if (_mm256_testz_si256(s, s))
         return;
-    const __m256i alphaBits = _mm256_set1_epi32(std::int32_t(0xFF000000u));
-    Store8(target, _mm256_testc_si256(s, alphaBits) ? s : PremultipliedOpaque8(s, Load8(target)));
+    Store8(target, PremultipliedOpaque8(s, Load8(target)));
 }
 
 NIMBO_AVX2 inline void PremultipliedOpaqueRow8(Color* target, const Color* source, int steps, int last)
