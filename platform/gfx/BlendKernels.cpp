@@ -13,39 +13,36 @@ namespace gfx::blend {
 
 namespace {
 
-// The kernels work on a copy of the area they are given: the pixels they
-// store might otherwise, for all the compiler knows, change its fields, which
-// it would then read again for every row.
-Color* TargetRow(const Area& area, int y)
-{
-    return area.Target + y * area.TargetStride;
-}
-
-const Color* SourceRow(const Area& area, int y)
-{
-    return area.Source + y * area.SourceStride;
-}
+// Every kernel reads what its row loop needs into locals first: for all the
+// compiler knows, the pixels it stores could change the fields of the area,
+// which it would then read again for every row.
 
 // --- Portable ---------------------------------------------------------------
 
-void ConstantScalar(const Area& given, std::uint8_t alpha)
+void ConstantScalar(const Area& area, std::uint8_t alpha)
 {
-    const Area area = given;
-    for (int y = 0; y < area.Height; ++y) {
-        Color* target = TargetRow(area, y);
-        const Color* source = SourceRow(area, y);
-        for (int x = 0; x < area.Width; ++x)
+    const int width = area.Width;
+    const int height = area.Height;
+    const std::ptrdiff_t targetStride = area.TargetStride;
+    const std::ptrdiff_t sourceStride = area.SourceStride;
+    Color* target = area.Target;
+    const Color* source = area.Source;
+    for (int y = 0; y < height; ++y, target += targetStride, source += sourceStride) {
+        for (int x = 0; x < width; ++x)
             target[x] = BlendConstant(target[x], source[x], alpha);
     }
 }
 
-void PremultipliedOpaqueScalar(const Area& given)
+void PremultipliedOpaqueScalar(const Area& area)
 {
-    const Area area = given;
-    for (int y = 0; y < area.Height; ++y) {
-        Color* target = TargetRow(area, y);
-        const Color* source = SourceRow(area, y);
-        for (int x = 0; x < area.Width; ++x)
+    const int width = area.Width;
+    const int height = area.Height;
+    const std::ptrdiff_t targetStride = area.TargetStride;
+    const std::ptrdiff_t sourceStride = area.SourceStride;
+    Color* target = area.Target;
+    const Color* source = area.Source;
+    for (int y = 0; y < height; ++y, target += targetStride, source += sourceStride) {
+        for (int x = 0; x < width; ++x)
             target[x] = BlendPremultiplied(target[x], source[x], 255);
     }
 }
@@ -167,9 +164,8 @@ NIMBO_SSE2 inline void PremultipliedOpaqueRow4(Color* target, const Color* sourc
 }
 
 // Areas narrower than four pixels use the formula.
-NIMBO_SSE2 void ConstantSse2(const Area& given, std::uint8_t alpha)
+NIMBO_SSE2 void ConstantSse2(const Area& area, std::uint8_t alpha)
 {
-    const Area area = given;
     if (area.Width < 4) {
         ConstantScalar(area, alpha);
         return;
@@ -177,20 +173,31 @@ NIMBO_SSE2 void ConstantSse2(const Area& given, std::uint8_t alpha)
     const __m128i take = _mm_set1_epi16(alpha);
     const __m128i keep = _mm_set1_epi16(std::int16_t(255 - alpha));
     const int steps = (area.Width - 1) / 4;
-    for (int y = 0; y < area.Height; ++y)
-        ConstantRow4(TargetRow(area, y), SourceRow(area, y), steps, area.Width - 4, take, keep);
+    const int last = area.Width - 4;
+    const int height = area.Height;
+    const std::ptrdiff_t targetStride = area.TargetStride;
+    const std::ptrdiff_t sourceStride = area.SourceStride;
+    Color* target = area.Target;
+    const Color* source = area.Source;
+    for (int y = 0; y < height; ++y, target += targetStride, source += sourceStride)
+        ConstantRow4(target, source, steps, last, take, keep);
 }
 
-NIMBO_SSE2 void PremultipliedOpaqueSse2(const Area& given)
+NIMBO_SSE2 void PremultipliedOpaqueSse2(const Area& area)
 {
-    const Area area = given;
     if (area.Width < 4) {
         PremultipliedOpaqueScalar(area);
         return;
     }
     const int steps = (area.Width - 1) / 4;
-    for (int y = 0; y < area.Height; ++y)
-        PremultipliedOpaqueRow4(TargetRow(area, y), SourceRow(area, y), steps, area.Width - 4);
+    const int last = area.Width - 4;
+    const int height = area.Height;
+    const std::ptrdiff_t targetStride = area.TargetStride;
+    const std::ptrdiff_t sourceStride = area.SourceStride;
+    Color* target = area.Target;
+    const Color* source = area.Source;
+    for (int y = 0; y < height; ++y, target += targetStride, source += sourceStride)
+        PremultipliedOpaqueRow4(target, source, steps, last);
 }
 
 constexpr KernelSet kSse2 { "sse2", ConstantSse2, PremultipliedOpaqueSse2 };
@@ -301,9 +308,8 @@ NIMBO_AVX2 inline void PremultipliedOpaqueRow8(Color* target, const Color* sourc
 }
 
 // Areas narrower than eight pixels go four a step.
-NIMBO_AVX2 void ConstantAvx2(const Area& given, std::uint8_t alpha)
+NIMBO_AVX2 void ConstantAvx2(const Area& area, std::uint8_t alpha)
 {
-    const Area area = given;
     if (area.Width < 8) {
         ConstantSse2(area, alpha);
         return;
@@ -313,24 +319,33 @@ NIMBO_AVX2 void ConstantAvx2(const Area& given, std::uint8_t alpha)
     const int highWeight = sourceLow ? -(alpha + 1) : alpha - 256;
     const __m256i weights = _mm256_set1_epi16(std::int16_t(lowWeight | (highWeight & 0xFF) << 8));
     const int steps = (area.Width - 1) / 8;
-    const Color* low = sourceLow ? area.Source : area.Target;
-    const Color* high = sourceLow ? area.Target : area.Source;
+    const int last = area.Width - 8;
+    const int height = area.Height;
+    const std::ptrdiff_t targetStride = area.TargetStride;
     const std::ptrdiff_t lowStride = sourceLow ? area.SourceStride : area.TargetStride;
     const std::ptrdiff_t highStride = sourceLow ? area.TargetStride : area.SourceStride;
-    for (int y = 0; y < area.Height; ++y)
-        ConstantRow8(TargetRow(area, y), low + y * lowStride, high + y * highStride, steps, area.Width - 8, weights);
+    Color* target = area.Target;
+    const Color* low = sourceLow ? area.Source : area.Target;
+    const Color* high = sourceLow ? area.Target : area.Source;
+    for (int y = 0; y < height; ++y, target += targetStride, low += lowStride, high += highStride)
+        ConstantRow8(target, low, high, steps, last, weights);
 }
 
-NIMBO_AVX2 void PremultipliedOpaqueAvx2(const Area& given)
+NIMBO_AVX2 void PremultipliedOpaqueAvx2(const Area& area)
 {
-    const Area area = given;
     if (area.Width < 8) {
         PremultipliedOpaqueSse2(area);
         return;
     }
     const int steps = (area.Width - 1) / 8;
-    for (int y = 0; y < area.Height; ++y)
-        PremultipliedOpaqueRow8(TargetRow(area, y), SourceRow(area, y), steps, area.Width - 8);
+    const int last = area.Width - 8;
+    const int height = area.Height;
+    const std::ptrdiff_t targetStride = area.TargetStride;
+    const std::ptrdiff_t sourceStride = area.SourceStride;
+    Color* target = area.Target;
+    const Color* source = area.Source;
+    for (int y = 0; y < height; ++y, target += targetStride, source += sourceStride)
+        PremultipliedOpaqueRow8(target, source, steps, last);
 }
 
 constexpr KernelSet kAvx2 { "avx2", ConstantAvx2, PremultipliedOpaqueAvx2 };

@@ -391,12 +391,6 @@ Rect StretchNearest(Bitmap& target, Rect to, const Bitmap& source, Rect from, Re
     return Stretch(target, to, source, from, clip, StretchFilter::Nearest);
 }
 
-Rect AlphaBlend(
-    Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha, SourceAlpha format)
-{
-    return AlphaBlend(target, to, source, from, constantAlpha, format, target.Bounds());
-}
-
 Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
     SourceAlpha format, Rect clip, StretchFilter filter)
 {
