@@ -6,8 +6,14 @@
 // gives comparable figures even on a busy machine. The 13 x 13 cases show the
 // cost of one call at the control's size, where fixed costs weigh; the
 // 305 x 161 cases show the cost per pixel.
+//
+// The blends are held to targets, printed beside the figures: "max_vs_base"
+// bounds vs_base, and "max_ns" bounds "kernel_ns", the kernel's own time per
+// call (read it with base_ns, which shows how loaded the machine was). The
+// label names the instruction set the blends ran on.
 
 #include "platform/gfx/Bitmap.h"
+#include "platform/gfx/BlendKernels.h"
 #include "platform/gfx/Kernels.h"
 
 #include <benchmark/benchmark.h>
@@ -46,8 +52,24 @@ template <typename Work> double NanosecondsPerCall(Work& work, std::int64_t roun
     return best;
 }
 
+// What a kernel is held to; a zero bound is no bound.
+struct Target {
+    double MaxVsBase = 0;
+    double MaxNanoseconds = 0;
+};
+
+Target VsBaseAtMost(double ratio)
+{
+    return { ratio, 0 };
+}
+
+Target NanosecondsAtMost(double nanoseconds)
+{
+    return { 0, nanoseconds };
+}
+
 template <typename Kernel, typename Baseline>
-void MeasureBeside(benchmark::State& state, Kernel kernel, Baseline baseline, std::size_t bytes)
+void MeasureBeside(benchmark::State& state, Kernel kernel, Baseline baseline, std::size_t bytes, Target target = {})
 {
     for (auto _ : state) {
         kernel();
@@ -58,6 +80,12 @@ void MeasureBeside(benchmark::State& state, Kernel kernel, Baseline baseline, st
     const double baselineTime = NanosecondsPerCall(baseline, rounds);
     state.counters["base_ns"] = baselineTime;
     state.counters["vs_base"] = kernelTime / baselineTime;
+    if (target.MaxVsBase > 0)
+        state.counters["max_vs_base"] = target.MaxVsBase;
+    if (target.MaxNanoseconds > 0) {
+        state.counters["kernel_ns"] = kernelTime;
+        state.counters["max_ns"] = target.MaxNanoseconds;
+    }
     state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
 }
 
@@ -158,7 +186,8 @@ void BM_AlphaBlendPerPixel_13x13(benchmark::State& state)
     const gfx::Rect to { 24, 40, kFrame, kFrame };
     MeasureBeside(
         state, [&] { gfx::AlphaBlend(backBuffer, to, strip, FrameRect(5), 255, gfx::SourceAlpha::Premultiplied); },
-        Memcpy(kFrame * kFrame * 4), kFrame * kFrame * 4);
+        Memcpy(kFrame * kFrame * 4), kFrame * kFrame * 4, NanosecondsAtMost(80));
+    state.SetLabel(gfx::blend::FastestKernelSet().Name);
 }
 BENCHMARK(BM_AlphaBlendPerPixel_13x13);
 
@@ -182,7 +211,8 @@ void BM_AlphaBlendPerPixel_305x161(benchmark::State& state)
     MeasureBeside(
         state,
         [&] { gfx::AlphaBlend(target, target.Bounds(), layer, layer.Bounds(), 255, gfx::SourceAlpha::Premultiplied); },
-        Memcpy(target.ByteSize()), target.ByteSize());
+        Memcpy(target.ByteSize()), target.ByteSize(), VsBaseAtMost(3));
+    state.SetLabel(gfx::blend::FastestKernelSet().Name);
 }
 BENCHMARK(BM_AlphaBlendPerPixel_305x161);
 
@@ -195,7 +225,8 @@ void BM_AlphaBlendConstant_13x13(benchmark::State& state)
     const gfx::Rect to { 24, 40, kFrame, kFrame };
     MeasureBeside(
         state, [&] { gfx::AlphaBlend(backBuffer, to, glyph, glyph.Bounds(), 90); }, Memcpy(kFrame * kFrame * 4),
-        kFrame * kFrame * 4);
+        kFrame * kFrame * 4, NanosecondsAtMost(60));
+    state.SetLabel(gfx::blend::FastestKernelSet().Name);
 }
 BENCHMARK(BM_AlphaBlendConstant_13x13);
 

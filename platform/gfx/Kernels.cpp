@@ -1,5 +1,7 @@
 #include "platform/gfx/Kernels.h"
 
+#include "platform/gfx/BlendKernels.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -18,6 +20,18 @@ constexpr int kWeightBits = 12;
 constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
 
 using Int64 = std::int64_t;
+
+// std::max and std::min return references, which GCC keeps in memory when
+// several are nested; these stay in registers.
+constexpr Int64 Larger(Int64 a, Int64 b)
+{
+    return a > b ? a : b;
+}
+
+constexpr Int64 Smaller(Int64 a, Int64 b)
+{
+    return a < b ? a : b;
+}
 
 bool IsSane(Rect r)
 {
@@ -272,134 +286,54 @@ void CopyPixels(Color* target, const Color* source, int count)
         target[x] = source[x];
 }
 
-#if defined(__SSE2__)
-
-// Eight 16-bit values of at most 255 * 255, divided by 255 and rounded to
-// nearest; exact over that whole range.
-__m128i DivideBy255(__m128i value)
+// Blends two areas of the same size with the fastest kernels the processor
+// runs. A constant alpha of 255 without source alpha is a copy.
+void BlendArea(const blend::Area& area, std::uint8_t constantAlpha, SourceAlpha format)
 {
-    const __m128i biased = _mm_add_epi16(value, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(biased, _mm_srli_epi16(biased, 8)), 8);
-}
-
-// The alpha of each of two pixels held as 16-bit channels, spread over its
-// four channels.
-__m128i SpreadAlpha(__m128i pixels)
-{
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
-
-// Four pixels: src + dst * (255 - srcAlpha) / 255 with a saturating add,
-// which is the premultiplied formula at constant alpha 255, clamp included.
-__m128i BlendPremultipliedOpaque4(__m128i s, __m128i d)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i keepLow = _mm_sub_epi16(full, SpreadAlpha(_mm_unpacklo_epi8(s, zero)));
-    const __m128i keepHigh = _mm_sub_epi16(full, SpreadAlpha(_mm_unpackhi_epi8(s, zero)));
-    const __m128i low = DivideBy255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keepLow));
-    const __m128i high = DivideBy255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keepHigh));
-    return _mm_adds_epu8(s, _mm_packus_epi16(low, high));
-}
-
-// Four pixels: (src * a + dst * (255 - a)) / 255 on every channel.
-__m128i BlendConstant4(__m128i s, __m128i d, __m128i take, __m128i keep)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i low = DivideBy255(_mm_add_epi16(
-        _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), take), _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep)));
-    const __m128i high = DivideBy255(_mm_add_epi16(
-        _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), take), _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep)));
-    return _mm_packus_epi16(low, high);
-}
-
-// A row of at least four pixels, four at a time. The last four are blended
-// from the original pixels before the loop and stored after it, so a row of
-// any length needs no scalar tail: where they overlap the loop's last step,
-// both wrote the same values.
-template <typename Blend4> int BlendRowSimd(Color* target, const Color* source, int count, Blend4 blend)
-{
-    if (count < 4)
-        return 0;
-    const auto load = [](const Color* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const auto store = [](Color* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
-    const __m128i last = blend(load(source + count - 4), load(target + count - 4));
-    for (int x = 0; x + 4 <= count; x += 4)
-        store(target + x, blend(load(source + x), load(target + x)));
-    store(target + count - 4, last);
-    return count;
-}
-
-// As BlendRowSimd, but groups of four source pixels that are all
-// transparent leave the target alone and groups that are all opaque replace
-// it, without arithmetic: most of a check mark is one or the other.
-int BlendPremultipliedOpaqueSimd(Color* target, const Color* source, int count)
-{
-    if (count < 4)
-        return 0;
-    const auto load = [](const Color* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const auto store = [](Color* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
-    constexpr int kAllBytes = 0xFFFF;
-    constexpr int kAlphaBytes = 0x8888;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(-1);
-    const __m128i last = BlendPremultipliedOpaque4(load(source + count - 4), load(target + count - 4));
-    for (int x = 0; x + 4 <= count; x += 4) {
-        const __m128i s = load(source + x);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == kAllBytes)
-            continue;
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, opaque)) & kAlphaBytes) == kAlphaBytes)
-            store(target + x, s);
-        else
-            store(target + x, BlendPremultipliedOpaque4(s, load(target + x)));
-    }
-    store(target + count - 4, last);
-    return count;
-}
-
-int BlendConstantSimd(Color* target, const Color* source, int count, std::uint8_t alpha)
-{
-    const __m128i take = _mm_set1_epi16(alpha);
-    const __m128i keep = _mm_set1_epi16(std::int16_t(255 - alpha));
-    return BlendRowSimd(
-        target, source, count, [take, keep](__m128i s, __m128i d) { return BlendConstant4(s, d, take, keep); });
-}
-
-#else
-
-int BlendPremultipliedOpaqueSimd(Color*, const Color*, int)
-{
-    return 0;
-}
-
-int BlendConstantSimd(Color*, const Color*, int, std::uint8_t)
-{
-    return 0;
-}
-
-#endif
-
-// One row of a blend. The vector paths give exactly the values of the
-// per-pixel formulas; the scalar loops serve rows they leave alone (short
-// ones, or all of them where there is no vector path).
-void BlendRow(Color* target, const Color* source, int count, std::uint8_t constantAlpha, SourceAlpha format)
-{
+    static const blend::KernelSet& kernels = blend::FastestKernelSet();
     if (format == SourceAlpha::Ignored) {
-        if (constantAlpha == 255) {
-            CopyPixels(target, source, count);
+        if (constantAlpha != 255) {
+            kernels.Constant(area, constantAlpha);
             return;
         }
-        for (int x = BlendConstantSimd(target, source, count, constantAlpha); x < count; ++x)
-            target[x] = BlendConstant(target[x], source[x], constantAlpha);
+        for (int y = 0; y < area.Height; ++y)
+            CopyPixels(area.Target + y * area.TargetStride, area.Source + y * area.SourceStride, area.Width);
         return;
     }
     if (constantAlpha == 255) {
-        for (int x = BlendPremultipliedOpaqueSimd(target, source, count); x < count; ++x)
-            target[x] = BlendPremultiplied(target[x], source[x], 255);
+        kernels.PremultipliedOpaque(area);
         return;
     }
-    for (int x = 0; x < count; ++x)
-        target[x] = BlendPremultiplied(target[x], source[x], constantAlpha);
+    // Nothing draws a premultiplied source with a constant alpha below 255
+    // often enough to need a vector path.
+    for (int y = 0; y < area.Height; ++y) {
+        Color* target = area.Target + y * area.TargetStride;
+        const Color* source = area.Source + y * area.SourceStride;
+        for (int x = 0; x < area.Width; ++x)
+            target[x] = BlendPremultiplied(target[x], source[x], constantAlpha);
+    }
+}
+
+// The blends whose sizes differ, or whose source is the target itself: the
+// source is brought to the target's size and place first (this also applies
+// the source clipping rule and separates a source that is the target
+// itself), then blended pixel for pixel. Kept out of AlphaBlend, so that the
+// common same-size call does not pay for this part's registers and stack.
+[[gnu::noinline]] Rect BlendResampled(Bitmap& target, Rect to, const Bitmap& source, Rect from,
+    std::uint8_t constantAlpha, SourceAlpha format, Rect clip, StretchFilter filter)
+{
+    const Rect visible = VisiblePart(target, to, clip);
+    if (visible.IsEmpty())
+        return {};
+    Bitmap resampled(visible.Width, visible.Height);
+    const Rect local
+        = ResampleInto(resampled, to.Translated(-visible.X, -visible.Y), source, from, resampled.Bounds(), filter);
+    if (local.IsEmpty())
+        return {};
+    BlendArea({ PixelAddress(target, visible.X + local.X, visible.Y + local.Y), target.Stride(),
+                  PixelAddress(resampled, local.X, local.Y), resampled.Stride(), local.Width, local.Height },
+        constantAlpha, format);
+    return local.Translated(visible.X, visible.Y);
 }
 
 } // namespace
@@ -457,48 +391,35 @@ Rect StretchNearest(Bitmap& target, Rect to, const Bitmap& source, Rect from, Re
     return Stretch(target, to, source, from, clip, StretchFilter::Nearest);
 }
 
-Rect AlphaBlend(
-    Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha, SourceAlpha format)
-{
-    return AlphaBlend(target, to, source, from, constantAlpha, format, target.Bounds());
-}
-
 Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
     SourceAlpha format, Rect clip, StretchFilter filter)
 {
     if (constantAlpha == 0 || !IsSane(to) || !IsSane(from) || to.IsEmpty() || from.IsEmpty() || source.IsEmpty())
         return {};
-    const Rect visible = VisiblePart(target, to, clip);
-    if (visible.IsEmpty())
-        return {};
-
     if (to.Width == from.Width && to.Height == from.Height && &target != &source) {
-        const SameSizeArea match = MatchSameSize(target, to, source, from, clip);
-        const Rect area = match.Area;
-        if (area.IsEmpty())
+        // The pixels written lie inside the target, `to` and the clip, and
+        // their source pixels inside the source, whose edges move by the
+        // offset from `from` to `to`. Worked out here in one go, since at the
+        // control's size this costs as much as the blend; in 64 bits, as the
+        // clip may hold anything.
+        const Int64 dx = Int64(to.X) - from.X;
+        const Int64 dy = Int64(to.Y) - from.Y;
+        const Int64 left = Larger(Larger(0, to.X), Larger(clip.X, dx));
+        const Int64 top = Larger(Larger(0, to.Y), Larger(clip.Y, dy));
+        const Int64 right = Smaller(
+            Smaller(target.Width(), Int64(to.X) + to.Width), Smaller(Int64(clip.X) + clip.Width, source.Width() + dx));
+        const Int64 bottom = Smaller(Smaller(target.Height(), Int64(to.Y) + to.Height),
+            Smaller(Int64(clip.Y) + clip.Height, source.Height() + dy));
+        if (right <= left || bottom <= top)
             return {};
-        Color* out = PixelAddress(target, area.X, area.Y);
-        const Color* in = PixelAddress(source, area.X - match.DeltaX, area.Y - match.DeltaY);
-        for (int y = 0; y < area.Height; ++y) {
-            BlendRow(out + std::size_t(y) * std::size_t(target.Stride()),
-                in + std::size_t(y) * std::size_t(source.Stride()), area.Width, constantAlpha, format);
-        }
+        const Rect area = Rect::FromEdges(int(left), int(top), int(right), int(bottom));
+        BlendArea({ PixelAddress(target, area.X, area.Y), target.Stride(),
+                      PixelAddress(source, int(left - dx), int(top - dy)), source.Stride(), area.Width, area.Height },
+            constantAlpha, format);
         return area;
     }
 
-    // Bring the source to the target's size and place first (this also
-    // applies the source clipping rule and separates a source that is the
-    // target itself), then blend pixel for pixel.
-    Bitmap resampled(visible.Width, visible.Height);
-    const Rect local
-        = ResampleInto(resampled, to.Translated(-visible.X, -visible.Y), source, from, resampled.Bounds(), filter);
-    if (local.IsEmpty())
-        return {};
-    for (int y = local.Top(); y < local.Bottom(); ++y) {
-        BlendRow(target.Row(visible.Y + y).data() + visible.X + local.X, resampled.Row(y).data() + local.X, local.Width,
-            constantAlpha, format);
-    }
-    return local.Translated(visible.X, visible.Y);
+    return BlendResampled(target, to, source, from, constantAlpha, format, clip, filter);
 }
 
 } // namespace gfx

@@ -101,9 +101,14 @@ Rect StretchNearest(Bitmap& target, Rect to, const Bitmap& source, Rect from, Re
 // formulas above. When the sizes differ the source is first resampled with
 // filter (nearest by default, the way a Windows alpha blend stretches);
 // source clipping follows Stretch. A constant alpha of 0 draws nothing.
-Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
-    SourceAlpha format = SourceAlpha::Ignored);
+// The form without a clip is inline: at the control's size a second call
+// costs as much as a tenth of the blend.
 Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
     SourceAlpha format, Rect clip, StretchFilter filter = StretchFilter::Nearest);
+inline Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
+    SourceAlpha format = SourceAlpha::Ignored)
+{
+    return AlphaBlend(target, to, source, from, constantAlpha, format, target.Bounds());
+}
 
 } // namespace gfx
