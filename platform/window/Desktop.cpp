@@ -46,6 +46,29 @@ int ClampSize(int value)
     return std::clamp(value, 0, gfx::Bitmap::kMaxDimension);
 }
 
+// The largest icon a desktop asks for: the size icon themes stop at.
+constexpr int kMaxIconSide = 256;
+
+// What the backend is given of an icon: one image for each size, the first
+// of that size (the one the icon is drawn with comes first), smallest first.
+// The desktop picks the size it draws at, and scales only where none fits.
+std::vector<gfx::Bitmap> IconSizes(std::span<const gfx::Bitmap> images)
+{
+    std::vector<gfx::Bitmap> kept;
+    for (const gfx::Bitmap& image : images) {
+        if (image.IsEmpty() || image.Width() > kMaxIconSide || image.Height() > kMaxIconSide)
+            continue;
+        const bool known = std::any_of(kept.begin(), kept.end(),
+            [&](const gfx::Bitmap& other) { return other.Dimensions() == image.Dimensions(); });
+        if (!known)
+            kept.push_back(image);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const gfx::Bitmap& a, const gfx::Bitmap& b) {
+        return std::pair(a.Width(), a.Height()) < std::pair(b.Width(), b.Height());
+    });
+    return kept;
+}
+
 } // namespace
 
 Desktop::Desktop(backend::Backend& backend, Caller caller)
@@ -140,10 +163,7 @@ Handle Desktop::CreateWindow(const CreateSpec& spec)
             record->Bounds.Y = (screen.Height - record->Bounds.Height) / 2;
             record->Top->CenterOnOpen = true;
         }
-        if (spec.Icon) {
-            record->Top->Icon = *spec.Icon;
-            record->Top->HasIcon = true;
-        }
+        record->Top->Icons = IconSizes(spec.Icons);
     }
 
     const gfx::Size size { record->Bounds.Width, record->Bounds.Height };
@@ -355,7 +375,7 @@ void Desktop::OpenNative(Window& record)
     spec.Minimizable = (record.Style & style::MinimizeBox) != 0;
     spec.Maximizable = (record.Style & style::MaximizeBox) != 0;
     spec.CenterFrame = top.CenterOnOpen;
-    spec.Icon = top.HasIcon ? &top.Icon : nullptr;
+    spec.Icons = top.Icons;
     if (const Window* owner = Find(record.Owner); owner && owner->Top)
         spec.Owner = owner->Top->Native;
     top.Native = FBackend.OpenWindow(spec);
@@ -513,7 +533,7 @@ bool Desktop::SetText(Handle window, std::string_view text)
     return true;
 }
 
-bool Desktop::SetIcon(Handle window, const gfx::Bitmap* icon)
+bool Desktop::SetIcon(Handle window, std::span<const gfx::Bitmap> images)
 {
     Window* record = Require(window);
     if (!record)
@@ -523,8 +543,7 @@ bool Desktop::SetIcon(Handle window, const gfx::Bitmap* icon)
     // NOTE: the backend takes the icon when it opens the window, which
     // happens at the first showing; an icon set later is kept for a new
     // backend window but does not reach one that is already open.
-    record->Top->HasIcon = icon != nullptr;
-    record->Top->Icon = icon ? *icon : gfx::Bitmap();
+    record->Top->Icons = IconSizes(images);
     return true;
 }
 

@@ -9,14 +9,36 @@ check_properties() {
     e2e_expect_eq "Latin-1 title" "$(e2e_prop "$DEMO_WID" WM_NAME)" "\"$DEMO_TITLE\""
     e2e_expect_eq "WM_CLASS: the program, then the form's class" "$(e2e_prop "$DEMO_WID" WM_CLASS)" \
         '"nimbo-demo", "TForm1"'
-    # The icon: width and height, then 32 x 32 pixels as ARGB, some of them
-    # transparent (the icon's mask) and some opaque.
+    # The icon, at every size an icon theme holds: each image is width and
+    # height, then as many ARGB pixels. At 32 x 32 it is the program's own
+    # picture (some pixels transparent, its mask, and some opaque); at the
+    # other sizes the theme's picture, whose anti-aliased edges are partly
+    # transparent.
     local icon
-    icon=$(e2e_prop "$DEMO_WID" _NET_WM_ICON 32x | tr -d ' ' | tr ',' '\n')
-    e2e_expect_eq "icon 32 x 32" "$(sed -n '1,2p' <<<"$icon" | tr '\n' ' ')" "0x20 0x20 "
-    e2e_expect_eq "icon holds one image" "$(wc -l <<<"$icon")" "$((2 + 32 * 32))"
-    e2e_check "icon has opaque pixels" grep -q '^0xff' <<<"$(sed -n '3,$p' <<<"$icon")"
-    e2e_check "icon has transparent pixels" grep -q '^0x0$\|^0x0[0-9a-f]\{6\}$' <<<"$(sed -n '3,$p' <<<"$icon")"
+    # xprop shows 250000 bytes of a property unless told otherwise.
+    icon=$(xprop -id "$DEMO_WID" -len 1000000 -notype -f _NET_WM_ICON 32x _NET_WM_ICON | sed 's/^[^=]*= *//' \
+        | tr -d ' ' | tr ',' '\n')
+    local sizes="" words at=0 w h
+    mapfile -t words <<<"$icon"
+    while ((at + 1 < ${#words[@]})); do
+        w=$((words[at])) h=$((words[at + 1]))
+        sizes+="${w}x$h "
+        at=$((at + 2 + w * h))
+    done
+    ((at == ${#words[@]})) || sizes+="(the last image is cut short)"
+    e2e_expect_eq "icon sizes" "$sizes" "16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 "
+    # xprop leaves out leading zeros: up to six digits is transparent, eight
+    # beginning with ff opaque, and the rest partly transparent.
+    local transparent='^0x[0-9a-f]\{1,6\}$' opaque='^0xff[0-9a-f]\{6\}$'
+    local partly='^0x[0-9a-f]\{7\}$\|^0x\([0-9a-e][0-9a-f]\|f[0-9a-e]\)[0-9a-f]\{6\}$'
+    local own large
+    own=$(awk -v from=$((3 + 258 + 486 + 578)) 'NR >= from && NR < from + 32 * 32' <<<"$icon")
+    large=$(awk -v from=$((3 + 258 + 486 + 578 + 1026 + 2306)) 'NR >= from && NR < from + 64 * 64' <<<"$icon")
+    e2e_check "the 32 x 32 image has opaque pixels" grep -q "$opaque" <<<"$own"
+    e2e_check "the 32 x 32 image has transparent pixels" grep -q "$transparent" <<<"$own"
+    e2e_check "the 32 x 32 image is the 16-colour one: no partly transparent pixel" \
+        bash -c '! grep -q "$2" <<<"$1"' _ "$own" "$partly"
+    e2e_check "the 64 x 64 image has partly transparent edges" grep -q "$partly" <<<"$large"
 }
 
 check_size_and_place() {

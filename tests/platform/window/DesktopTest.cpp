@@ -170,7 +170,7 @@ TEST_F(DesktopTest, TheBackendWindowOpensAtTheFirstShowingWithTheIcon)
     spec.Title = "Titled";
     spec.Style = wnd::style::Caption | wnd::style::SystemMenu | wnd::style::MinimizeBox;
     spec.Bounds = { 0, 0, 100, 50 };
-    spec.Icon = &icon;
+    spec.Icons = std::span(&icon, 1);
     const wnd::Handle window = desktop->CreateWindow(spec);
     EXPECT_EQ(desktop->NativeOf(window), backend::kNoWindow);
     desktop->ShowWindow(window, wnd::ShowCommand::Show);
