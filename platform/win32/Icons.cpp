@@ -7,6 +7,7 @@
 #include "platform/win32/Platform.h"
 #include "platform/win32/Resources.h"
 #include "platform/win32/User.h"
+#include "platform/window/Desktop.h"
 #include "platform/window/Error.h"
 #include "platform/window/HandleTable.h"
 
@@ -171,11 +172,13 @@ HICON LoadGroupIcon(HINSTANCE instance, LPCSTR name)
     // The entry nearest to 32 x 32 is the one the icon is drawn with; a
     // width byte of 0 means 256.
     const auto entryOf = [&](std::size_t i) { return kGroupHeaderSize + i * kGroupEntrySize; };
+    std::vector<int> widths;
+    for (std::size_t i = 0; i < count; ++i)
+        widths.push_back(group[entryOf(i)] == 0 ? 256 : group[entryOf(i)]);
     std::size_t best = 0;
     int bestDistance = 1 << 30;
     for (std::size_t i = 0; i < count; ++i) {
-        const int width = group[entryOf(i)] == 0 ? 256 : group[entryOf(i)];
-        const int distance = std::abs(width - 32);
+        const int distance = std::abs(widths[i] - 32);
         if (distance < bestDistance) {
             best = i;
             bestDistance = distance;
@@ -196,10 +199,12 @@ HICON LoadGroupIcon(HINSTANCE instance, LPCSTR name)
     if (!drawn)
         return nullptr;
     std::vector<gfx::Bitmap> images { std::move(*drawn) };
-    // An image that cannot be read only leaves its size out: the desktop
-    // scales another one there, as it would for any size the icon lacks.
+    // Sizes no desktop asks for at this density are not even decoded. An
+    // image that cannot be read only leaves its size out: the desktop scales
+    // another one there, as it would for any size the icon lacks.
+    const int density = int(GetDpiForSystem());
     for (std::size_t i = 0; i < count; ++i) {
-        if (i == best)
+        if (i == best || !wnd::IconSideWanted(widths[i], widths, density))
             continue;
         if (std::optional<gfx::Bitmap> image = decode(i))
             images.push_back(std::move(*image));

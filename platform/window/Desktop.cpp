@@ -48,6 +48,9 @@ int ClampSize(int value)
 
 // The largest icon a desktop asks for: the size icon themes stop at.
 constexpr int kMaxIconSide = 256;
+// The largest a desktop draws a window's icon at 96 dots per inch.
+constexpr int kLargestIconAt96 = 64;
+constexpr int kBaseDensity = 96;
 
 // What the backend is given of an icon: one image for each size, the first
 // of that size (the one the icon is drawn with comes first), smallest first.
@@ -69,7 +72,35 @@ std::vector<gfx::Bitmap> IconSizes(std::span<const gfx::Bitmap> images)
     return kept;
 }
 
+// Of an icon's images (one a size), those a desktop at this density asks for.
+std::vector<gfx::Bitmap> WantedIcons(const std::vector<gfx::Bitmap>& icons, int dotsPerInch)
+{
+    std::vector<int> sides;
+    for (const gfx::Bitmap& icon : icons)
+        sides.push_back(std::max(icon.Width(), icon.Height()));
+    std::vector<gfx::Bitmap> wanted;
+    for (const gfx::Bitmap& icon : icons) {
+        if (IconSideWanted(std::max(icon.Width(), icon.Height()), sides, dotsPerInch))
+            wanted.push_back(icon);
+    }
+    return wanted;
+}
+
 } // namespace
+
+bool IconSideWanted(int side, std::span<const int> sides, int dotsPerInch)
+{
+    const int largest = (kLargestIconAt96 * std::max(dotsPerInch, kBaseDensity) + kBaseDensity - 1) / kBaseDensity;
+    if (side <= largest)
+        return true;
+    // Above that, only the smallest side that covers it, and only when no
+    // side meets it exactly.
+    for (const int other : sides) {
+        if (other >= largest && other < side)
+            return false;
+    }
+    return true;
+}
 
 Desktop::Desktop(backend::Backend& backend, Caller caller)
     : FBackend(backend)
@@ -375,7 +406,8 @@ void Desktop::OpenNative(Window& record)
     spec.Minimizable = (record.Style & style::MinimizeBox) != 0;
     spec.Maximizable = (record.Style & style::MaximizeBox) != 0;
     spec.CenterFrame = top.CenterOnOpen;
-    spec.Icons = top.Icons;
+    const std::vector<gfx::Bitmap> icons = WantedIcons(top.Icons, FSettings.DotsPerInch);
+    spec.Icons = icons;
     if (const Window* owner = Find(record.Owner); owner && owner->Top)
         spec.Owner = owner->Top->Native;
     top.Native = FBackend.OpenWindow(spec);

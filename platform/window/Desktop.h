@@ -24,6 +24,13 @@ namespace wnd {
 
 class AccessiblePublisher;
 
+// Whether a desktop at this density asks for a window icon of this side,
+// given every side the icon has: desktops draw window icons up to 64 pixels
+// at 96 dots per inch (menus, task bars, title bars, switchers) and in
+// proportion on denser screens, so every side up to the first that covers
+// that is wanted, and none beyond, which would only cost time at start-up.
+bool IconSideWanted(int side, std::span<const int> sides, int dotsPerInch);
+
 struct CreateSpec {
     std::string ClassName;
     std::string Title;

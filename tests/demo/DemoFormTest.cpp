@@ -278,10 +278,11 @@ TEST_F(DemoFormTest, FirstPaintShowsEachControlsFrameAndMark)
     ExpectGlyph(Form1->NimboCheck6, "NimboCheck6", stNormal, false, 3);
 }
 
-// The window hands the desktop its icon at every size an icon theme holds:
-// at 32 x 32 the program's own 16-colour picture, elsewhere the picture the
-// desktop's theme installs for that size, pixel for pixel, not one scaled.
-TEST_F(DemoFormTest, TheWindowOffersItsIconAtEverySizeOfTheIconTheme)
+// The window hands the desktop its icon at every size a desktop asks for at
+// 96 dots per inch: at 32 x 32 the program's own 16-colour picture, elsewhere
+// the picture the desktop's icon theme installs for that size, pixel for
+// pixel, not one scaled.
+TEST_F(DemoFormTest, TheWindowOffersItsIconAtTheSizesOfTheDesktop)
 {
     ShowForm();
     const backend::NativeId native = app.Host().Native(Form1->WindowHandle());
@@ -292,7 +293,7 @@ TEST_F(DemoFormTest, TheWindowOffersItsIconAtEverySizeOfTheIconTheme)
         EXPECT_EQ(size.Width, size.Height);
         sides.push_back(size.Width);
     }
-    EXPECT_EQ(sides, (std::vector<int> { 16, 22, 24, 32, 48, 64, 128, 256 }));
+    EXPECT_EQ(sides, (std::vector<int> { 16, 22, 24, 32, 48, 64 }));
 
     const gfx::Bitmap* own = app.Screen().Icon(native, { 32, 32 });
     ASSERT_NE(own, nullptr);
@@ -303,7 +304,7 @@ TEST_F(DemoFormTest, TheWindowOffersItsIconAtEverySizeOfTheIconTheme)
     EXPECT_LE(colours.size(), 17u) << "16 colours and transparent";
     EXPECT_TRUE(colours.contains(0u));
 
-    for (const int side : { 16, 22, 24, 48, 64, 128, 256 }) {
+    for (const int side : { 16, 22, 24, 48, 64 }) {
         const std::string name = std::to_string(side) + "x" + std::to_string(side) + ".png";
         SCOPED_TRACE(name);
         std::ifstream file(std::filesystem::path(NIMBO_SOURCE_DIR) / "demo/icons" / name, std::ios::binary);

@@ -9,24 +9,13 @@ check_properties() {
     e2e_expect_eq "Latin-1 title" "$(e2e_prop "$DEMO_WID" WM_NAME)" "\"$DEMO_TITLE\""
     e2e_expect_eq "WM_CLASS: the program, then the form's class" "$(e2e_prop "$DEMO_WID" WM_CLASS)" \
         '"nimbo-demo", "TForm1"'
-    # The icon, at every size an icon theme holds: each image is width and
-    # height, then as many ARGB pixels. At 32 x 32 it is the program's own
-    # picture (some pixels transparent, its mask, and some opaque); at the
-    # other sizes the theme's picture, whose anti-aliased edges are partly
-    # transparent.
-    local icon
-    # xprop shows 250000 bytes of a property unless told otherwise.
-    icon=$(xprop -id "$DEMO_WID" -len 1000000 -notype -f _NET_WM_ICON 32x _NET_WM_ICON | sed 's/^[^=]*= *//' \
-        | tr -d ' ' | tr ',' '\n')
-    local sizes="" words at=0 w h
-    mapfile -t words <<<"$icon"
-    while ((at + 1 < ${#words[@]})); do
-        w=$((words[at])) h=$((words[at + 1]))
-        sizes+="${w}x$h "
-        at=$((at + 2 + w * h))
-    done
-    ((at == ${#words[@]})) || sizes+="(the last image is cut short)"
-    e2e_expect_eq "icon sizes" "$sizes" "16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 "
+    # The icon, at every size a desktop asks for at 96 dots per inch: at
+    # 32 x 32 the program's own picture (some pixels transparent, its mask,
+    # and some opaque); at the other sizes the icon theme's picture, whose
+    # anti-aliased edges are partly transparent.
+    demo_icon "$DEMO_WID"
+    e2e_expect_eq "icon sizes" "$DEMO_ICON_SIZES" "16x16 22x22 24x24 32x32 48x48 64x64 "
+    local icon=$DEMO_ICON
     # xprop leaves out leading zeros: up to six digits is transparent, eight
     # beginning with ff opaque, and the rest partly transparent.
     local transparent='^0x[0-9a-f]\{1,6\}$' opaque='^0xff[0-9a-f]\{6\}$'
