@@ -21,7 +21,8 @@
 #include <vector>
 
 // The group icon of that name, drawn with its image nearest to 32 x 32 and
-// holding its other images, or null.
+// holding its other images of the sizes a desktop at the screen's density
+// asks for (larger ones are not decoded), or null.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 
 namespace win32 {
