@@ -87,7 +87,9 @@ void RegisterGroup(const char* name, std::uint16_t firstId, const std::vector<En
         Put32(*group, std::uint32_t(entry.Image.size()));
         Put16(*group, id);
         const std::vector<std::uint8_t>* image = &Stored().emplace_back(entry.Image);
-        win32::RegisterResource("#3", ("#" + std::to_string(id)).c_str(), image->data(), image->size());
+        std::string resourceName = "#"; // appended to, which GCC 12 does not misreport in release builds
+        resourceName += std::to_string(id);
+        win32::RegisterResource("#3", resourceName.c_str(), image->data(), image->size());
         ++id;
     }
     win32::RegisterResource("#14", name, group->data(), group->size());
