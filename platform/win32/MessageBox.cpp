@@ -154,10 +154,10 @@ void DrawErrorIcon(HDC dc, const RECT& place)
     const int size = place.right - place.left;
     constexpr int kSamples = 4;
     const double unit = size / double(kIconSize); // the drawing is made for 32 x 32
-    const double kCentre = size / 2.0;
-    const double kRadius = size / 2.0 - 0.5;
-    const double kArm = 6.5 * unit; // half the cross's extent
-    const double kHalfStroke = 1.6 * unit; // half the cross's stroke width
+    const double centre = size / 2.0;
+    const double radius = size / 2.0 - 0.5;
+    const double arm = 6.5 * unit; // half the cross's extent
+    const double halfStroke = 1.6 * unit; // half the cross's stroke width
     const int iconX = place.left + context->Origin.X; // target coordinates
     const int iconY = place.top + context->Origin.Y;
     const gfx::Rect area = gfx::Intersect(
@@ -171,12 +171,12 @@ void DrawErrorIcon(HDC dc, const RECT& place)
             int cross = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const double px = (x - iconX) + (sx + 0.5) / kSamples - kCentre;
-                    const double py = (y - iconY) + (sy + 0.5) / kSamples - kCentre;
-                    if (px * px + py * py > kRadius * kRadius)
+                    const double px = (x - iconX) + (sx + 0.5) / kSamples - centre;
+                    const double py = (y - iconY) + (sy + 0.5) / kSamples - centre;
+                    if (px * px + py * py > radius * radius)
                         continue;
-                    const bool onCross = std::abs(px) <= kArm && std::abs(py) <= kArm
-                        && (std::abs(px - py) <= kHalfStroke * 1.4142 || std::abs(px + py) <= kHalfStroke * 1.4142);
+                    const bool onCross = std::abs(px) <= arm && std::abs(py) <= arm
+                        && (std::abs(px - py) <= halfStroke * 1.4142 || std::abs(px + py) <= halfStroke * 1.4142);
                     (onCross ? cross : red)++;
                 }
             }
