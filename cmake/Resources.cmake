@@ -18,15 +18,17 @@ function(nimbo_add_resource target)
     target_link_libraries(${target} PRIVATE platform_win32)
 endfunction()
 
-# nimbo_add_icon_resource(target NAME MAINICON FILE icon.ico): a group icon
-# and its images (icon resources numbered from 1).
+# nimbo_add_icon_resource(target NAME MAINICON FILE icon.ico [IMAGES a.png ...]):
+# a group icon and its images (icon resources numbered from 1): those of the
+# .ico file, then the PNG images at the sizes it lacks.
 function(nimbo_add_icon_resource target)
-    cmake_parse_arguments(ARG "" "NAME;FILE" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "NAME;FILE" "IMAGES" ${ARGN})
     set(output ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${ARG_NAME}.cpp)
+    string(REPLACE ";" "|" images "${ARG_IMAGES}")
     add_custom_command(OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -DINPUT=${ARG_FILE} -DOUTPUT=${output} -DNAME=${ARG_NAME} -DTYPE=14 -DICON=1
-            -DFIRST_ID=1 -P ${NIMBO_EMBED_SCRIPT}
-        DEPENDS ${ARG_FILE} ${NIMBO_EMBED_SCRIPT}
+            -DFIRST_ID=1 -DIMAGES=${images} -P ${NIMBO_EMBED_SCRIPT}
+        DEPENDS ${ARG_FILE} ${ARG_IMAGES} ${NIMBO_EMBED_SCRIPT}
         COMMENT "Embedding the icon ${ARG_NAME} in ${target}"
         VERBATIM)
     target_sources(${target} PRIVATE ${output})

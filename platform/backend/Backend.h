@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,7 +42,9 @@ struct WindowSpec {
     bool Minimizable = true;
     bool Maximizable = true;
     bool CenterFrame = false; // place the whole frame, decorations included, in the middle of the screen
-    const gfx::Bitmap* Icon = nullptr; // copied during OpenWindow
+    // The icon at each size it has, one image a size, smallest first;
+    // copied during OpenWindow.
+    std::span<const gfx::Bitmap> Icons;
     NativeId Owner = kNoWindow; // the frame an overlay belongs to
 };
 

@@ -55,6 +55,36 @@ std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap, PngAlpha alpha)
     return out;
 }
 
+bool IsPng(std::span<const std::uint8_t> data)
+{
+    static constexpr std::uint8_t kSignature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    return data.size() >= sizeof kSignature && std::memcmp(data.data(), kSignature, sizeof kSignature) == 0;
+}
+
+Bitmap DecodePng(std::span<const std::uint8_t> data, int maxSide)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!IsPng(data) || !png_image_begin_read_from_memory(&image, data.data(), data.size()))
+        throw Error(std::string("PNG: ") + (image.message[0] ? image.message : "not a PNG image"));
+    // The header is read; the image must be freed on every path from here.
+    if (image.width == 0 || image.height == 0 || image.width > png_uint_32(maxSide)
+        || image.height > png_uint_32(maxSide)) {
+        png_image_free(&image);
+        throw Error("PNG: an image of " + std::to_string(image.width) + " x " + std::to_string(image.height)
+            + " pixels is larger than " + std::to_string(maxSide) + " a side");
+    }
+    image.format = PNG_FORMAT_BGRA;
+    Bitmap bitmap(int(image.width), int(image.height));
+    if (!png_image_finish_read(&image, nullptr, bitmap.Data(), png_int_32(bitmap.Stride()) * 4, nullptr)) {
+        const std::string reason = image.message;
+        png_image_free(&image);
+        throw Error("PNG: " + reason);
+    }
+    return bitmap;
+}
+
 void WritePng(const Bitmap& bitmap, const std::string& path, PngAlpha alpha)
 {
     const std::vector<std::uint8_t> bytes = EncodePng(bitmap, alpha);

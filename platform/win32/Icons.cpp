@@ -2,10 +2,12 @@
 
 #include "platform/gfx/Bmp.h"
 #include "platform/gfx/Error.h"
+#include "platform/gfx/Png.h"
 #include "platform/win32/GdiInternal.h"
 #include "platform/win32/Platform.h"
 #include "platform/win32/Resources.h"
 #include "platform/win32/User.h"
+#include "platform/window/Desktop.h"
 #include "platform/window/Error.h"
 #include "platform/window/HandleTable.h"
 
@@ -18,9 +20,12 @@ namespace win32 {
 namespace {
 
 // Icons are pixels in a table of their own, behind handles with a tag that
-// no other handle carries.
+// no other handle carries. Each holds one image or more, the one it is
+// drawn with first.
 constexpr std::uint8_t kIconTag = 0x49;
-using IconTable = wnd::HandleTable<gfx::Bitmap, kIconTag>;
+using IconTable = wnd::HandleTable<std::vector<gfx::Bitmap>, kIconTag>;
+
+constexpr int kMaxIconSide = 256;
 
 IconTable& Icons()
 {
@@ -54,18 +59,44 @@ void Write32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value
 
 } // namespace
 
+HICON CreateIconFromImages(std::vector<gfx::Bitmap> images)
+{
+    if (images.empty())
+        return nullptr;
+    return reinterpret_cast<HICON>(Icons().Add(std::make_unique<std::vector<gfx::Bitmap>>(std::move(images))));
+}
+
 HICON CreateIconFromBitmap(const gfx::Bitmap& image)
 {
-    return reinterpret_cast<HICON>(Icons().Add(std::make_unique<gfx::Bitmap>(image)));
+    return CreateIconFromImages({ image });
+}
+
+std::span<const gfx::Bitmap> IconImages(HICON icon)
+{
+    const std::vector<gfx::Bitmap>* images = Icons().Find(reinterpret_cast<std::uintptr_t>(icon));
+    if (!images)
+        return {};
+    return *images;
 }
 
 const gfx::Bitmap* IconBitmap(HICON icon)
 {
-    return Icons().Find(reinterpret_cast<std::uintptr_t>(icon));
+    const std::span<const gfx::Bitmap> images = IconImages(icon);
+    return images.empty() ? nullptr : &images.front();
 }
 
 std::optional<gfx::Bitmap> DecodeIconImage(std::span<const std::uint8_t> data, std::string& reason)
 {
+    // Large images are usually stored as PNG files, which carry their own
+    // alpha and no mask.
+    if (gfx::IsPng(data)) {
+        try {
+            return gfx::DecodePng(data, kMaxIconSide);
+        } catch (const gfx::Error& error) {
+            reason = error.what();
+            return std::nullopt;
+        }
+    }
     if (data.size() < kInfoHeaderSize || Read32(data, 0) != kInfoHeaderSize) {
         reason = "the icon image has no bitmap header";
         return std::nullopt;
@@ -73,7 +104,8 @@ std::optional<gfx::Bitmap> DecodeIconImage(std::span<const std::uint8_t> data, s
     const auto width = std::int32_t(Read32(data, 4));
     const auto doubledHeight = std::int32_t(Read32(data, 8));
     const std::uint16_t bitCount = Read16(data, 14);
-    if (width <= 0 || doubledHeight <= 0 || doubledHeight % 2 != 0 || width > 256 || doubledHeight > 512) {
+    if (width <= 0 || doubledHeight <= 0 || doubledHeight % 2 != 0 || width > kMaxIconSide
+        || doubledHeight > 2 * kMaxIconSide) {
         reason = "the icon image has an impossible size";
         return std::nullopt;
     }
@@ -139,30 +171,47 @@ HICON LoadGroupIcon(HINSTANCE instance, LPCSTR name)
     const std::size_t count = Read16(group, 4);
     if (group.size() < kGroupHeaderSize + count * kGroupEntrySize || count == 0)
         return nullptr;
-    // The entry nearest to 32 x 32; a width byte of 0 means 256.
+    // The entry nearest to 32 x 32 is the one the icon is drawn with; a
+    // width byte of 0 means 256.
+    const auto entryOf = [&](std::size_t i) { return kGroupHeaderSize + i * kGroupEntrySize; };
+    std::vector<int> widths;
+    for (std::size_t i = 0; i < count; ++i)
+        widths.push_back(group[entryOf(i)] == 0 ? 256 : group[entryOf(i)]);
     std::size_t best = 0;
     int bestDistance = 1 << 30;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t entry = kGroupHeaderSize + i * kGroupEntrySize;
-        const int width = group[entry] == 0 ? 256 : group[entry];
-        const int distance = std::abs(width - 32);
+        const int distance = std::abs(widths[i] - 32);
         if (distance < bestDistance) {
             best = i;
             bestDistance = distance;
         }
     }
-    const std::uint16_t id = Read16(group, kGroupHeaderSize + best * kGroupEntrySize + 12);
-    HRSRC imageResource = FindResourceA(instance, MAKEINTRESOURCEA(id), RT_ICON);
-    if (!imageResource)
+    const auto decode = [&](std::size_t i) -> std::optional<gfx::Bitmap> {
+        const std::uint16_t id = Read16(group, entryOf(i) + 12);
+        HRSRC imageResource = FindResourceA(instance, MAKEINTRESOURCEA(id), RT_ICON);
+        if (!imageResource)
+            return std::nullopt;
+        const auto* imageBytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(instance, imageResource)));
+        if (!imageBytes)
+            return std::nullopt;
+        std::string reason;
+        return DecodeIconImage({ imageBytes, SizeofResource(instance, imageResource) }, reason);
+    };
+    std::optional<gfx::Bitmap> drawn = decode(best);
+    if (!drawn)
         return nullptr;
-    const auto* imageBytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(instance, imageResource)));
-    if (!imageBytes)
-        return nullptr;
-    std::string reason;
-    auto image = DecodeIconImage({ imageBytes, SizeofResource(instance, imageResource) }, reason);
-    if (!image)
-        return nullptr;
-    return CreateIconFromBitmap(*image);
+    std::vector<gfx::Bitmap> images { std::move(*drawn) };
+    // Sizes no desktop asks for at this density are not even decoded. An
+    // image that cannot be read only leaves its size out: the desktop scales
+    // another one there, as it would for any size the icon lacks.
+    const int density = int(GetDpiForSystem());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i == best || !wnd::IconSideWanted(widths[i], widths, density))
+            continue;
+        if (std::optional<gfx::Bitmap> image = decode(i))
+            images.push_back(std::move(*image));
+    }
+    return CreateIconFromImages(std::move(images));
 }
 
 } // namespace

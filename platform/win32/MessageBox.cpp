@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,29 +21,90 @@ constexpr char kClassName[] = "NimboMessageBox";
 constexpr char kDefaultCaption[] = "Error";
 constexpr char kButtonText[] = "OK";
 
+// The box's measures on a screen of 96 dots per inch. On a denser screen
+// its font grows with the density, and every measure with the ratio of the
+// text heights that font has there and here, as a form's layout does: at a
+// fractional density (120, 144) the parts keep their proportions to text
+// that is drawn at a whole pixel size, so nothing is cut off and text stays
+// crisp.
+constexpr int kFontHeight = -11; // the dialog font of 8 points
+constexpr char kFontFace[] = "MS Sans Serif";
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
+constexpr int kButtonBorder = 1;
 constexpr int kMinimumWidth = 180;
+constexpr int kBaseDensity = 96;
 
 constexpr COLORREF kTextColor = RGB(0, 0, 0);
 constexpr COLORREF kIconRed = RGB(232, 17, 35);
 constexpr COLORREF kIconCross = RGB(255, 255, 255);
-constexpr COLORREF kButtonBorder = RGB(0, 120, 215); // the default button's border
+constexpr COLORREF kButtonBorderColor = RGB(0, 120, 215); // the default button's border
 constexpr COLORREF kButtonFace = RGB(225, 225, 225);
 constexpr COLORREF kButtonPressed = RGB(204, 228, 247);
 
-// What one box shows and how far it has got.
+// A font the box made for itself, deleted with the box.
+class OwnFont {
+public:
+    OwnFont() = default;
+    explicit OwnFont(int dotsPerInch)
+    {
+        LOGFONTA logFont {};
+        logFont.lfHeight = -((-kFontHeight * dotsPerInch + kBaseDensity / 2) / kBaseDensity);
+        logFont.lfWeight = FW_NORMAL;
+        logFont.lfCharSet = DEFAULT_CHARSET;
+        std::strncpy(logFont.lfFaceName, kFontFace, LF_FACESIZE - 1);
+        FFont = CreateFontIndirectA(&logFont);
+    }
+    ~OwnFont() { Release(); }
+    OwnFont(const OwnFont&) = delete;
+    OwnFont& operator=(const OwnFont&) = delete;
+    OwnFont& operator=(OwnFont&& other) noexcept
+    {
+        std::swap(FFont, other.FFont);
+        return *this;
+    }
+    HFONT Handle() const { return FFont; }
+
+    // The height of a line of text in this font, or 0.
+    int TextHeight() const
+    {
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(FFont));
+        TEXTMETRICA metrics {};
+        const int height = GetTextMetricsA(dc, &metrics) ? int(metrics.tmHeight) : 0;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return height;
+    }
+
+private:
+    void Release()
+    {
+        if (FFont)
+            DeleteObject(reinterpret_cast<HGDIOBJ>(FFont));
+        FFont = nullptr;
+    }
+    HFONT FFont = nullptr;
+};
+
+// What one box shows, where, and how far it has got.
 struct BoxState {
     std::vector<std::string> Lines;
     bool ErrorIcon = false;
+    OwnFont Font;
     int LineHeight = 0;
+    int Margin = kMargin;
+    int Border = kButtonBorder;
+    RECT Icon {};
     RECT Text {};
     RECT Button {};
     bool Pressed = false;
     bool Done = false;
 };
+
+SIZE Layout(BoxState& state, int dotsPerInch);
 
 BoxState* StateOf(HWND window)
 {
@@ -80,22 +142,26 @@ gfx::Color ToPixel(COLORREF color)
     return gfx::MakeColor(GetRValue(color), GetGValue(color), GetBValue(color));
 }
 
-// The error icon: a red disc with a white cross, antialiased by sampling
-// each pixel on a 4 x 4 grid, over whatever the DC already shows.
-void DrawErrorIcon(HDC dc, int left, int top)
+// The error icon: a red disc with a white cross filling the rectangle,
+// antialiased by sampling each pixel on a 4 x 4 grid, over whatever the DC
+// already shows. Drawn at its size rather than scaled, it stays sharp on a
+// dense screen.
+void DrawErrorIcon(HDC dc, const RECT& place)
 {
     win32::DeviceContext* context = win32::LookupDC(dc);
     if (!context || !context->Target)
         return;
+    const int size = place.right - place.left;
     constexpr int kSamples = 4;
-    constexpr double kCentre = kIconSize / 2.0;
-    constexpr double kRadius = kIconSize / 2.0 - 0.5;
-    constexpr double kArm = 6.5; // half the cross's extent
-    constexpr double kHalfStroke = 1.6; // half the cross's stroke width
-    const int iconX = left + context->Origin.X; // target coordinates
-    const int iconY = top + context->Origin.Y;
+    const double unit = size / double(kIconSize); // the drawing is made for 32 x 32
+    const double centre = size / 2.0;
+    const double radius = size / 2.0 - 0.5;
+    const double arm = 6.5 * unit; // half the cross's extent
+    const double halfStroke = 1.6 * unit; // half the cross's stroke width
+    const int iconX = place.left + context->Origin.X; // target coordinates
+    const int iconY = place.top + context->Origin.Y;
     const gfx::Rect area = gfx::Intersect(
-        gfx::Rect { iconX, iconY, kIconSize, kIconSize }, gfx::Intersect(context->Clip, context->Target->Bounds()));
+        gfx::Rect { iconX, iconY, size, size }, gfx::Intersect(context->Clip, context->Target->Bounds()));
     if (area.IsEmpty())
         return;
     gfx::Bitmap& target = *context->Target;
@@ -105,12 +171,12 @@ void DrawErrorIcon(HDC dc, int left, int top)
             int cross = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const double px = (x - iconX) + (sx + 0.5) / kSamples - kCentre;
-                    const double py = (y - iconY) + (sy + 0.5) / kSamples - kCentre;
-                    if (px * px + py * py > kRadius * kRadius)
+                    const double px = (x - iconX) + (sx + 0.5) / kSamples - centre;
+                    const double py = (y - iconY) + (sy + 0.5) / kSamples - centre;
+                    if (px * px + py * py > radius * radius)
                         continue;
-                    const bool onCross = std::abs(px) <= kArm && std::abs(py) <= kArm
-                        && (std::abs(px - py) <= kHalfStroke * 1.4142 || std::abs(px + py) <= kHalfStroke * 1.4142);
+                    const bool onCross = std::abs(px) <= arm && std::abs(py) <= arm
+                        && (std::abs(px - py) <= halfStroke * 1.4142 || std::abs(px + py) <= halfStroke * 1.4142);
                     (onCross ? cross : red)++;
                 }
             }
@@ -138,12 +204,13 @@ void Paint(HWND window, const BoxState& state)
         return;
     RECT client {};
     GetClientRect(window, &client);
-    const int footerTop = state.Button.top - kMargin;
+    const int footerTop = state.Button.top - state.Margin;
     Fill(dc, RECT { 0, 0, client.right, footerTop }, GetSysColor(COLOR_WINDOW));
     Fill(dc, RECT { 0, footerTop, client.right, client.bottom }, GetSysColor(COLOR_BTNFACE));
     if (state.ErrorIcon)
-        DrawErrorIcon(dc, kMargin, kMargin);
+        DrawErrorIcon(dc, state.Icon);
 
+    const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(state.Font.Handle()));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kTextColor);
     for (std::size_t i = 0; i < state.Lines.size(); ++i) {
@@ -152,11 +219,14 @@ void Paint(HWND window, const BoxState& state)
         DrawTextA(dc, state.Lines[i].c_str(), -1, &line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
 
-    Fill(dc, state.Button, kButtonBorder);
-    const RECT face { state.Button.left + 1, state.Button.top + 1, state.Button.right - 1, state.Button.bottom - 1 };
+    Fill(dc, state.Button, kButtonBorderColor);
+    const int border = state.Border;
+    const RECT face { state.Button.left + border, state.Button.top + border, state.Button.right - border,
+        state.Button.bottom - border };
     Fill(dc, face, state.Pressed ? kButtonPressed : kButtonFace);
     RECT label = state.Button;
     DrawTextA(dc, kButtonText, -1, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
     EndPaint(window, &paint);
 }
 
@@ -213,6 +283,18 @@ LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 Finish(*state);
         }
         return 0;
+    case WM_DPICHANGED: {
+        // Laid out again for the new density, about the same centre.
+        RECT bounds {};
+        GetWindowRect(window, &bounds);
+        const SIZE size = Layout(*state, LOWORD(wParam));
+        const int centreX = (bounds.left + bounds.right) / 2;
+        const int centreY = (bounds.top + bounds.bottom) / 2;
+        SetWindowPos(window, nullptr, centreX - size.cx / 2, centreY - size.cy / 2, size.cx, size.cy,
+            SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
     case WM_CLOSE:
         Finish(*state);
         return 0;
@@ -237,10 +319,27 @@ bool EnsureClass()
     return RegisterClassExA(&windowClass) != 0;
 }
 
-// Measures the text and places text and button; returns the client size.
-SIZE Layout(BoxState& state)
+// Makes the font for the density, measures the text and places icon, text
+// and button; returns the client size.
+SIZE Layout(BoxState& state, int dotsPerInch)
 {
+    state.Font = OwnFont(dotsPerInch);
+    const int textHeight = state.Font.TextHeight();
+    const int baseTextHeight = OwnFont(kBaseDensity).TextHeight();
+    const auto scaled = [&](int value) {
+        if (textHeight <= 0 || baseTextHeight <= 0)
+            return (value * dotsPerInch + kBaseDensity / 2) / kBaseDensity;
+        return (value * textHeight + baseTextHeight / 2) / baseTextHeight;
+    };
+    state.Margin = scaled(kMargin);
+    state.Border = std::max(1, scaled(kButtonBorder));
+    const int margin = state.Margin;
+    const int iconSize = scaled(kIconSize);
+    const int buttonWidth = scaled(kButtonWidth);
+    const int buttonHeight = scaled(kButtonHeight);
+
     const HDC screen = GetDC(nullptr);
+    const HGDIOBJ oldFont = SelectObject(screen, reinterpret_cast<HGDIOBJ>(state.Font.Handle()));
     int textWidth = 0;
     SIZE probe {};
     GetTextExtentPoint32A(screen, "Ay", 2, &probe);
@@ -250,18 +349,25 @@ SIZE Layout(BoxState& state)
         if (!line.empty() && GetTextExtentPoint32A(screen, line.c_str(), int(line.size()), &extent))
             textWidth = std::max<int>(textWidth, extent.cx);
     }
+    SIZE label {};
+    GetTextExtentPoint32A(screen, kButtonText, int(std::strlen(kButtonText)), &label);
+    SelectObject(screen, oldFont);
     ReleaseDC(nullptr, screen);
 
-    const int textLeft = state.ErrorIcon ? kMargin + kIconSize + kMargin : kMargin;
-    const int textHeight = state.LineHeight * int(state.Lines.size());
-    const int contentHeight = std::max(state.ErrorIcon ? kIconSize : 0, textHeight);
-    const int width = std::max({ textLeft + textWidth + kMargin, kButtonWidth + 2 * kMargin, kMinimumWidth });
-    const int textTop = kMargin + (contentHeight - textHeight) / 2;
-    state.Text = RECT { textLeft, textTop, textLeft + textWidth, textTop + textHeight };
-    const int buttonTop = kMargin + contentHeight + 2 * kMargin;
-    const int buttonLeft = (width - kButtonWidth) / 2;
-    state.Button = RECT { buttonLeft, buttonTop, buttonLeft + kButtonWidth, buttonTop + kButtonHeight };
-    return SIZE { width, buttonTop + kButtonHeight + kMargin };
+    state.Icon = state.ErrorIcon ? RECT { margin, margin, margin + iconSize, margin + iconSize } : RECT {};
+    const int textLeft = state.ErrorIcon ? margin + iconSize + margin : margin;
+    const int textHeightAll = state.LineHeight * int(state.Lines.size());
+    const int contentHeight = std::max(state.ErrorIcon ? iconSize : 0, textHeightAll);
+    // The button holds its label with a margin on either side even where the
+    // font is wider than the scaled button expects.
+    const int wideButton = std::max(buttonWidth, int(label.cx) + 2 * margin);
+    const int width = std::max({ textLeft + textWidth + margin, wideButton + 2 * margin, scaled(kMinimumWidth) });
+    const int textTop = margin + (contentHeight - textHeightAll) / 2;
+    state.Text = RECT { textLeft, textTop, textLeft + textWidth, textTop + textHeightAll };
+    const int buttonTop = margin + contentHeight + 2 * margin;
+    const int buttonLeft = (width - wideButton) / 2;
+    state.Button = RECT { buttonLeft, buttonTop, buttonLeft + wideButton, buttonTop + buttonHeight };
+    return SIZE { width, buttonTop + buttonHeight + margin };
 }
 
 // Keeps the other windows disabled while the box runs, and gives them back
@@ -318,7 +424,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     BoxState state;
     state.Lines = SplitLines(text);
     state.ErrorIcon = (type & 0xF0) == MB_ICONERROR;
-    const SIZE size = Layout(state);
+    const SIZE size = Layout(state, int(GetDpiForSystem()));
 
     int x = CW_USEDEFAULT;
     int y = 0;

@@ -34,6 +34,19 @@ std::map<wnd::Handle, WindowIcons>& IconsOfWindows()
     return icons;
 }
 
+// What a top-level shows the desktop of its icons: every image of the big
+// one, then those of the small one (the window layer keeps the first of
+// each size).
+std::vector<gfx::Bitmap> ShownIcons(HICON big, HICON small)
+{
+    std::vector<gfx::Bitmap> images;
+    for (const HICON icon : { big, small }) {
+        const std::span<const gfx::Bitmap> some = win32::IconImages(icon);
+        images.insert(images.end(), some.begin(), some.end());
+    }
+    return images;
+}
+
 // The default size of a top-level window created with CW_USEDEFAULT.
 constexpr gfx::Size kDefaultWindowSize { 640, 480 };
 
@@ -88,11 +101,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         height = child ? 0 : std::min(kDefaultWindowSize.Height, screen.Height);
     }
     spec.Bounds = { x, y, width, height };
+    std::vector<gfx::Bitmap> icons;
     if (!child) {
-        const gfx::Bitmap* icon = win32::IconBitmap(reinterpret_cast<HICON>(entry->Icon));
-        if (!icon)
-            icon = win32::IconBitmap(reinterpret_cast<HICON>(entry->SmallIcon));
-        spec.Icon = icon;
+        icons = ShownIcons(reinterpret_cast<HICON>(entry->Icon), reinterpret_cast<HICON>(entry->SmallIcon));
+        spec.Icons = icons;
     }
 
     CREATESTRUCTA create {};
@@ -543,10 +555,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         HICON& slot = wParam == ICON_SMALL ? icons.Small : icons.Big;
         const HICON old = slot;
         slot = reinterpret_cast<HICON>(lParam);
-        const gfx::Bitmap* shown = win32::IconBitmap(icons.Big);
-        if (!shown)
-            shown = win32::IconBitmap(icons.Small);
-        desktop->SetIcon(handle, shown);
+        desktop->SetIcon(handle, ShownIcons(icons.Big, icons.Small));
         return reinterpret_cast<LRESULT>(old);
     }
     case WM_GETICON: {

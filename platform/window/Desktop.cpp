@@ -46,7 +46,61 @@ int ClampSize(int value)
     return std::clamp(value, 0, gfx::Bitmap::kMaxDimension);
 }
 
+// The largest icon a desktop asks for: the size icon themes stop at.
+constexpr int kMaxIconSide = 256;
+// The largest a desktop draws a window's icon at 96 dots per inch.
+constexpr int kLargestIconAt96 = 64;
+constexpr int kBaseDensity = 96;
+
+// What the backend is given of an icon: one image for each size, the first
+// of that size (the one the icon is drawn with comes first), smallest first.
+// The desktop picks the size it draws at, and scales only where none fits.
+std::vector<gfx::Bitmap> IconSizes(std::span<const gfx::Bitmap> images)
+{
+    std::vector<gfx::Bitmap> kept;
+    for (const gfx::Bitmap& image : images) {
+        if (image.IsEmpty() || image.Width() > kMaxIconSide || image.Height() > kMaxIconSide)
+            continue;
+        const bool known = std::any_of(kept.begin(), kept.end(),
+            [&](const gfx::Bitmap& other) { return other.Dimensions() == image.Dimensions(); });
+        if (!known)
+            kept.push_back(image);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const gfx::Bitmap& a, const gfx::Bitmap& b) {
+        return std::pair(a.Width(), a.Height()) < std::pair(b.Width(), b.Height());
+    });
+    return kept;
+}
+
+// Of an icon's images (one a size), those a desktop at this density asks for.
+std::vector<gfx::Bitmap> WantedIcons(const std::vector<gfx::Bitmap>& icons, int dotsPerInch)
+{
+    std::vector<int> sides;
+    for (const gfx::Bitmap& icon : icons)
+        sides.push_back(std::max(icon.Width(), icon.Height()));
+    std::vector<gfx::Bitmap> wanted;
+    for (const gfx::Bitmap& icon : icons) {
+        if (IconSideWanted(std::max(icon.Width(), icon.Height()), sides, dotsPerInch))
+            wanted.push_back(icon);
+    }
+    return wanted;
+}
+
 } // namespace
+
+bool IconSideWanted(int side, std::span<const int> sides, int dotsPerInch)
+{
+    const int largest = (kLargestIconAt96 * std::max(dotsPerInch, kBaseDensity) + kBaseDensity - 1) / kBaseDensity;
+    if (side <= largest)
+        return true;
+    // Above that, only the smallest side that covers it, and only when no
+    // side meets it exactly.
+    for (const int other : sides) {
+        if (other >= largest && other < side)
+            return false;
+    }
+    return true;
+}
 
 Desktop::Desktop(backend::Backend& backend, Caller caller)
     : FBackend(backend)
@@ -140,10 +194,7 @@ Handle Desktop::CreateWindow(const CreateSpec& spec)
             record->Bounds.Y = (screen.Height - record->Bounds.Height) / 2;
             record->Top->CenterOnOpen = true;
         }
-        if (spec.Icon) {
-            record->Top->Icon = *spec.Icon;
-            record->Top->HasIcon = true;
-        }
+        record->Top->Icons = IconSizes(spec.Icons);
     }
 
     const gfx::Size size { record->Bounds.Width, record->Bounds.Height };
@@ -355,7 +406,8 @@ void Desktop::OpenNative(Window& record)
     spec.Minimizable = (record.Style & style::MinimizeBox) != 0;
     spec.Maximizable = (record.Style & style::MaximizeBox) != 0;
     spec.CenterFrame = top.CenterOnOpen;
-    spec.Icon = top.HasIcon ? &top.Icon : nullptr;
+    const std::vector<gfx::Bitmap> icons = WantedIcons(top.Icons, FSettings.DotsPerInch);
+    spec.Icons = icons;
     if (const Window* owner = Find(record.Owner); owner && owner->Top)
         spec.Owner = owner->Top->Native;
     top.Native = FBackend.OpenWindow(spec);
@@ -513,7 +565,7 @@ bool Desktop::SetText(Handle window, std::string_view text)
     return true;
 }
 
-bool Desktop::SetIcon(Handle window, const gfx::Bitmap* icon)
+bool Desktop::SetIcon(Handle window, std::span<const gfx::Bitmap> images)
 {
     Window* record = Require(window);
     if (!record)
@@ -523,8 +575,7 @@ bool Desktop::SetIcon(Handle window, const gfx::Bitmap* icon)
     // NOTE: the backend takes the icon when it opens the window, which
     // happens at the first showing; an icon set later is kept for a new
     // backend window but does not reach one that is already open.
-    record->Top->HasIcon = icon != nullptr;
-    record->Top->Icon = icon ? *icon : gfx::Bitmap();
+    record->Top->Icons = IconSizes(images);
     return true;
 }
 

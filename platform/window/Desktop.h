@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,13 @@ namespace wnd {
 
 class AccessiblePublisher;
 
+// Whether a desktop at this density asks for a window icon of this side,
+// given every side the icon has: desktops draw window icons up to 64 pixels
+// at 96 dots per inch (menus, task bars, title bars, switchers) and in
+// proportion on denser screens, so every side up to the first that covers
+// that is wanted, and none beyond, which would only cost time at start-up.
+bool IconSideWanted(int side, std::span<const int> sides, int dotsPerInch);
+
 struct CreateSpec {
     std::string ClassName;
     std::string Title;
@@ -30,7 +38,7 @@ struct CreateSpec {
     std::uint32_t ExStyle = 0;
     gfx::Rect Bounds; // screen for a top-level, parent's client area for a child
     bool DefaultPosition = false; // a top-level: centred by the backend, frame included
-    const gfx::Bitmap* Icon = nullptr; // a top-level's icon, copied
+    std::span<const gfx::Bitmap> Icons; // a top-level's icon at its sizes, copied
     Handle Parent = Handle::None; // parent of a child, owner of a top-level
     std::uintptr_t Id = 0;
     std::uintptr_t Instance = 0;
@@ -103,7 +111,9 @@ public:
     bool SetParent(Handle child, Handle parent);
     // Puts a window above its siblings (a top-level: above the others of its band).
     bool BringToTop(Handle window);
-    bool SetIcon(Handle window, const gfx::Bitmap* icon);
+    // A top-level's icon: its images, of which the first of each size is
+    // kept (none: no icon).
+    bool SetIcon(Handle window, std::span<const gfx::Bitmap> images);
     Handle WindowFromPoint(gfx::Point screen) const { return FTable.WindowFromPoint(screen); }
 
     // Messages.

@@ -40,8 +40,7 @@ struct TopLevelState {
     bool Minimized = false;
     bool CenterOnOpen = false;
     bool NativeShown = false; // the backend shows the window
-    gfx::Bitmap Icon;
-    bool HasIcon = false;
+    std::vector<gfx::Bitmap> Icons; // one image a size, smallest first
 };
 
 // One window. Bounds is the client area: in screen coordinates for a

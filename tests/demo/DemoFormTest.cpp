@@ -1,6 +1,7 @@
 #include "demo/Unit1.h"
 #include "forms/FormParser.h"
 #include "platform/gfx/Bmp.h"
+#include "platform/gfx/Png.h"
 #include "platform/win32/Resources.h"
 #include "tests/vcl/VclTestApp.h"
 #include "vcl/Exceptions.h"
@@ -275,6 +276,43 @@ TEST_F(DemoFormTest, FirstPaintShowsEachControlsFrameAndMark)
     ExpectGlyph(Form1->NimboCheck4, "NimboCheck4", stNormal, false);
     ExpectGlyph(Form1->NimboCheck5, "NimboCheck5", stNormal, false);
     ExpectGlyph(Form1->NimboCheck6, "NimboCheck6", stNormal, false, 3);
+}
+
+// The window hands the desktop its icon at every size a desktop asks for at
+// 96 dots per inch: at 32 x 32 the program's own 16-colour picture, elsewhere
+// the picture the desktop's icon theme installs for that size, pixel for
+// pixel, not one scaled.
+TEST_F(DemoFormTest, TheWindowOffersItsIconAtTheSizesOfTheDesktop)
+{
+    ShowForm();
+    const backend::NativeId native = app.Host().Native(Form1->WindowHandle());
+    const auto info = app.Screen().Window(native);
+    ASSERT_TRUE(info);
+    std::vector<int> sides;
+    for (const gfx::Size size : info->IconSizes) {
+        EXPECT_EQ(size.Width, size.Height);
+        sides.push_back(size.Width);
+    }
+    EXPECT_EQ(sides, (std::vector<int> { 16, 22, 24, 32, 48, 64 }));
+
+    const gfx::Bitmap* own = app.Screen().Icon(native, { 32, 32 });
+    ASSERT_NE(own, nullptr);
+    std::set<gfx::Color> colours;
+    for (int y = 0; y < 32; ++y)
+        for (const gfx::Color pixel : own->Row(y))
+            colours.insert(pixel);
+    EXPECT_LE(colours.size(), 17u) << "16 colours and transparent";
+    EXPECT_TRUE(colours.contains(0u));
+
+    for (const int side : { 16, 22, 24, 48, 64 }) {
+        const std::string name = std::to_string(side) + "x" + std::to_string(side) + ".png";
+        SCOPED_TRACE(name);
+        std::ifstream file(std::filesystem::path(NIMBO_SOURCE_DIR) / "demo/icons" / name, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const gfx::Bitmap* shown = app.Screen().Icon(native, { side, side });
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(*shown == gfx::DecodePng(bytes, side));
+    }
 }
 
 TEST_F(DemoFormTest, ClickOnARadioMovesTheDotWithinTheGroupOnly)

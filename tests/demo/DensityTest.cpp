@@ -1,5 +1,6 @@
 #include "demo/Unit1.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/Icons.h"
 #include "platform/win32/Text.h"
 #include "tests/vcl/VclTestApp.h"
 #include "vcl/Screen.h"
@@ -201,6 +202,45 @@ TEST_F(DensityChangeTest, ARunningFormRescalesInPlaceAndComesBackWhole)
     }
     EXPECT_EQ(Form1->NimboCheck1->GlyphHeight(), 13);
     EXPECT_EQ(Form1->NimboCheck1->Font()->Height(), -11);
+}
+
+// Desktops draw icons larger on a denser screen: the program's icon, loaded
+// there, offers its sizes up to the first that covers 64 pixels at 96 dots
+// per inch, and larger ones are not even decoded.
+TEST(DemoIconDensity, TheIconGoesAsLargeAsTheDesktopDrawsIt)
+{
+    const struct {
+        int dpi;
+        std::vector<int> sides;
+    } cases[] = {
+        { 96, { 16, 22, 24, 32, 48, 64 } },
+        { 120, { 16, 22, 24, 32, 48, 64, 128 } },
+        { 144, { 16, 22, 24, 32, 48, 64, 128 } },
+        { 192, { 16, 22, 24, 32, 48, 64, 128 } },
+        { 288, { 16, 22, 24, 32, 48, 64, 128, 256 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        test::HeadlessHost host;
+        backend::DesktopSettings settings;
+        settings.DotsPerInch = c.dpi;
+        host.Backend().ChangeSettings(settings);
+        host.Pump();
+        const HICON icon = LoadIconA(nullptr, "MAINICON");
+        ASSERT_NE(icon, nullptr);
+        test::MessageRecorder recorder;
+        const HWND window = recorder.CreateTopLevel({ 0, 0, 50, 50 }, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);
+        SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        ShowWindow(window, SW_SHOW);
+        const auto info = host.Backend().Window(host.Native(window));
+        ASSERT_TRUE(info);
+        std::vector<int> sides;
+        for (const gfx::Size size : info->IconSizes)
+            sides.push_back(size.Width);
+        EXPECT_EQ(sides, c.sides);
+        DestroyWindow(window);
+        DestroyIcon(icon);
+    }
 }
 
 } // namespace

@@ -195,7 +195,7 @@ public:
         spec.Resizable = false;
         spec.Maximizable = false;
         spec.CenterFrame = true;
-        spec.Icon = &icon;
+        spec.Icons = std::span(&icon, 1);
         FFrame = FBackend.OpenWindow(spec);
         FBackend.Show(FFrame, activate);
     }

@@ -65,6 +65,23 @@ demo_strip() { echo "$DEMO_SKINS/${DEMO_STRIP[$1]}.bmp"; }
 # demo_shot NAME: a screenshot in $E2E_DIR/NAME.ppm, the form the helper reads.
 demo_shot() { import -window root -depth 8 "$E2E_DIR/$1.ppm"; }
 
+# demo_icon WID: the window's _NET_WM_ICON, one value a line, in DEMO_ICON,
+# and the size of each of its images ("16x16 32x32 ") in DEMO_ICON_SIZES.
+demo_icon() {
+    # xprop shows 250000 bytes of a property unless told otherwise.
+    DEMO_ICON=$(xprop -id "$1" -len 1000000 -notype -f _NET_WM_ICON 32x _NET_WM_ICON | sed 's/^[^=]*= *//' \
+        | tr -d ' ' | tr ',' '\n')
+    DEMO_ICON_SIZES=""
+    local words at=0 w h
+    mapfile -t words <<<"$DEMO_ICON"
+    while ((at + 1 < ${#words[@]})); do
+        w=$((words[at])) h=$((words[at + 1]))
+        DEMO_ICON_SIZES+="${w}x$h "
+        at=$((at + 2 + w * h))
+    done
+    ((at == ${#words[@]})) || DEMO_ICON_SIZES+="(the last image is cut short)"
+}
+
 # demo_read_looks SHOT: what every control shows in $E2E_DIR/SHOT.ppm, into
 # DEMO_SEEN (the looks that fit, or "none").
 demo_read_looks() {

@@ -130,6 +130,10 @@ at_192_and_back() {
         test $((h192 * 10)) -ge $((h96 * 17)) -a $((h192 * 10)) -le $((h96 * 23))
     e2e_check "at 192: the caption is about twice as wide ($w96 -> $w192)" \
         test $((w192 * 10)) -ge $((w96 * 17)) -a $((w192 * 10)) -le $((w96 * 23))
+    # Desktops draw icons twice as large here too: the window offers its
+    # icon up to 128 pixels.
+    demo_icon "$DEMO_WID"
+    e2e_expect_eq "at 192: the icon's sizes" "$DEMO_ICON_SIZES" "16x16 22x22 24x24 32x32 48x48 64x64 128x128 "
 
     # Back to 96 while it runs: the window shrinks around its centre to the
     # size it has when started at 96.

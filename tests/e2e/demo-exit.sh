@@ -11,15 +11,15 @@ source "$(dirname "$0")/demo-common.sh"
 # shows as dark pixels there. Prints the darkest grey level (0..255) of the
 # area of the box BOX_WID in a fresh screenshot.
 darkest_in_message_area() {
-    local box=$1 x y w
+    local box=$1 scale=${2:-1} x y w
     x=$(e2e_geometry "$box" x)
     y=$(e2e_geometry "$box" y)
     w=$(e2e_geometry "$box" width)
-    # The icon is 32 pixels square with margins of 12: the text starts right
-    # of x 56 and lies within its height.
+    # The icon is 32 pixels square with margins of 12 (times the density's
+    # scale): the text starts right of x 56 and lies within its height.
     demo_shot box
-    convert "$E2E_DIR/box.ppm" -crop "$((w - 56 - 4))x44+$((x + 56))+$y" +repage -colorspace gray \
-        -format '%[fx:int(255*minima+0.5)]' info:
+    convert "$E2E_DIR/box.ppm" -crop "$((w - 60 * scale))x$((44 * scale))+$((x + 56 * scale))+$y" +repage \
+        -colorspace gray -format '%[fx:int(255*minima+0.5)]' info:
 }
 
 box_is_active() { [ "$(e2e_root_prop _NET_ACTIVE_WINDOW)" == "window id # $(e2e_hex_id "$1")" ]; }
@@ -48,9 +48,38 @@ damaged_form() {
     local darkest
     darkest=$(darkest_in_message_area "$BOX")
     e2e_check "damaged: the box shows a text (darkest grey $darkest)" test "$darkest" -lt 100
+    BOX_W96=$(e2e_geometry "$BOX" width)
+    BOX_H96=$(e2e_geometry "$BOX" height)
     confirm damaged
     # A sanitizer build adds its statistics of suppressed leaks; nothing else may come.
     e2e_expect_eq "damaged: nothing on the terminal" "$(demo_terminal damaged)" ""
+}
+
+# The same box on a screen of 192 dots per inch (the Xft.dpi resource): its
+# font, icon, margins and button, and so the whole box, twice as large.
+damaged_form_at_192() {
+    xrdb -merge <<<'Xft.dpi: 192'
+    start_failing dense e2e-demo-damaged || return
+    local w h
+    w=$(e2e_geometry "$BOX" width)
+    h=$(e2e_geometry "$BOX" height)
+    e2e_check "at 192: the box about twice as wide ($w, $BOX_W96 at 96)" \
+        test $((w * 100)) -ge $((BOX_W96 * 185)) -a $((w * 100)) -le $((BOX_W96 * 215))
+    e2e_check "at 192: the box about twice as high ($h, $BOX_H96 at 96)" \
+        test $((h * 100)) -ge $((BOX_H96 * 185)) -a $((h * 100)) -le $((BOX_H96 * 215))
+    local darkest
+    darkest=$(darkest_in_message_area "$BOX" 2)
+    e2e_check "at 192: the text where the scaled layout puts it (darkest grey $darkest)" test "$darkest" -lt 100
+    # The icon's red disc spans 64 pixels from the scaled margin of 24.
+    local x y
+    x=$(e2e_geometry "$BOX" x)
+    y=$(e2e_geometry "$BOX" y)
+    e2e_expect_pixels "$E2E_DIR/box.ppm" 40 \
+        "at 192: the icon's disc left of its cross:$((x + 24 + 8)):$((y + 24 + 32)):232:17:35" \
+        "at 192: the icon's disc right of its cross:$((x + 24 + 52)):$((y + 24 + 32)):232:17:35" \
+        "at 192: the button's border 24 above the bottom:$((x + w / 2)):$((y + h - 24 - 1)):0:120:215"
+    confirm dense
+    xrdb -remove
 }
 
 thrown_at_startup() {
@@ -85,5 +114,6 @@ e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
 damaged_form
 thrown_at_startup
+damaged_form_at_192
 no_display
 e2e_finish

@@ -9,14 +9,25 @@ check_properties() {
     e2e_expect_eq "Latin-1 title" "$(e2e_prop "$DEMO_WID" WM_NAME)" "\"$DEMO_TITLE\""
     e2e_expect_eq "WM_CLASS: the program, then the form's class" "$(e2e_prop "$DEMO_WID" WM_CLASS)" \
         '"nimbo-demo", "TForm1"'
-    # The icon: width and height, then 32 x 32 pixels as ARGB, some of them
-    # transparent (the icon's mask) and some opaque.
-    local icon
-    icon=$(e2e_prop "$DEMO_WID" _NET_WM_ICON 32x | tr -d ' ' | tr ',' '\n')
-    e2e_expect_eq "icon 32 x 32" "$(sed -n '1,2p' <<<"$icon" | tr '\n' ' ')" "0x20 0x20 "
-    e2e_expect_eq "icon holds one image" "$(wc -l <<<"$icon")" "$((2 + 32 * 32))"
-    e2e_check "icon has opaque pixels" grep -q '^0xff' <<<"$(sed -n '3,$p' <<<"$icon")"
-    e2e_check "icon has transparent pixels" grep -q '^0x0$\|^0x0[0-9a-f]\{6\}$' <<<"$(sed -n '3,$p' <<<"$icon")"
+    # The icon, at every size a desktop asks for at 96 dots per inch: at
+    # 32 x 32 the program's own picture (some pixels transparent, its mask,
+    # and some opaque); at the other sizes the icon theme's picture, whose
+    # anti-aliased edges are partly transparent.
+    demo_icon "$DEMO_WID"
+    e2e_expect_eq "icon sizes" "$DEMO_ICON_SIZES" "16x16 22x22 24x24 32x32 48x48 64x64 "
+    local icon=$DEMO_ICON
+    # xprop leaves out leading zeros: up to six digits is transparent, eight
+    # beginning with ff opaque, and the rest partly transparent.
+    local transparent='^0x[0-9a-f]\{1,6\}$' opaque='^0xff[0-9a-f]\{6\}$'
+    local partly='^0x[0-9a-f]\{7\}$\|^0x\([0-9a-e][0-9a-f]\|f[0-9a-e]\)[0-9a-f]\{6\}$'
+    local own large
+    own=$(awk -v from=$((3 + 258 + 486 + 578)) 'NR >= from && NR < from + 32 * 32' <<<"$icon")
+    large=$(awk -v from=$((3 + 258 + 486 + 578 + 1026 + 2306)) 'NR >= from && NR < from + 64 * 64' <<<"$icon")
+    e2e_check "the 32 x 32 image has opaque pixels" grep -q "$opaque" <<<"$own"
+    e2e_check "the 32 x 32 image has transparent pixels" grep -q "$transparent" <<<"$own"
+    e2e_check "the 32 x 32 image is the 16-colour one: no partly transparent pixel" \
+        bash -c '! grep -q "$2" <<<"$1"' _ "$own" "$partly"
+    e2e_check "the 64 x 64 image has partly transparent edges" grep -q "$partly" <<<"$large"
 }
 
 check_size_and_place() {

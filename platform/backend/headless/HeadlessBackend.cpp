@@ -63,10 +63,10 @@ NativeId HeadlessBackend::OpenWindow(const WindowSpec& spec)
     window.Info.Minimizable = spec.Minimizable;
     window.Info.Maximizable = spec.Maximizable;
     window.Info.Owner = spec.Owner;
-    if (spec.Icon) {
-        window.Icon = *spec.Icon;
-        window.Info.HasIcon = true;
-    }
+    window.Icons.assign(spec.Icons.begin(), spec.Icons.end());
+    for (const gfx::Bitmap& icon : window.Icons)
+        window.Info.IconSizes.push_back(icon.Dimensions());
+    window.Info.HasIcon = !window.Icons.empty();
     // No decorations here: the frame is the client area, so centring the
     // frame centres the client area.
     if (spec.Kind == WindowKind::Frame && spec.CenterFrame) {
@@ -498,6 +498,18 @@ std::optional<HeadlessBackend::WindowInfo> HeadlessBackend::Window(NativeId wind
     if (!record)
         return std::nullopt;
     return record->Info;
+}
+
+const gfx::Bitmap* HeadlessBackend::Icon(NativeId window, gfx::Size size) const
+{
+    const NativeWindow* record = FindWindow(window);
+    if (!record)
+        return nullptr;
+    for (const gfx::Bitmap& icon : record->Icons) {
+        if (icon.Dimensions() == size)
+            return &icon;
+    }
+    return nullptr;
 }
 
 const gfx::Bitmap* HeadlessBackend::Presented(NativeId window) const

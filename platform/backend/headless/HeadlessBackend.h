@@ -46,6 +46,7 @@ public:
         bool Minimizable = false;
         bool Maximizable = false;
         bool HasIcon = false;
+        std::vector<gfx::Size> IconSizes; // of the icon's images, in the order given
         NativeId Owner = kNoWindow;
         std::uint8_t Alpha = 255;
         int PresentCount = 0;
@@ -116,6 +117,8 @@ public:
     // Queries.
     std::vector<WindowInfo> Windows() const; // stacking order, bottom first
     std::optional<WindowInfo> Window(NativeId window) const;
+    // The icon's image of that size, or null.
+    const gfx::Bitmap* Icon(NativeId window, gfx::Size size) const;
     // The last image presented to a frame (its client area) or the content of an overlay.
     const gfx::Bitmap* Presented(NativeId window) const;
     int PresentCount(NativeId window) const;
@@ -131,7 +134,7 @@ private:
     struct NativeWindow {
         WindowInfo Info;
         gfx::Bitmap Image;
-        gfx::Bitmap Icon;
+        std::vector<gfx::Bitmap> Icons;
     };
 
     NativeWindow* FindWindow(NativeId window);

@@ -241,17 +241,35 @@ std::array<long, 5> MotifHints(bool resizable, bool minimizable, bool maximizabl
     return { mwm::HintsFunctions | mwm::HintsDecorations, functions, decorations, 0, 0 };
 }
 
-std::vector<long> IconProperty(const gfx::Bitmap& icon)
+std::vector<long> IconProperty(std::span<const gfx::Bitmap> icons, std::size_t maxLongs)
 {
-    if (icon.IsEmpty() || icon.Width() > kMaxIconSide || icon.Height() > kMaxIconSide)
-        return {};
+    const auto longsOf
+        = [](const gfx::Bitmap& icon) { return 2 + std::size_t(icon.Width()) * std::size_t(icon.Height()); };
+    std::vector<const gfx::Bitmap*> kept;
+    std::size_t total = 0;
+    for (const gfx::Bitmap& icon : icons) {
+        if (icon.IsEmpty() || icon.Width() > kMaxIconSide || icon.Height() > kMaxIconSide)
+            continue;
+        kept.push_back(&icon);
+        total += longsOf(icon);
+    }
+    // Without the largest sizes a window manager scales a smaller one up,
+    // which beats a property the server refuses and no icon at all.
+    while (total > maxLongs && !kept.empty()) {
+        const auto largest = std::max_element(kept.begin(), kept.end(),
+            [&](const gfx::Bitmap* a, const gfx::Bitmap* b) { return longsOf(*a) < longsOf(*b); });
+        total -= longsOf(**largest);
+        kept.erase(largest);
+    }
     std::vector<long> data;
-    data.reserve(2 + std::size_t(icon.Width()) * std::size_t(icon.Height()));
-    data.push_back(icon.Width());
-    data.push_back(icon.Height());
-    for (int y = 0; y < icon.Height(); ++y) {
-        for (const gfx::Color pixel : icon.Row(y))
-            data.push_back(static_cast<long>(static_cast<unsigned long>(pixel)));
+    data.reserve(total);
+    for (const gfx::Bitmap* icon : kept) {
+        data.push_back(icon->Width());
+        data.push_back(icon->Height());
+        for (int y = 0; y < icon->Height(); ++y) {
+            for (const gfx::Color pixel : icon->Row(y))
+                data.push_back(static_cast<long>(static_cast<unsigned long>(pixel)));
+        }
     }
     return data;
 }

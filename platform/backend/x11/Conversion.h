@@ -63,10 +63,11 @@ std::string Utf8FromCp1252(std::string_view text);
 // input mode, status. Moving and closing are always allowed.
 std::array<long, 5> MotifHints(bool resizable, bool minimizable, bool maximizable);
 
-// _NET_WM_ICON data: width, height, then one 0xAARRGGBB value per pixel in
-// the low 32 bits of a long, rows top-down. Empty for an empty or absurdly
-// large image.
-std::vector<long> IconProperty(const gfx::Bitmap& icon);
+// _NET_WM_ICON data: for each image, width, height, then one 0xAARRGGBB
+// value per pixel in the low 32 bits of a long, rows top-down. Empty or
+// absurdly large images are left out, and so are the largest ones while the
+// whole would be more than maxLongs values (what one request can carry).
+std::vector<long> IconProperty(std::span<const gfx::Bitmap> icons, std::size_t maxLongs);
 inline constexpr int kMaxIconSide = 256;
 
 // The room a window manager's frame takes around the client area.

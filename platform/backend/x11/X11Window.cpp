@@ -61,8 +61,14 @@ NativeId X11Backend::OpenFrame(const WindowSpec& spec)
     Atom protocols[] = { FAtoms.WmDeleteWindow, FAtoms.NetWmPing };
     XSetWMProtocols(FDisplay, record->Handle, protocols, int(std::size(protocols)));
     SetNetWmProperties(record->Handle, FAtoms.NetWmWindowTypeNormal);
-    if (spec.Icon) {
-        const std::vector<long> icon = x11::IconProperty(*spec.Icon);
+    if (!spec.Icons.empty()) {
+        // A ChangeProperty request takes six units of four bytes before its data.
+        constexpr long kChangePropertyHeader = 6;
+        long maxRequest = XExtendedMaxRequestSize(FDisplay);
+        if (maxRequest == 0)
+            maxRequest = XMaxRequestSize(FDisplay);
+        const std::vector<long> icon
+            = x11::IconProperty(spec.Icons, std::size_t(std::max(0L, maxRequest - kChangePropertyHeader)));
         if (!icon.empty()) {
             XChangeProperty(FDisplay, record->Handle, FAtoms.NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
                 reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));

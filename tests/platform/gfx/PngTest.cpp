@@ -67,6 +67,38 @@ TEST(EncodePng, EmptyBitmapIsRefused)
     EXPECT_THROW(gfx::EncodePng(Bitmap(3, 0)), gfx::Error);
 }
 
+TEST(DecodePng, ReadsWhatEncodeWrites)
+{
+    EXPECT_EQ(gfx::DecodePng(gfx::EncodePng(Sample()), 3), Sample());
+    // An RGB file has no alpha: every pixel comes back opaque.
+    const Bitmap opaque = gfx::DecodePng(gfx::EncodePng(Sample(), gfx::PngAlpha::Opaque), 3);
+    EXPECT_EQ(opaque.Pixel(2, 0), 0xFF000000u);
+    EXPECT_EQ(opaque.Pixel(1, 1), 0xFF404040u);
+}
+
+TEST(DecodePng, RefusesWhatIsNoImageOrTooLarge)
+{
+    const std::vector<std::uint8_t> good = gfx::EncodePng(Sample());
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> data;
+        int maxSide;
+    } cases[] = {
+        { "wider than allowed", good, 2 },
+        { "cut in its data", std::vector<std::uint8_t>(good.begin(), good.end() - 16), 3 },
+        { "only the signature", std::vector<std::uint8_t>(good.begin(), good.begin() + 8), 3 },
+        { "no PNG", std::vector<std::uint8_t>(good.begin() + 1, good.end()), 3 },
+        { "nothing", {}, 3 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(gfx::DecodePng(c.data, c.maxSide), gfx::Error);
+    }
+    EXPECT_TRUE(gfx::IsPng(good));
+    EXPECT_FALSE(gfx::IsPng(std::vector<std::uint8_t>(good.begin() + 1, good.end())));
+    EXPECT_FALSE(gfx::IsPng(std::vector<std::uint8_t>(good.begin(), good.begin() + 7)));
+}
+
 TEST(WritePng, WritesTheEncodedBytes)
 {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "nimbo-png-test.png";

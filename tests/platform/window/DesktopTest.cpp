@@ -170,7 +170,7 @@ TEST_F(DesktopTest, TheBackendWindowOpensAtTheFirstShowingWithTheIcon)
     spec.Title = "Titled";
     spec.Style = wnd::style::Caption | wnd::style::SystemMenu | wnd::style::MinimizeBox;
     spec.Bounds = { 0, 0, 100, 50 };
-    spec.Icon = &icon;
+    spec.Icons = std::span(&icon, 1);
     const wnd::Handle window = desktop->CreateWindow(spec);
     EXPECT_EQ(desktop->NativeOf(window), backend::kNoWindow);
     desktop->ShowWindow(window, wnd::ShowCommand::Show);
@@ -180,6 +180,37 @@ TEST_F(DesktopTest, TheBackendWindowOpensAtTheFirstShowingWithTheIcon)
     EXPECT_EQ(info->Title, "Titled");
     EXPECT_TRUE(info->Visible);
     EXPECT_EQ(desktop->Active(), window);
+}
+
+TEST(IconSideWanted, EverySideUpToTheFirstThatCoversWhatTheDesktopDraws)
+{
+    const std::vector<int> theme { 16, 22, 24, 32, 48, 64, 128, 256 };
+    const std::vector<int> sparse { 16, 32, 256 };
+    struct Case {
+        const char* name;
+        const std::vector<int>& sides;
+        int dpi;
+        std::vector<int> wanted;
+    };
+    const Case cases[] = {
+        { "96: up to 64", theme, 96, { 16, 22, 24, 32, 48, 64 } },
+        { "below 96 as at 96", theme, 72, { 16, 22, 24, 32, 48, 64 } },
+        { "120: 80 wanted, 128 covers it", theme, 120, { 16, 22, 24, 32, 48, 64, 128 } },
+        { "144", theme, 144, { 16, 22, 24, 32, 48, 64, 128 } },
+        { "192: 128 exactly", theme, 192, { 16, 22, 24, 32, 48, 64, 128 } },
+        { "193: one more pixel needs 256", theme, 193, theme },
+        { "768: beyond every side", theme, 768, theme },
+        { "nothing between 32 and 256: 256 covers 64", sparse, 96, sparse },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> wanted;
+        for (const int side : c.sides) {
+            if (wnd::IconSideWanted(side, c.sides, c.dpi))
+                wanted.push_back(side);
+        }
+        EXPECT_EQ(wanted, c.wanted);
+    }
 }
 
 TEST_F(DesktopTest, PeekPresentsWhatWasDrawnWhenNothingIsLeft)

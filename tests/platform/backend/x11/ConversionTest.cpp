@@ -217,6 +217,8 @@ TEST(MotifHints, MatchTheWindowsAbilities)
     }
 }
 
+constexpr std::size_t kNoLimit = std::size_t(-1);
+
 TEST(IconProperty, SizeThenPixelsRowByRow)
 {
     gfx::Bitmap icon(2, 2);
@@ -225,14 +227,53 @@ TEST(IconProperty, SizeThenPixelsRowByRow)
     icon.SetPixel(0, 1, 0x800000FF);
     icon.SetPixel(1, 1, 0xFFFFFFFF);
     // Values stay in the low 32 bits: no sign extension of opaque pixels.
-    EXPECT_EQ(IconProperty(icon), (std::vector<long> { 2, 2, 0xFFFF0000L, 0, 0x800000FFL, 0xFFFFFFFFL }));
+    EXPECT_EQ(IconProperty(std::span(&icon, 1), kNoLimit),
+        (std::vector<long> { 2, 2, 0xFFFF0000L, 0, 0x800000FFL, 0xFFFFFFFFL }));
 }
 
-TEST(IconProperty, RefusesEmptyAndHugeImages)
+TEST(IconProperty, ImagesFollowEachOtherInTheGivenOrder)
 {
-    EXPECT_TRUE(IconProperty(gfx::Bitmap()).empty());
-    EXPECT_TRUE(IconProperty(gfx::Bitmap(kMaxIconSide + 1, 1)).empty());
-    EXPECT_EQ(IconProperty(gfx::Bitmap(kMaxIconSide, 1)).size(), 2u + kMaxIconSide);
+    const std::vector<gfx::Bitmap> icons { gfx::Bitmap(1, 1, 0xFF000001), gfx::Bitmap(2, 1, 0xFF000002) };
+    EXPECT_EQ(IconProperty(icons, kNoLimit), (std::vector<long> { 1, 1, 0xFF000001L, 2, 1, 0xFF000002L, 0xFF000002L }));
+}
+
+TEST(IconProperty, LeavesOutEmptyAndHugeImages)
+{
+    const std::vector<gfx::Bitmap> icons { gfx::Bitmap(), gfx::Bitmap(kMaxIconSide + 1, 1),
+        gfx::Bitmap(kMaxIconSide, 1) };
+    EXPECT_EQ(IconProperty(icons, kNoLimit).size(), 2u + kMaxIconSide);
+    EXPECT_TRUE(IconProperty(std::span(icons).first(2), kNoLimit).empty());
+}
+
+// A server without big requests takes a little less than 256 KiB in one
+// request: the largest images go first, and the rest still make an icon.
+TEST(IconProperty, DropsTheLargestImagesToFitOneRequest)
+{
+    const std::vector<gfx::Bitmap> icons { gfx::Bitmap(16, 16), gfx::Bitmap(256, 256), gfx::Bitmap(32, 32),
+        gfx::Bitmap(128, 128) };
+    const std::size_t small = 2 + 16 * 16 + 2 + 32 * 32;
+    const std::size_t withMiddle = small + 2 + 128 * 128;
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        std::vector<long> sizes;
+    };
+    const Case cases[] = {
+        { "everything fits", withMiddle + 2 + 256 * 256, { 16, 256, 32, 128 } },
+        { "one long short of everything", withMiddle + 1 + 256 * 256, { 16, 32, 128 } },
+        { "room for the 128 but not the 256", withMiddle + 100, { 16, 32, 128 } },
+        { "the small ones exactly", small, { 16, 32 } },
+        { "below the smallest", 2 + 16 * 16 - 1, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<long> data = IconProperty(icons, c.limit);
+        EXPECT_LE(data.size(), c.limit);
+        std::vector<long> sizes;
+        for (std::size_t at = 0; at + 1 < data.size(); at += 2 + std::size_t(data[at] * data[at + 1]))
+            sizes.push_back(data[at]);
+        EXPECT_EQ(sizes, c.sizes);
+    }
 }
 
 TEST(CenteredFrameOrigin, CentresTheWholeFrame)

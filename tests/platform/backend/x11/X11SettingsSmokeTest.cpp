@@ -1,0 +1,278 @@
+#include "platform/backend/x11/X11Backend.h"
+
+#include <gtest/gtest.h>
+
+// After GoogleTest, whose names the X headers' macros (None) would spoil.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The desktop's settings as a real X server carries them: this test plays the
+// XSETTINGS manager (owner of _XSETTINGS_S0, with its _XSETTINGS_SETTINGS
+// property, announced by a MANAGER message) and the X resources of the root
+// window, on a connection of its own, and checks what the backend makes of
+// them at start and while it runs.
+
+namespace backend {
+namespace {
+
+constexpr int kXSettingsInteger = 0;
+
+// One integer setting of an XSETTINGS property.
+struct Setting {
+    std::string Name;
+    std::int32_t Value;
+};
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+// The property in the byte order of the least significant byte first.
+std::vector<std::uint8_t> XSettingsBytes(std::uint32_t serial, const std::vector<Setting>& settings)
+{
+    std::vector<std::uint8_t> out { 0, 0, 0, 0 }; // LSBFirst, padding
+    Put32(out, serial);
+    Put32(out, std::uint32_t(settings.size()));
+    for (const Setting& setting : settings) {
+        out.push_back(kXSettingsInteger);
+        out.push_back(0);
+        out.push_back(std::uint8_t(setting.Name.size()));
+        out.push_back(std::uint8_t(setting.Name.size() >> 8));
+        out.insert(out.end(), setting.Name.begin(), setting.Name.end());
+        out.resize((out.size() + 3) / 4 * 4);
+        Put32(out, serial); // the serial of its last change
+        Put32(out, std::uint32_t(setting.Value));
+    }
+    return out;
+}
+
+// A backend on the display, and a second connection that plays the desktop.
+class X11Settings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDesktop = XOpenDisplay(nullptr);
+        ASSERT_NE(FDesktop, nullptr) << "no X display";
+        FRoot = DefaultRootWindow(FDesktop);
+        FSelection = XInternAtom(FDesktop, "_XSETTINGS_S0", False);
+        FSettingsAtom = XInternAtom(FDesktop, "_XSETTINGS_SETTINGS", False);
+        FManagerAtom = XInternAtom(FDesktop, "MANAGER", False);
+        // Whatever an earlier test left: no manager, no resources.
+        XDeleteProperty(FDesktop, FRoot, XA_RESOURCE_MANAGER);
+        XSync(FDesktop, False);
+    }
+
+    void TearDown() override
+    {
+        backend.reset();
+        if (!FDesktop)
+            return;
+        StopManager();
+        XDeleteProperty(FDesktop, FRoot, XA_RESOURCE_MANAGER);
+        XCloseDisplay(FDesktop);
+    }
+
+    void StartBackend()
+    {
+        try {
+            backend = CreateX11Backend();
+        } catch (const BackendError& error) {
+            FAIL() << error.what();
+        }
+    }
+
+    // Becomes the settings manager with this property and says so on the
+    // root window, as a manager that starts while programs run does.
+    void StartManager(const std::vector<std::uint8_t>& property)
+    {
+        FManager = XCreateSimpleWindow(FDesktop, FRoot, 0, 0, 1, 1, 0, 0, 0);
+        WriteSettings(property);
+        XSetSelectionOwner(FDesktop, FSelection, FManager, CurrentTime);
+        ASSERT_EQ(XGetSelectionOwner(FDesktop, FSelection), FManager);
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = FRoot;
+        event.xclient.message_type = FManagerAtom;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = long(FSelection);
+        event.xclient.data.l[2] = long(FManager);
+        XSendEvent(FDesktop, FRoot, False, StructureNotifyMask, &event);
+        XSync(FDesktop, False);
+    }
+
+    void WriteSettings(const std::vector<std::uint8_t>& property)
+    {
+        XChangeProperty(FDesktop, FManager, FSettingsAtom, FSettingsAtom, 8, PropModeReplace, property.data(),
+            int(property.size()));
+        XSync(FDesktop, False);
+    }
+
+    void StopManager()
+    {
+        if (FManager == None)
+            return;
+        XDestroyWindow(FDesktop, FManager);
+        FManager = None;
+        XSync(FDesktop, False);
+    }
+
+    void SetResources(std::string_view resources)
+    {
+        XChangeProperty(FDesktop, FRoot, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+        XSync(FDesktop, False);
+    }
+
+    // Waits for the backend to announce changed settings.
+    bool SettingsChanged()
+    {
+        const Milliseconds deadline = backend->Now() + kPatience;
+        while (backend->Now() < deadline) {
+            const auto event = backend->WaitEvent(deadline - backend->Now());
+            if (event && event->Type == NativeEvent::Kind::SettingsChanged)
+                return true;
+        }
+        return false;
+    }
+
+    static DesktopSettings Expected(int dpi, bool animations = true, std::optional<unsigned> doubleClickTime = {},
+        std::optional<int> doubleClickDistance = {})
+    {
+        DesktopSettings settings;
+        settings.DotsPerInch = dpi;
+        settings.Animations = animations;
+        settings.DoubleClickTime = doubleClickTime;
+        settings.DoubleClickDistance = doubleClickDistance;
+        return settings;
+    }
+
+    static constexpr Milliseconds kPatience { 5000 };
+    std::unique_ptr<Backend> backend;
+
+private:
+    Display* FDesktop = nullptr;
+    ::Window FRoot = None;
+    ::Window FManager = None;
+    Atom FSelection = None;
+    Atom FSettingsAtom = None;
+    Atom FManagerAtom = None;
+};
+
+const std::vector<Setting> kDense { { "Xft/DPI", 192 * 1024 }, { "Gtk/EnableAnimations", 0 },
+    { "Net/DoubleClickTime", 600 }, { "Net/DoubleClickDistance", 9 } };
+
+void ExpectSettings(const DesktopSettings& actual, const DesktopSettings& expected)
+{
+    EXPECT_EQ(actual.DotsPerInch, expected.DotsPerInch);
+    EXPECT_EQ(actual.Animations, expected.Animations);
+    EXPECT_EQ(actual.DoubleClickTime, expected.DoubleClickTime);
+    EXPECT_EQ(actual.DoubleClickDistance, expected.DoubleClickDistance);
+}
+
+TEST_F(X11Settings, AManagerPresentAtStartIsReadAtOnce)
+{
+    StartManager(XSettingsBytes(1, kDense));
+    StartBackend();
+    ExpectSettings(backend->Settings(), Expected(192, false, 600, 9));
+}
+
+TEST_F(X11Settings, AManagerIsFollowedFromItsStartThroughChangesToItsEnd)
+{
+    StartBackend();
+    ExpectSettings(backend->Settings(), Expected(96));
+
+    StartManager(XSettingsBytes(1, kDense));
+    ASSERT_TRUE(SettingsChanged()) << "the MANAGER message";
+    ExpectSettings(backend->Settings(), Expected(192, false, 600, 9));
+
+    WriteSettings(XSettingsBytes(2, { { "Xft/DPI", 144 * 1024 }, { "Gtk/EnableAnimations", 1 } }));
+    ASSERT_TRUE(SettingsChanged()) << "the rewritten property";
+    ExpectSettings(backend->Settings(), Expected(144));
+
+    // A damaged property counts as none: the defaults come back whole, not
+    // mixed with what could be read before the damage.
+    std::vector<std::uint8_t> damaged = XSettingsBytes(3, kDense);
+    damaged[8] = 0xFF; // a count of settings far past the end
+    damaged[9] = 0xFF;
+    WriteSettings(damaged);
+    ASSERT_TRUE(SettingsChanged()) << "the damaged property";
+    ExpectSettings(backend->Settings(), Expected(96));
+
+    WriteSettings(XSettingsBytes(4, kDense));
+    ASSERT_TRUE(SettingsChanged());
+    ExpectSettings(backend->Settings(), Expected(192, false, 600, 9));
+    StopManager();
+    ASSERT_TRUE(SettingsChanged()) << "the manager's end";
+    ExpectSettings(backend->Settings(), Expected(96));
+}
+
+TEST_F(X11Settings, ADamagedPropertyAtStartKeepsTheDefaults)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> property;
+    };
+    std::vector<std::uint8_t> cut = XSettingsBytes(1, kDense);
+    cut.resize(cut.size() - 3);
+    std::vector<std::uint8_t> longName = XSettingsBytes(1, kDense);
+    longName[14] = 0xFF; // the first name's length, past the end
+    std::vector<std::uint8_t> badOrder = XSettingsBytes(1, kDense);
+    badOrder[0] = 7;
+    const Case cases[] = {
+        { "cut short", cut },
+        { "name past the end", longName },
+        { "unknown byte order", badOrder },
+        { "zero density", XSettingsBytes(1, { { "Xft/DPI", 0 } }) },
+        { "negative density", XSettingsBytes(1, { { "Xft/DPI", -96 * 1024 } }) },
+        { "empty", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartManager(c.property);
+        StartBackend();
+        ExpectSettings(backend->Settings(), Expected(96));
+        backend.reset();
+        StopManager();
+    }
+}
+
+// Without a manager, the Xft.dpi resource counts, and is followed while the
+// program runs; a manager's density goes before it, and its absence leaves
+// the resource standing.
+TEST_F(X11Settings, TheXftDpiResourceIsReadAndFollowed)
+{
+    SetResources("Xft.antialias:\t1\nXft.dpi:\t144\n");
+    StartBackend();
+    ExpectSettings(backend->Settings(), Expected(144));
+
+    SetResources("Xft.dpi: 120\n");
+    ASSERT_TRUE(SettingsChanged());
+    ExpectSettings(backend->Settings(), Expected(120));
+
+    StartManager(XSettingsBytes(1, kDense));
+    ASSERT_TRUE(SettingsChanged());
+    ExpectSettings(backend->Settings(), Expected(192, false, 600, 9));
+
+    WriteSettings(XSettingsBytes(2, { { "Gtk/EnableAnimations", 0 } }));
+    ASSERT_TRUE(SettingsChanged());
+    ExpectSettings(backend->Settings(), Expected(120, false));
+
+    StopManager();
+    ASSERT_TRUE(SettingsChanged());
+    SetResources("Xft.dpi: -5\n");
+    ASSERT_TRUE(SettingsChanged()) << "a density that makes no sense";
+    ExpectSettings(backend->Settings(), Expected(96));
+}
+
+} // namespace
+} // namespace backend
