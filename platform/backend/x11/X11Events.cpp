@@ -185,6 +185,7 @@ void X11Backend::Translate(XEvent& event)
     case ButtonRelease:
         if (event.xbutton.button < kFirstPointerButton || event.xbutton.button > kLastPointerButton)
             return;
+        NotePointer(event.xbutton.x_root, event.xbutton.y_root);
         native.Type = event.type == ButtonPress ? NativeEvent::Kind::ButtonDown : NativeEvent::Kind::ButtonUp;
         native.Button = int(event.xbutton.button);
         native.Position = { event.xbutton.x, event.xbutton.y };
@@ -193,6 +194,7 @@ void X11Backend::Translate(XEvent& event)
         Push(native);
         return;
     case MotionNotify:
+        NotePointer(event.xmotion.x_root, event.xmotion.y_root);
         native.Type = NativeEvent::Kind::PointerMove;
         native.Position = { event.xmotion.x, event.xmotion.y };
         native.ScreenPosition = { event.xmotion.x_root, event.xmotion.y_root };
@@ -200,6 +202,7 @@ void X11Backend::Translate(XEvent& event)
         Push(native);
         return;
     case EnterNotify:
+        NotePointer(event.xcrossing.x_root, event.xcrossing.y_root);
         if (!x11::IsPointerCrossing(event.xcrossing.detail))
             return;
         // The pointer can arrive without moving (a window above went away),
@@ -212,6 +215,8 @@ void X11Backend::Translate(XEvent& event)
         Push(native);
         return;
     case LeaveNotify:
+        // Any leave, whatever its kind, means moves may no longer reach us.
+        FPointerSeen.reset();
         // A drag that ends outside gives two leaves (when the pointer goes
         // and when the button's grab ends); the window hears about it once.
         if (!x11::IsPointerCrossing(event.xcrossing.detail) || !record->PointerInside)
@@ -269,8 +274,10 @@ void X11Backend::Translate(XEvent& event)
         record->ActivateOnMap = false;
         return;
     case UnmapNotify:
-        if (event.xunmap.window == record->Handle)
+        if (event.xunmap.window == record->Handle) {
             record->Mapped = false;
+            FPointerSeen.reset();
+        }
         return;
     case PropertyNotify:
         if (event.xproperty.atom == FAtoms.WmState)
@@ -283,6 +290,7 @@ void X11Backend::Translate(XEvent& event)
             return;
         // Destroyed from outside: no request may name it any more.
         record->Alive = false;
+        FPointerSeen.reset();
         record->Mapped = false;
         native.Type = NativeEvent::Kind::Destroyed;
         Push(native);

@@ -357,6 +357,7 @@ private:
     void TranslateKey(XKeyEvent& event, const WindowRecord& record);
     bool IsAutoRepeatRelease(const XKeyEvent& event);
     void Push(NativeEvent event) { FQueue.push_back(event); }
+    void NotePointer(int rootX, int rootY) { FPointerSeen = gfx::Point { rootX, rootY }; }
     std::optional<NativeEvent> Pop();
     bool DrainConnection();
 
@@ -378,6 +379,11 @@ private:
     std::unordered_map<NativeId, std::unique_ptr<WindowRecord>> FWindows;
     std::unordered_map<::Window, NativeId> FByHandle;
     std::deque<NativeEvent> FQueue;
+    // Where the pointer was at the last event that carried it, while the
+    // pointer is over one of our windows (or held there by a button's grab):
+    // every move then reaches us as an event, so the server need not be
+    // asked. Empty once the pointer left, when only the server can tell.
+    std::optional<gfx::Point> FPointerSeen;
     std::unordered_set<unsigned> FKeysDown; // keycodes pressed, to mark auto-repeats
     std::unordered_set<unsigned> FSwallowedKeys; // keycodes whose press became a close request
     DesktopSettings FSettings;
