@@ -14,32 +14,67 @@ std::optional<NativeEvent> X11Backend::Pop()
     return event;
 }
 
-bool X11Backend::DrainConnection()
+bool X11Backend::DrainConnection(bool socketReadable)
 {
-    // XPending flushes and reads whatever the server has already sent,
-    // without waiting; Xlib may also hold events read while it waited for a
-    // reply, which poll() could not see.
-    while (FQueue.empty() && XPending(FDisplay) > 0) {
+    bool read = socketReadable;
+    for (;;) {
+        // Besides a readable socket, any request sent since the last read can
+        // have brought events in: Xlib and xcb read the socket while they
+        // send or wait for a reply, and keep what they found where poll()
+        // cannot see it. Without either, the socket is left alone, so most
+        // looks cost no system call.
+        if (read || NextRequest(FDisplay) != FRequestAtRead) {
+            XFlush(FDisplay);
+            FRequestAtRead = NextRequest(FDisplay);
+            XEventsQueued(FDisplay, QueuedAfterReading);
+            FSocketEmptyAt = MonotonicTime();
+        }
+        read = false;
+        if (!FQueue.empty())
+            return true;
+        if (XEventsQueued(FDisplay, QueuedAlready) == 0) {
+            // Translating may have asked the server something.
+            if (NextRequest(FDisplay) == FRequestAtRead)
+                return false;
+            continue;
+        }
         XEvent event {};
         XNextEvent(FDisplay, &event);
         Translate(event);
     }
-    return !FQueue.empty();
+}
+
+bool X11Backend::SocketReadable()
+{
+    // A loop asks for events many times between two waits; the socket,
+    // found empty a moment ago, is looked at again only once a little time
+    // has passed (the wait itself always looks).
+    const std::chrono::nanoseconds now = MonotonicTime();
+    if (now - FSocketEmptyAt < kSocketRecheck)
+        return false;
+    pollfd fd { ConnectionNumber(FDisplay), POLLIN, 0 };
+    // A broken connection counts as readable: reading it lets Xlib report it.
+    if (poll(&fd, 1, 0) > 0 && fd.revents != 0)
+        return true;
+    FSocketEmptyAt = now;
+    return false;
 }
 
 std::optional<NativeEvent> X11Backend::PollEvent()
 {
-    DrainConnection();
+    if (FQueue.empty())
+        DrainConnection(XEventsQueued(FDisplay, QueuedAlready) == 0 && SocketReadable());
     return Pop();
 }
 
 std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
 {
     const std::chrono::nanoseconds begun = MonotonicTime();
+    bool readable = false;
     for (;;) {
-        if (DrainConnection())
+        if (DrainConnection(readable))
             return Pop();
-        XFlush(FDisplay);
+        readable = false;
         int wait = -1;
         if (timeout) {
             const std::chrono::nanoseconds left = *timeout - (MonotonicTime() - begun);
@@ -48,18 +83,25 @@ std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> tim
             // Rounded up, so 0.4 ms left is a short sleep and not a busy loop.
             wait = int(std::chrono::ceil<Milliseconds>(left).count());
         }
+        const bool started = FAccessibility->Started();
         pollfd fds[3]
             = { { ConnectionNumber(FDisplay), POLLIN, 0 }, { FWakeFd, POLLIN, 0 }, FAccessibility->BeforeWait(wait) };
+        // Starting the bridge read a reply from the connection, and events
+        // that came with it wait where poll() cannot see them.
+        if (FAccessibility->Started() != started && DrainConnection(true))
+            return Pop();
+        XFlush(FDisplay);
         const int ready = poll(fds, 3, wait);
         if (ready < 0 && errno != EINTR)
             throw BackendError(std::string("waiting for X events failed: ") + std::strerror(errno));
         FAccessibility->AfterWait(fds[2]);
         if (!FQueue.empty())
             return Pop();
+        readable = ready > 0 && (fds[0].revents & POLLIN);
         if (ready > 0 && (fds[1].revents & POLLIN)) {
             std::uint64_t count = 0;
             while (read(FWakeFd, &count, sizeof count) > 0) { }
-            if (DrainConnection())
+            if (DrainConnection(readable))
                 return Pop();
             return std::nullopt;
         }

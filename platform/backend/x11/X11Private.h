@@ -57,6 +57,11 @@ namespace backend::x11 {
 // milliseconds, and a window placed without the frame sits off centre.
 inline constexpr auto kFrameExtentsWait = std::chrono::milliseconds(1000);
 
+// How long the socket, found empty, is taken to stay so when the program
+// only looks for events without waiting: far below what anyone can notice,
+// far above the time between two looks of one turn of a message loop.
+inline constexpr auto kSocketRecheck = std::chrono::milliseconds(1);
+
 // Images are allocated a little larger than asked, so an overlay that grows
 // by a few pixels per tick does not get a new segment every tick.
 inline constexpr int kImageGranule = 32;
@@ -359,7 +364,8 @@ private:
     void Push(NativeEvent event) { FQueue.push_back(event); }
     void NotePointer(int rootX, int rootY) { FPointerSeen = gfx::Point { rootX, rootY }; }
     std::optional<NativeEvent> Pop();
-    bool DrainConnection();
+    bool DrainConnection(bool socketReadable);
+    bool SocketReadable();
 
     X11Options FOptions;
     Display* FDisplay = nullptr;
@@ -379,6 +385,8 @@ private:
     std::unordered_map<NativeId, std::unique_ptr<WindowRecord>> FWindows;
     std::unordered_map<::Window, NativeId> FByHandle;
     std::deque<NativeEvent> FQueue;
+    std::chrono::nanoseconds FSocketEmptyAt {}; // when a read or a look last found nothing more
+    unsigned long FRequestAtRead = 0; // the next request's number when the socket was last read
     // Where the pointer was at the last event that carried it, while the
     // pointer is over one of our windows (or held there by a button's grab):
     // every move then reaches us as an event, so the server need not be
