@@ -25,11 +25,14 @@ inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -315,12 +318,15 @@ public:
     void RemoveAccessible(AccessibleId id) override { FAccessibility->Remove(id); }
 
 private:
-    // The desktop's settings (X11Settings.cpp): read with the other requests
-    // of the start-up, then followed through the events of the settings
-    // manager's window and of the root window.
+    // The desktop's settings (X11Settings.cpp): asked for among the other
+    // requests of the start-up, then followed through the events of the
+    // settings manager's window and of the root window.
     void StartSettings();
+    void RequestSettingsOwner();
+    void TakeSettingsOwner();
+    void RequestXSettings();
+    void TakeXSettings();
     void FindSettingsManager();
-    void ReadXSettings();
     void ReadResources();
     void UpdateSettings(bool announce);
     bool TranslateSettingsEvent(const XEvent& event);
@@ -397,6 +403,8 @@ private:
     DesktopSettings FSettings;
     ::Window FSettingsOwner = None; // the XSETTINGS manager's window
     std::optional<XSettings> FXSettings; // what it publishes, when it is readable
+    std::optional<unsigned> FSettingsOwnerRequest; // requests whose answers are still to be taken
+    std::optional<unsigned> FXSettingsRequest;
     std::optional<double> FResourceDpi; // Xft.dpi of the root window's resources
     std::unique_ptr<x11::AccessibilityLink> FAccessibility;
 };
