@@ -2,7 +2,10 @@
 // trip so the server has really done the work: a full 305 x 161 frame, with
 // shared memory and with plain requests, and one 29 x 29 overlay update (the
 // largest of a pulse) in each blending mode. RoundTrip alone is the part of
-// every figure that is only the synchronisation.
+// every figure that is only the synchronisation. The synchronisation asks
+// for the pointer's position, which goes to the server only while the
+// pointer is outside our windows: the frame stays in the screen's corner,
+// away from where the pointer of a fresh server is, its centre.
 
 #include "platform/backend/x11/X11Backend.h"
 
@@ -43,7 +46,6 @@ std::optional<Session> OpenSession(benchmark::State& state, const backend::X11Op
     spec.Title = "bench-x11";
     spec.Bounds = { 0, 0, kFrameSize.Width, kFrameSize.Height };
     spec.Resizable = false;
-    spec.CenterFrame = true;
     session.Frame = session.Backend->OpenWindow(spec);
     session.Backend->Show(session.Frame, false);
     session.Image = gfx::Bitmap(kFrameSize.Width, kFrameSize.Height, gfx::MakeColor(32, 64, 128));
@@ -123,6 +125,8 @@ void PresentOverlay(benchmark::State& state, backend::X11Options::OverlayBlend b
         Drain(*session->Backend);
         state.ResumeTiming();
     }
+    // One update is one tick of a pulse.
+    state.SetLabel("pulse tick; target: CPU at most 20 us");
     session->Backend->CloseWindow(overlay);
 }
 
