@@ -1,7 +1,6 @@
 #include "platform/gfx/FontLookup.h"
 
 #include "platform/gfx/Error.h"
-#include "platform/gfx/Text.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -12,8 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <tuple>
 
 namespace gfx {
@@ -162,69 +159,14 @@ FamilyGroup FallbackGroupOf(std::string_view name)
     return FamilyGroup::Sans;
 }
 
-namespace {
-
-// fontconfig's default configuration is shared process state; one lock
-// keeps its initialisation and look-ups in order.
-std::mutex& FontconfigLock()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-// fontconfig's initialisation begun ahead of the first look-up, on a thread
-// of its own. Joined by the first look-up, or at the end of the program if
-// none came.
-struct Preparation {
-    std::thread Thread;
-    std::once_flag Started;
-    ~Preparation()
-    {
-        if (Thread.joinable())
-            Thread.join();
-    }
-    void Wait()
-    {
-        static std::once_flag joined;
-        std::call_once(joined, [this] {
-            if (Thread.joinable())
-                Thread.join();
-        });
-    }
-};
-
-Preparation& ThePreparation()
-{
-    // The lock is made first so that it outlives the thread's join at exit.
-    FontconfigLock();
-    static Preparation preparation;
-    return preparation;
-}
-
-} // namespace
-
-void PrepareFontLookup()
-{
-    Preparation& preparation = ThePreparation();
-    std::call_once(preparation.Started, [&preparation] {
-        // Whatever goes wrong here goes wrong again, and is reported, at the
-        // first look-up, which initialises as if nothing had been done.
-        try {
-            preparation.Thread = std::thread([] {
-                const std::lock_guard lock(FontconfigLock());
-                FcInit();
-            });
-        } catch (const std::system_error&) {
-        }
-    });
-}
-
 FaceChoice FindFace(std::string_view name, bool bold, bool italic)
 {
+    // fontconfig's default configuration is shared process state; one lock
+    // keeps its initialisation and look-ups in order.
+    static std::mutex mutex;
     static std::map<std::tuple<std::string, bool, bool>, FaceChoice> cache;
 
-    ThePreparation().Wait();
-    const std::lock_guard lock(FontconfigLock());
+    const std::lock_guard lock(mutex);
     if (!FcInit())
         throw Error("fontconfig could not be initialised");
     auto key = std::make_tuple(std::string(name), bold, italic);

@@ -13,12 +13,6 @@
 
 namespace gfx {
 
-// Begins finding the fonts (reading fontconfig's configuration and caches)
-// on a thread of its own, so that it overlaps with work that needs no text,
-// such as connecting to a display. Optional: the first font looked up waits
-// for it, or does the work itself when nothing was begun.
-void PrepareFontLookup();
-
 // What a caller asks for, in the terms of a Windows logical font.
 struct FontSpec {
     std::string Name; // face name as stored, e.g. "MS Sans Serif"

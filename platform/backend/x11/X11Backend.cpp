@@ -1,7 +1,5 @@
 #include "platform/backend/x11/X11Private.h"
 
-#include "platform/gfx/Text.h"
-
 // The connection to the X server: opening it with everything the windows
 // will need, closing it, and the factories.
 
@@ -14,9 +12,6 @@ X11Backend::X11Backend(const X11Options& options)
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         throw BackendError("cannot open an X display: DISPLAY is not set");
-    // Finding fonts needs no display: on a second core it overlaps with the
-    // connection's start-up and its round trips.
-    gfx::PrepareFontLookup();
     FDisplay = XOpenDisplay(name);
     if (!FDisplay)
         throw BackendError(std::string("cannot open the X display '") + name + "'");
