@@ -21,15 +21,6 @@ namespace {
 
 constexpr gfx::Color kUnpaintedPixel = 0xFFFFFFFF;
 
-// Refuses a size no back buffer can have, with the error making the buffer
-// would give, at the moment the size is set.
-void CheckFrameSize(gfx::Size size)
-{
-    if (size.Width < 0 || size.Height < 0 || size.Width > gfx::Bitmap::kMaxDimension
-        || size.Height > gfx::Bitmap::kMaxDimension)
-        (void)gfx::Bitmap(size.Width, size.Height);
-}
-
 } // namespace
 
 Painter::Painter(const WindowTable& table, backend::Backend& backend)
@@ -115,8 +106,7 @@ Handle Painter::NextToPaint(const MessageFilter& filter) const
 
 void Painter::AddFrame(Handle window, gfx::Size size)
 {
-    CheckFrameSize(size);
-    FFrames[window].Size = size;
+    FFrames[window].BackBuffer.Reset(size.Width, size.Height, kUnpaintedPixel);
 }
 
 void Painter::FrameResized(const Window& window)
@@ -125,12 +115,8 @@ void Painter::FrameResized(const Window& window)
     if (it == FFrames.end())
         return;
     Frame& frame = it->second;
-    const gfx::Size size { window.Bounds.Width, window.Bounds.Height };
-    CheckFrameSize(size);
-    if (frame.Made)
-        frame.BackBuffer.Resize(size.Width, size.Height, kUnpaintedPixel);
-    frame.Size = size;
-    frame.Dirty = gfx::Intersect(frame.Dirty, frame.Bounds());
+    frame.BackBuffer.Resize(window.Bounds.Width, window.Bounds.Height, kUnpaintedPixel);
+    frame.Dirty = gfx::Intersect(frame.Dirty, frame.BackBuffer.Bounds());
     Invalidate(window, std::nullopt, true);
 }
 
@@ -141,7 +127,7 @@ std::optional<Surface> Painter::SurfaceOf(const Window& window) const
         return Surface {}; // a layered window shows only what a layered update gives it
     // NOTE: handing out a surface changes nothing here; the DC that holds it
     // writes the pixels and reports them through its drawn notifier.
-    gfx::Bitmap& backBuffer = BackBufferOf(const_cast<Frame&>(it->second));
+    gfx::Bitmap& backBuffer = const_cast<gfx::Bitmap&>(it->second.BackBuffer);
     Surface surface;
     surface.Target = &backBuffer;
     surface.Origin = FTable.OriginInRoot(window);
@@ -163,7 +149,7 @@ void Painter::NoteDrawn(Handle window, gfx::Rect area)
     if (it == FFrames.end())
         return;
     Frame& frame = it->second;
-    area = gfx::Intersect(area, frame.Bounds());
+    area = gfx::Intersect(area, frame.BackBuffer.Bounds());
     if (area.IsEmpty())
         return;
     frame.Dirty = gfx::Union(frame.Dirty, area);
@@ -189,7 +175,7 @@ void Painter::PresentPending()
             continue;
         const gfx::Rect dirty = it->second.Dirty;
         it->second.Dirty = {};
-        FBackend.Present(record->Top->Native, BackBufferOf(it->second), dirty);
+        FBackend.Present(record->Top->Native, it->second.BackBuffer, dirty);
     }
 }
 
@@ -198,18 +184,9 @@ void Painter::Expose(const Window& window, gfx::Rect area)
     const auto it = FFrames.find(window.Self);
     if (it == FFrames.end() || !window.Top || !window.Top->NativeShown)
         return;
-    area = gfx::Intersect(area, it->second.Bounds());
+    area = gfx::Intersect(area, it->second.BackBuffer.Bounds());
     if (!area.IsEmpty())
-        FBackend.Present(window.Top->Native, BackBufferOf(it->second), area);
-}
-
-gfx::Bitmap& Painter::BackBufferOf(Frame& frame)
-{
-    if (!frame.Made) {
-        frame.BackBuffer.Reset(frame.Size.Width, frame.Size.Height, kUnpaintedPixel);
-        frame.Made = true;
-    }
-    return frame.BackBuffer;
+        FBackend.Present(window.Top->Native, it->second.BackBuffer, area);
 }
 
 // ---------------------------------------------------------------- layered windows

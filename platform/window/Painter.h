@@ -77,15 +77,9 @@ public:
     void WindowDestroyed(Handle window);
 
 private:
-    // A frame's back buffer is made when something first draws into it or
-    // shows it: while a new window's size is still being set, only the size
-    // changes, and no buffer is filled and copied for each step.
     struct Frame {
-        gfx::Size Size;
-        gfx::Bitmap BackBuffer; // empty until first needed
-        bool Made = false;
+        gfx::Bitmap BackBuffer;
         gfx::Rect Dirty; // back-buffer area not yet presented
-        gfx::Rect Bounds() const { return { 0, 0, Size.Width, Size.Height }; }
     };
     struct Layer {
         gfx::Bitmap Content;
@@ -93,7 +87,6 @@ private:
     };
 
     void NoteDrawn(Handle window, gfx::Rect area);
-    static gfx::Bitmap& BackBufferOf(Frame& frame);
 
     const WindowTable& FTable;
     backend::Backend& FBackend;
