@@ -2,10 +2,7 @@
 // trip so the server has really done the work: a full 305 x 161 frame, with
 // shared memory and with plain requests, and one 29 x 29 overlay update (the
 // largest of a pulse) in each blending mode. RoundTrip alone is the part of
-// every figure that is only the synchronisation. The synchronisation asks
-// for the pointer's position, which goes to the server only while the
-// pointer is outside our windows: the frame stays in the screen's corner,
-// away from where the pointer of a fresh server is, its centre.
+// every figure that is only the synchronisation.
 
 #include "platform/backend/x11/X11Backend.h"
 
@@ -46,6 +43,7 @@ std::optional<Session> OpenSession(benchmark::State& state, const backend::X11Op
     spec.Title = "bench-x11";
     spec.Bounds = { 0, 0, kFrameSize.Width, kFrameSize.Height };
     spec.Resizable = false;
+    spec.CenterFrame = true;
     session.Frame = session.Backend->OpenWindow(spec);
     session.Backend->Show(session.Frame, false);
     session.Image = gfx::Bitmap(kFrameSize.Width, kFrameSize.Height, gfx::MakeColor(32, 64, 128));
@@ -56,7 +54,7 @@ std::optional<Session> OpenSession(benchmark::State& state, const backend::X11Op
             break;
     }
     session.Backend->Present(session.Frame, session.Image, session.Image.Bounds());
-    (void)session.Backend->PointerPosition();
+    backend::X11RoundTrip(*session.Backend);
     return session;
 }
 
@@ -72,7 +70,7 @@ void RoundTrip(benchmark::State& state)
     if (!session)
         return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(session->Backend->PointerPosition());
+        backend::X11RoundTrip(*session->Backend);
 }
 
 void PresentFrame(benchmark::State& state, backend::X11Options::Transfer transfer)
@@ -87,7 +85,7 @@ void PresentFrame(benchmark::State& state, backend::X11Options::Transfer transfe
         // A changing pixel, so no layer can skip an identical frame.
         session->Image.SetPixel(0, 0, shade++);
         session->Backend->Present(session->Frame, session->Image, session->Image.Bounds());
-        benchmark::DoNotOptimize(session->Backend->PointerPosition());
+        backend::X11RoundTrip(*session->Backend);
         state.PauseTiming();
         Drain(*session->Backend);
         state.ResumeTiming();
@@ -115,12 +113,12 @@ void PresentOverlay(benchmark::State& state, backend::X11Options::OverlayBlend b
     // The first update maps the window (and grabs the background); the
     // measured ones are the ticks that follow.
     session->Backend->PresentOverlay(overlay, area, content, 190);
-    (void)session->Backend->PointerPosition();
+    backend::X11RoundTrip(*session->Backend);
     std::uint8_t alpha = 190;
     for (auto _ : state) {
         alpha = alpha == 0 ? 190 : std::uint8_t(alpha - 10);
         session->Backend->PresentOverlay(overlay, area, content, alpha);
-        benchmark::DoNotOptimize(session->Backend->PointerPosition());
+        backend::X11RoundTrip(*session->Backend);
         state.PauseTiming();
         Drain(*session->Backend);
         state.ResumeTiming();

@@ -97,6 +97,12 @@ std::unique_ptr<Backend> CreateX11Backend(const X11Options& options)
     return std::make_unique<x11::X11Backend>(options);
 }
 
+void X11RoundTrip(Backend& backend)
+{
+    if (auto* x11 = dynamic_cast<x11::X11Backend*>(&backend))
+        x11->RoundTrip();
+}
+
 bool X11CompositorRunning()
 {
     x11::InstallErrorHandlers();

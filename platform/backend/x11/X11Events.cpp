@@ -18,29 +18,27 @@ bool X11Backend::DrainConnection(bool socketReadable)
 {
     bool read = socketReadable;
     for (;;) {
-        // Besides a readable socket, any request sent since the last read can
-        // have brought events in: Xlib and xcb read the socket while they
-        // send or wait for a reply, and keep what they found where poll()
-        // cannot see it. Without either, the socket is left alone, so most
-        // looks cost no system call.
-        if (read || NextRequest(FDisplay) != FRequestAtRead) {
-            XFlush(FDisplay);
-            FRequestAtRead = NextRequest(FDisplay);
-            XEventsQueued(FDisplay, QueuedAfterReading);
-            FSocketEmptyAt = MonotonicTime();
-        }
-        read = false;
         if (!FQueue.empty())
             return true;
-        if (XEventsQueued(FDisplay, QueuedAlready) == 0) {
-            // Translating may have asked the server something.
-            if (NextRequest(FDisplay) == FRequestAtRead)
-                return false;
+        if (XEventsQueued(FDisplay, QueuedAlready) > 0) {
+            XEvent event {};
+            XNextEvent(FDisplay, &event);
+            Translate(event);
             continue;
         }
-        XEvent event {};
-        XNextEvent(FDisplay, &event);
-        Translate(event);
+        // Besides a readable socket, any request sent since the last read
+        // can have brought events in: xcb reads the socket whenever it
+        // writes or waits for a reply, and keeps what it found where poll()
+        // cannot see it. XPending sends what is buffered and takes in all
+        // of that (Xlib's own queue is empty here, so it does not skip the
+        // reading). Without either, the socket is left alone, so most looks
+        // cost no system call.
+        if (!read && NextRequest(FDisplay) == FRequestAtRead)
+            return false;
+        read = false;
+        FRequestAtRead = NextRequest(FDisplay);
+        XPending(FDisplay);
+        FSocketEmptyAt = MonotonicTime();
     }
 }
 
@@ -90,7 +88,6 @@ std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> tim
         // that came with it wait where poll() cannot see them.
         if (FAccessibility->Started() != started && DrainConnection(true))
             return Pop();
-        XFlush(FDisplay);
         const int ready = poll(fds, 3, wait);
         if (ready < 0 && errno != EINTR)
             throw BackendError(std::string("waiting for X events failed: ") + std::strerror(errno));

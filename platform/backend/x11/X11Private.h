@@ -314,6 +314,7 @@ public:
     void Wake() override;
     Milliseconds Now() const override;
     DesktopSettings Settings() const override { return FSettings; }
+    void RoundTrip() { XSync(FDisplay, False); }
     void UpdateAccessible(const AccessibleNode& node) override { FAccessibility->Update(node); }
     void RemoveAccessible(AccessibleId id) override { FAccessibility->Remove(id); }
 

@@ -67,7 +67,7 @@ TEST_F(X11Smoke, ShownFrameIsExposedAndTakesPixels)
     const gfx::Size screen = backend->ScreenSize();
     EXPECT_GT(screen.Width, 0);
     EXPECT_GT(screen.Height, 0);
-    // A round trip, as the pointer is not over the frame: everything above was accepted.
+    X11RoundTrip(*backend); // everything above was accepted
     const gfx::Point pointer = backend->PointerPosition();
     EXPECT_TRUE((gfx::Rect { 0, 0, screen.Width, screen.Height }.Contains(pointer)));
 }
@@ -109,7 +109,7 @@ TEST_F(X11Smoke, OverlaysTakeAnyAreaAndContent)
             && reasonable(c.area.Height)) {
             EXPECT_EQ(backend->Bounds(overlay), c.area);
         }
-        (void)backend->PointerPosition();
+        X11RoundTrip(*backend);
     }
     backend->Hide(overlay);
     backend->CloseWindow(overlay);
@@ -117,7 +117,7 @@ TEST_F(X11Smoke, OverlaysTakeAnyAreaAndContent)
     // A closed window is forgotten: using its id does nothing.
     backend->PresentOverlay(overlay, { 0, 0, 5, 5 }, content, 100);
     backend->Present(overlay, content, content.Bounds());
-    (void)backend->PointerPosition();
+    X11RoundTrip(*backend);
 }
 
 // The backend answers from the events while the pointer is over its frame
