@@ -54,7 +54,7 @@ std::optional<Session> OpenSession(benchmark::State& state, const backend::X11Op
             break;
     }
     session.Backend->Present(session.Frame, session.Image, session.Image.Bounds());
-    (void)session.Backend->PointerPosition();
+    backend::X11RoundTrip(*session.Backend);
     return session;
 }
 
@@ -70,7 +70,7 @@ void RoundTrip(benchmark::State& state)
     if (!session)
         return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(session->Backend->PointerPosition());
+        backend::X11RoundTrip(*session->Backend);
 }
 
 void PresentFrame(benchmark::State& state, backend::X11Options::Transfer transfer)
@@ -85,7 +85,7 @@ void PresentFrame(benchmark::State& state, backend::X11Options::Transfer transfe
         // A changing pixel, so no layer can skip an identical frame.
         session->Image.SetPixel(0, 0, shade++);
         session->Backend->Present(session->Frame, session->Image, session->Image.Bounds());
-        benchmark::DoNotOptimize(session->Backend->PointerPosition());
+        backend::X11RoundTrip(*session->Backend);
         state.PauseTiming();
         Drain(*session->Backend);
         state.ResumeTiming();
@@ -113,16 +113,18 @@ void PresentOverlay(benchmark::State& state, backend::X11Options::OverlayBlend b
     // The first update maps the window (and grabs the background); the
     // measured ones are the ticks that follow.
     session->Backend->PresentOverlay(overlay, area, content, 190);
-    (void)session->Backend->PointerPosition();
+    backend::X11RoundTrip(*session->Backend);
     std::uint8_t alpha = 190;
     for (auto _ : state) {
         alpha = alpha == 0 ? 190 : std::uint8_t(alpha - 10);
         session->Backend->PresentOverlay(overlay, area, content, alpha);
-        benchmark::DoNotOptimize(session->Backend->PointerPosition());
+        backend::X11RoundTrip(*session->Backend);
         state.PauseTiming();
         Drain(*session->Backend);
         state.ResumeTiming();
     }
+    // One update is one tick of a pulse.
+    state.SetLabel("pulse tick; target: CPU at most 20 us");
     session->Backend->CloseWindow(overlay);
 }
 

@@ -55,18 +55,16 @@ static void EndChild(void)
     gChild = 0;
 }
 
-/* CPU time of the child so far in milliseconds, from the scheduler's account. */
+/* CPU time of the child so far in milliseconds: all its threads, those that
+ * already ended included (the scheduler's account in /proc/PID/schedstat is
+ * the main thread's alone). */
 static double ChildCpu(void)
 {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%ld/schedstat", (long)gChild);
-    FILE* file = fopen(path, "r");
-    if (!file)
+    clockid_t clock;
+    struct timespec used;
+    if (clock_getcpuclockid(gChild, &clock) != 0 || clock_gettime(clock, &used) != 0)
         return -1;
-    unsigned long long nanoseconds = 0;
-    const int read = fscanf(file, "%llu", &nanoseconds);
-    fclose(file);
-    return read == 1 ? (double)nanoseconds / 1e6 : -1;
+    return (double)used.tv_sec * 1e3 + (double)used.tv_nsec / 1e6;
 }
 
 static int ChildEnded(void)

@@ -37,6 +37,6 @@ for ((run = 0; run < runs; run++)); do
 done
 
 median_mib() { bench_mib "$(printf '%s\n' "$@" | bench_median)"; }
-echo "nimbo-demo peak after showing its window: $(median_mib "${shown[@]}") MiB"
-echo "nimbo-demo peak after ${#clicks[@]} clicks:            $(median_mib "${clicked[@]}") MiB (target: under 8 MiB; resident then $(median_mib "${resident[@]}") MiB)"
+echo "nimbo-demo peak after showing its window: $(median_mib "${shown[@]}") MiB (target: at most 7.0 MiB)"
+echo "nimbo-demo peak after ${#clicks[@]} clicks:            $(median_mib "${clicked[@]}") MiB (target: at most 7.0 MiB; resident then $(median_mib "${resident[@]}") MiB)"
 echo "floor-demo peak after showing its window: $(median_mib "${floor[@]}") MiB"

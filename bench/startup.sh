@@ -55,6 +55,6 @@ for program in nimbo-demo floor-demo; do
 done
 awk -v d="$(median_of "${first[nimbo-demo]}")" -v f="$(median_of "${first[floor-demo]}")" \
     -v dc="$(median_of "${cpu[nimbo-demo]}")" -v fc="$(median_of "${cpu[floor-demo]}")" 'BEGIN {
-    if (f > 0) printf "ratio nimbo-demo / floor-demo, first pixels: %.2f (target: at most 1.30)\n", d / f
+    if (f > 0) printf "ratio nimbo-demo / floor-demo, first pixels: %.2f (target: at most 1.00)\n", d / f
     if (fc > 0) printf "ratio nimbo-demo / floor-demo, CPU until first pixels: %.2f\n", dc / fc
 }'

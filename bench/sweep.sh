@@ -82,8 +82,8 @@ done
 
 median() { printf '%s\n' "$@" | bench_median; }
 echo "sweep of ${#controls[@]} moves took $(median "${seconds[@]}") s (25 ms apart)"
-echo "nimbo-demo CPU over the sweep: $(median "${cpu[@]}") ms (range $(printf '%s\n' "${cpu[@]}" | bench_range) ms) (target: under 60 ms)"
+echo "nimbo-demo CPU over the sweep: $(median "${cpu[@]}") ms (range $(printf '%s\n' "${cpu[@]}" | bench_range) ms) (target: at most 20 ms)"
 echo "  of which in clock ticks: user $(median "${user[@]}"), system $(median "${system[@]}")"
-echo "nimbo-demo CPU for the same moves where no control is: $(median "${bare[@]}") ms"
+echo "nimbo-demo CPU for the same moves where no control is: $(median "${bare[@]}") ms (range $(printf '%s\n' "${bare[@]}" | bench_range) ms) (target: at most 8 ms)"
 echo "Xvfb CPU over the sweep: $(median "${server[@]}") ms"
 echo "nimbo-demo CPU in the ${quiet} s after every fade ended: $(median "${after[@]}") ms (target: 0)"

@@ -209,7 +209,7 @@ public:
         case Kind::Expose:
             FBackend.Present(FFrame, FImage, event.Area);
             if (!FReady) {
-                (void)FBackend.PointerPosition(); // a round trip: the pixels are on the screen
+                backend::X11RoundTrip(FBackend); // a round trip: the pixels are on the screen
                 FReady = true;
                 Say("READY");
                 const gfx::Rect bounds = FBackend.Bounds(FFrame);
@@ -260,10 +260,10 @@ public:
             Say("pulse-done");
         } else if (verb == "activate") {
             FBackend.Activate(FFrame);
-            (void)FBackend.PointerPosition();
+            backend::X11RoundTrip(FBackend);
             Say("activated");
         } else if (verb == "sync") {
-            (void)FBackend.PointerPosition();
+            backend::X11RoundTrip(FBackend);
             Say("synced");
         } else if (verb == "quit") {
             return false;
@@ -299,7 +299,7 @@ private:
     {
         const gfx::Bitmap content(std::max(frameArea.Width, 0), std::max(frameArea.Height, 0), color);
         FBackend.PresentOverlay(OverlayWindow(), OnScreen(frameArea), content, alpha);
-        (void)FBackend.PointerPosition();
+        backend::X11RoundTrip(FBackend);
     }
 
     void CloseOverlay()
@@ -307,7 +307,7 @@ private:
         if (FOverlay != backend::kNoWindow)
             FBackend.CloseWindow(FOverlay);
         FOverlay = backend::kNoWindow;
-        (void)FBackend.PointerPosition();
+        backend::X11RoundTrip(FBackend);
     }
 
     void Fill(gfx::Rect area, gfx::Color color)
@@ -318,7 +318,7 @@ private:
                 FImage.SetPixel(x, y, color);
         }
         FBackend.Present(FFrame, FImage, visible);
-        (void)FBackend.PointerPosition();
+        backend::X11RoundTrip(FBackend);
     }
 
     // Longer pulses repeat the course of a normal one.

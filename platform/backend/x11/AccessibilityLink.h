@@ -39,6 +39,9 @@ public:
     // After the wait: lets the bridge work when its descriptor is ready or
     // its time has come.
     void AfterWait(const pollfd& watched);
+    // Whether the bridge has been looked for, which read the property's
+    // answer from the display's connection.
+    bool Started() const { return FLooked; }
 
     void Update(const AccessibleNode& node);
     void Remove(AccessibleId id);

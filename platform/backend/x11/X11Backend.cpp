@@ -42,9 +42,15 @@ X11Backend::X11Backend(const X11Options& options)
         && argb.green_mask == 0x00FF00 && argb.blue_mask == 0x0000FF)
         FArgbVisual = argb.visual;
 
+    // The settings' requests go out first and their answers are taken after
+    // those of the extensions' queries, which the start-up waits for anyway.
+    FAtoms.Load(FDisplay, FScreen);
+    StartSettings();
     int eventBase = 0;
     int errorBase = 0;
-    if (XFixesQueryExtension(FDisplay, &eventBase, &errorBase)) {
+    const bool haveXFixes = XFixesQueryExtension(FDisplay, &eventBase, &errorBase);
+    TakeSettingsOwner();
+    if (haveXFixes) {
         int major = 2;
         int minor = 0;
         FHaveXFixes = XFixesQueryVersion(FDisplay, &major, &minor) && major >= 2;
@@ -53,9 +59,8 @@ X11Backend::X11Backend(const X11Options& options)
 
     Bool supported = False;
     FDetectableRepeat = XkbSetDetectableAutoRepeat(FDisplay, True, &supported) && supported;
-
-    FAtoms.Load(FDisplay, FScreen);
-    StartSettings();
+    TakeXSettings();
+    UpdateSettings(false);
     FInstanceName = ExecutableName();
     FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FWakeFd < 0) {
@@ -90,6 +95,12 @@ std::unique_ptr<Backend> CreateX11Backend()
 std::unique_ptr<Backend> CreateX11Backend(const X11Options& options)
 {
     return std::make_unique<x11::X11Backend>(options);
+}
+
+void X11RoundTrip(Backend& backend)
+{
+    if (auto* x11 = dynamic_cast<x11::X11Backend*>(&backend))
+        x11->RoundTrip();
 }
 
 bool X11CompositorRunning()

@@ -28,6 +28,12 @@ struct X11Options {
 std::unique_ptr<Backend> CreateX11Backend();
 std::unique_ptr<Backend> CreateX11Backend(const X11Options& options);
 
+// Waits until the X server has handled every request the backend sent so
+// far: one round trip. Tests and benchmarks use it to know that what they
+// asked for has taken effect; programs never need it. Does nothing for
+// another kind of backend.
+void X11RoundTrip(Backend& backend);
+
 // Whether a compositing manager runs on the display named by DISPLAY; false
 // when no display can be opened. Tests use it to know which overlay path a
 // new window will take.

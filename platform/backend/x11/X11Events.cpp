@@ -14,32 +14,65 @@ std::optional<NativeEvent> X11Backend::Pop()
     return event;
 }
 
-bool X11Backend::DrainConnection()
+bool X11Backend::DrainConnection(bool socketReadable)
 {
-    // XPending flushes and reads whatever the server has already sent,
-    // without waiting; Xlib may also hold events read while it waited for a
-    // reply, which poll() could not see.
-    while (FQueue.empty() && XPending(FDisplay) > 0) {
-        XEvent event {};
-        XNextEvent(FDisplay, &event);
-        Translate(event);
+    bool read = socketReadable;
+    for (;;) {
+        if (!FQueue.empty())
+            return true;
+        if (XEventsQueued(FDisplay, QueuedAlready) > 0) {
+            XEvent event {};
+            XNextEvent(FDisplay, &event);
+            Translate(event);
+            continue;
+        }
+        // Besides a readable socket, any request sent since the last read
+        // can have brought events in: xcb reads the socket whenever it
+        // writes or waits for a reply, and keeps what it found where poll()
+        // cannot see it. XPending sends what is buffered and takes in all
+        // of that (Xlib's own queue is empty here, so it does not skip the
+        // reading). Without either, the socket is left alone, so most looks
+        // cost no system call.
+        if (!read && NextRequest(FDisplay) == FRequestAtRead)
+            return false;
+        read = false;
+        FRequestAtRead = NextRequest(FDisplay);
+        XPending(FDisplay);
+        FSocketEmptyAt = MonotonicTime();
     }
-    return !FQueue.empty();
+}
+
+bool X11Backend::SocketReadable()
+{
+    // A loop asks for events many times between two waits; the socket,
+    // found empty a moment ago, is looked at again only once a little time
+    // has passed (the wait itself always looks).
+    const std::chrono::nanoseconds now = MonotonicTime();
+    if (now - FSocketEmptyAt < kSocketRecheck)
+        return false;
+    pollfd fd { ConnectionNumber(FDisplay), POLLIN, 0 };
+    // A broken connection counts as readable: reading it lets Xlib report it.
+    if (poll(&fd, 1, 0) > 0 && fd.revents != 0)
+        return true;
+    FSocketEmptyAt = now;
+    return false;
 }
 
 std::optional<NativeEvent> X11Backend::PollEvent()
 {
-    DrainConnection();
+    if (FQueue.empty())
+        DrainConnection(XEventsQueued(FDisplay, QueuedAlready) == 0 && SocketReadable());
     return Pop();
 }
 
 std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
 {
     const std::chrono::nanoseconds begun = MonotonicTime();
+    bool readable = false;
     for (;;) {
-        if (DrainConnection())
+        if (DrainConnection(readable))
             return Pop();
-        XFlush(FDisplay);
+        readable = false;
         int wait = -1;
         if (timeout) {
             const std::chrono::nanoseconds left = *timeout - (MonotonicTime() - begun);
@@ -48,18 +81,24 @@ std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> tim
             // Rounded up, so 0.4 ms left is a short sleep and not a busy loop.
             wait = int(std::chrono::ceil<Milliseconds>(left).count());
         }
+        const bool started = FAccessibility->Started();
         pollfd fds[3]
             = { { ConnectionNumber(FDisplay), POLLIN, 0 }, { FWakeFd, POLLIN, 0 }, FAccessibility->BeforeWait(wait) };
+        // Starting the bridge read a reply from the connection, and events
+        // that came with it wait where poll() cannot see them.
+        if (FAccessibility->Started() != started && DrainConnection(true))
+            return Pop();
         const int ready = poll(fds, 3, wait);
         if (ready < 0 && errno != EINTR)
             throw BackendError(std::string("waiting for X events failed: ") + std::strerror(errno));
         FAccessibility->AfterWait(fds[2]);
         if (!FQueue.empty())
             return Pop();
+        readable = ready > 0 && (fds[0].revents & POLLIN);
         if (ready > 0 && (fds[1].revents & POLLIN)) {
             std::uint64_t count = 0;
             while (read(FWakeFd, &count, sizeof count) > 0) { }
-            if (DrainConnection())
+            if (DrainConnection(readable))
                 return Pop();
             return std::nullopt;
         }
@@ -185,6 +224,7 @@ void X11Backend::Translate(XEvent& event)
     case ButtonRelease:
         if (event.xbutton.button < kFirstPointerButton || event.xbutton.button > kLastPointerButton)
             return;
+        NotePointer(event.xbutton.x_root, event.xbutton.y_root);
         native.Type = event.type == ButtonPress ? NativeEvent::Kind::ButtonDown : NativeEvent::Kind::ButtonUp;
         native.Button = int(event.xbutton.button);
         native.Position = { event.xbutton.x, event.xbutton.y };
@@ -193,6 +233,7 @@ void X11Backend::Translate(XEvent& event)
         Push(native);
         return;
     case MotionNotify:
+        NotePointer(event.xmotion.x_root, event.xmotion.y_root);
         native.Type = NativeEvent::Kind::PointerMove;
         native.Position = { event.xmotion.x, event.xmotion.y };
         native.ScreenPosition = { event.xmotion.x_root, event.xmotion.y_root };
@@ -200,6 +241,7 @@ void X11Backend::Translate(XEvent& event)
         Push(native);
         return;
     case EnterNotify:
+        NotePointer(event.xcrossing.x_root, event.xcrossing.y_root);
         if (!x11::IsPointerCrossing(event.xcrossing.detail))
             return;
         // The pointer can arrive without moving (a window above went away),
@@ -212,6 +254,8 @@ void X11Backend::Translate(XEvent& event)
         Push(native);
         return;
     case LeaveNotify:
+        // Any leave, whatever its kind, means moves may no longer reach us.
+        FPointerSeen.reset();
         // A drag that ends outside gives two leaves (when the pointer goes
         // and when the button's grab ends); the window hears about it once.
         if (!x11::IsPointerCrossing(event.xcrossing.detail) || !record->PointerInside)
@@ -269,8 +313,10 @@ void X11Backend::Translate(XEvent& event)
         record->ActivateOnMap = false;
         return;
     case UnmapNotify:
-        if (event.xunmap.window == record->Handle)
+        if (event.xunmap.window == record->Handle) {
             record->Mapped = false;
+            FPointerSeen.reset();
+        }
         return;
     case PropertyNotify:
         if (event.xproperty.atom == FAtoms.WmState)
@@ -283,6 +329,7 @@ void X11Backend::Translate(XEvent& event)
             return;
         // Destroyed from outside: no request may name it any more.
         record->Alive = false;
+        FPointerSeen.reset();
         record->Mapped = false;
         native.Type = NativeEvent::Kind::Destroyed;
         Push(native);

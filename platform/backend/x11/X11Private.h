@@ -25,11 +25,14 @@ inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -56,6 +59,11 @@ namespace backend::x11 {
 // one that is still starting (or a machine under load) can take hundreds of
 // milliseconds, and a window placed without the frame sits off centre.
 inline constexpr auto kFrameExtentsWait = std::chrono::milliseconds(1000);
+
+// How long the socket, found empty, is taken to stay so when the program
+// only looks for events without waiting: far below what anyone can notice,
+// far above the time between two looks of one turn of a message loop.
+inline constexpr auto kSocketRecheck = std::chrono::milliseconds(1);
 
 // Images are allocated a little larger than asked, so an overlay that grows
 // by a few pixels per tick does not get a new segment every tick.
@@ -306,16 +314,20 @@ public:
     void Wake() override;
     Milliseconds Now() const override;
     DesktopSettings Settings() const override { return FSettings; }
+    void RoundTrip() { XSync(FDisplay, False); }
     void UpdateAccessible(const AccessibleNode& node) override { FAccessibility->Update(node); }
     void RemoveAccessible(AccessibleId id) override { FAccessibility->Remove(id); }
 
 private:
-    // The desktop's settings (X11Settings.cpp): read with the other requests
-    // of the start-up, then followed through the events of the settings
-    // manager's window and of the root window.
+    // The desktop's settings (X11Settings.cpp): asked for among the other
+    // requests of the start-up, then followed through the events of the
+    // settings manager's window and of the root window.
     void StartSettings();
+    void RequestSettingsOwner();
+    void TakeSettingsOwner();
+    void RequestXSettings();
+    void TakeXSettings();
     void FindSettingsManager();
-    void ReadXSettings();
     void ReadResources();
     void UpdateSettings(bool announce);
     bool TranslateSettingsEvent(const XEvent& event);
@@ -357,8 +369,10 @@ private:
     void TranslateKey(XKeyEvent& event, const WindowRecord& record);
     bool IsAutoRepeatRelease(const XKeyEvent& event);
     void Push(NativeEvent event) { FQueue.push_back(event); }
+    void NotePointer(int rootX, int rootY) { FPointerSeen = gfx::Point { rootX, rootY }; }
     std::optional<NativeEvent> Pop();
-    bool DrainConnection();
+    bool DrainConnection(bool socketReadable);
+    bool SocketReadable();
 
     X11Options FOptions;
     Display* FDisplay = nullptr;
@@ -378,11 +392,20 @@ private:
     std::unordered_map<NativeId, std::unique_ptr<WindowRecord>> FWindows;
     std::unordered_map<::Window, NativeId> FByHandle;
     std::deque<NativeEvent> FQueue;
+    std::chrono::nanoseconds FSocketEmptyAt {}; // when a read or a look last found nothing more
+    unsigned long FRequestAtRead = 0; // the next request's number when the socket was last read
+    // Where the pointer was at the last event that carried it, while the
+    // pointer is over one of our windows (or held there by a button's grab):
+    // every move then reaches us as an event, so the server need not be
+    // asked. Empty once the pointer left, when only the server can tell.
+    std::optional<gfx::Point> FPointerSeen;
     std::unordered_set<unsigned> FKeysDown; // keycodes pressed, to mark auto-repeats
     std::unordered_set<unsigned> FSwallowedKeys; // keycodes whose press became a close request
     DesktopSettings FSettings;
     ::Window FSettingsOwner = None; // the XSETTINGS manager's window
     std::optional<XSettings> FXSettings; // what it publishes, when it is readable
+    std::optional<unsigned> FSettingsOwnerRequest; // requests whose answers are still to be taken
+    std::optional<unsigned> FXSettingsRequest;
     std::optional<double> FResourceDpi; // Xft.dpi of the root window's resources
     std::unique_ptr<x11::AccessibilityLink> FAccessibility;
 };

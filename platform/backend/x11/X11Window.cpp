@@ -161,6 +161,10 @@ NativeId X11Backend::OpenOverlay(const WindowSpec& spec)
 
 void X11Backend::Release(WindowRecord& record)
 {
+    // The pointer may have been over it; the next leave would name a window
+    // we no longer know.
+    if (record.Kind == WindowKind::Frame)
+        FPointerSeen.reset();
     record.Image.reset();
     if (record.Gc)
         XFreeGC(FDisplay, record.Gc);
@@ -431,6 +435,7 @@ void X11Backend::Hide(NativeId window)
     }
     XWithdrawWindow(FDisplay, record->Handle, FScreen);
     XFlush(FDisplay);
+    FPointerSeen.reset();
     if (record->PointerInside) {
         record->PointerInside = false;
         NativeEvent leave;
@@ -470,6 +475,8 @@ gfx::Size X11Backend::ScreenSize() const
 
 gfx::Point X11Backend::PointerPosition() const
 {
+    if (FPointerSeen)
+        return *FPointerSeen;
     ::Window root = None;
     ::Window child = None;
     int rootX = 0;

@@ -1,5 +1,7 @@
 #include "platform/backend/x11/X11Backend.h"
 
+#include "tests/platform/backend/x11/PointerWarp.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -65,7 +67,8 @@ TEST_F(X11Smoke, ShownFrameIsExposedAndTakesPixels)
     const gfx::Size screen = backend->ScreenSize();
     EXPECT_GT(screen.Width, 0);
     EXPECT_GT(screen.Height, 0);
-    const gfx::Point pointer = backend->PointerPosition(); // a round trip: everything above was accepted
+    X11RoundTrip(*backend); // everything above was accepted
+    const gfx::Point pointer = backend->PointerPosition();
     EXPECT_TRUE((gfx::Rect { 0, 0, screen.Width, screen.Height }.Contains(pointer)));
 }
 
@@ -106,7 +109,7 @@ TEST_F(X11Smoke, OverlaysTakeAnyAreaAndContent)
             && reasonable(c.area.Height)) {
             EXPECT_EQ(backend->Bounds(overlay), c.area);
         }
-        (void)backend->PointerPosition();
+        X11RoundTrip(*backend);
     }
     backend->Hide(overlay);
     backend->CloseWindow(overlay);
@@ -114,7 +117,28 @@ TEST_F(X11Smoke, OverlaysTakeAnyAreaAndContent)
     // A closed window is forgotten: using its id does nothing.
     backend->PresentOverlay(overlay, { 0, 0, 5, 5 }, content, 100);
     backend->Present(overlay, content, content.Bounds());
-    (void)backend->PointerPosition();
+    X11RoundTrip(*backend);
+}
+
+// The backend answers from the events while the pointer is over its frame
+// and must ask the server once it left: a position kept from before the
+// leave would be wrong from then on.
+TEST_F(X11Smoke, PointerPositionFollowsThePointerInAndOut)
+{
+    ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose));
+    const gfx::Rect client = backend->Bounds(frame);
+    const gfx::Point inside { client.X + 10, client.Y + 8 };
+    const gfx::Point elsewhere { client.X + 30, client.Y + 20 };
+    const gfx::Point outside { client.Right() + 100, client.Bottom() + 100 };
+    const gfx::Point stops[] = { inside, elsewhere, outside, inside, outside };
+    for (const gfx::Point stop : stops) {
+        ASSERT_TRUE(WarpPointer(stop.X, stop.Y));
+        // The events of the move reach the backend; a quiet spell ends it.
+        while (backend->WaitEvent(Milliseconds(200))) { }
+        const gfx::Point seen = backend->PointerPosition();
+        EXPECT_EQ(seen.X, stop.X);
+        EXPECT_EQ(seen.Y, stop.Y);
+    }
 }
 
 TEST_F(X11Smoke, WakeEndsAWaitWithoutEvent)
