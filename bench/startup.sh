@@ -45,6 +45,17 @@ for ((round = 0; round < rounds; round++)); do
     fi
 done
 
+# The demo once more on a desktop of 192 dots per inch (the Xft.dpi resource,
+# as a desktop without a settings manager gives it): a form twice as large,
+# drawn with fonts and glyphs at that size. Seven rounds; the floor program
+# has no scaling to compare with.
+xrdb -merge <<<'Xft.dpi: 192'
+dense=""
+for ((round = 0; round < 7; round++)); do
+    line=$("$watch" "$build/bin/nimbo-demo") && dense+="$(field "$line" first_pixels_ms) "
+done
+xrdb -remove
+
 # shellcheck disable=SC2086
 median_of() { printf '%s\n' $1 | bench_median; }
 for program in nimbo-demo floor-demo; do
@@ -53,6 +64,9 @@ for program in nimbo-demo floor-demo; do
         "$program" "$(median_of "${first[$program]}")" "$(printf '%s\n' ${first[$program]} | bench_range)" \
         "$(median_of "${mapped[$program]}")" "$(median_of "${cpu[$program]}")"
 done
+# shellcheck disable=SC2086
+printf 'nimbo-demo at 192 dpi first pixels: median %6s ms (range %s), against %s ms at 96 dpi\n' \
+    "$(median_of "$dense")" "$(printf '%s\n' $dense | bench_range)" "$(median_of "${first[nimbo-demo]}")"
 awk -v d="$(median_of "${first[nimbo-demo]}")" -v f="$(median_of "${first[floor-demo]}")" \
     -v dc="$(median_of "${cpu[nimbo-demo]}")" -v fc="$(median_of "${cpu[floor-demo]}")" 'BEGIN {
     if (f > 0) printf "ratio nimbo-demo / floor-demo, first pixels: %.2f (target: at most 1.00)\n", d / f
