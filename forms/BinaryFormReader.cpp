@@ -1,5 +1,6 @@
 #include "forms/BinaryFormReader.h"
 
+#include "forms/BinaryFormatInternal.h"
 #include "forms/FormError.h"
 
 #include <bit>
@@ -10,15 +11,11 @@ namespace forms {
 
 namespace {
 
+using namespace binary;
+
 constexpr std::size_t kMaxNesting = 64;
 constexpr std::size_t kSignatureSize = 4;
-constexpr std::uint8_t kPrefixMark = 0xF0;
-constexpr std::uint8_t kFlagInherited = 0x01;
-constexpr std::uint8_t kFlagChildPos = 0x02;
-constexpr std::uint8_t kFlagInline = 0x04;
 constexpr std::uint8_t kKnownFlags = kFlagInherited | kFlagChildPos | kFlagInline;
-constexpr std::uint8_t kItemStart = 0x01;
-constexpr std::uint16_t kRcData = 10;
 constexpr std::string_view kRcDataNumber = "#10";
 constexpr std::size_t kRes32EmptyHeaderSize = 32;
 

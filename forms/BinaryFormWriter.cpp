@@ -1,5 +1,6 @@
 #include "forms/BinaryFormWriter.h"
 
+#include "forms/BinaryFormatInternal.h"
 #include "forms/FormError.h"
 
 #include <bit>
@@ -10,16 +11,12 @@ namespace forms {
 
 namespace {
 
+using namespace binary;
+
 constexpr std::size_t kShortStringMax = 255;
 // A class name's length byte must stay below 0xF0, or a reader takes it for
 // the prefix that carries the component flags.
 constexpr std::size_t kClassNameMax = 0xEF;
-constexpr std::uint8_t kPrefixMark = 0xF0;
-constexpr std::uint8_t kFlagInherited = 0x01;
-constexpr std::uint8_t kFlagChildPos = 0x02;
-constexpr std::uint8_t kFlagInline = 0x04;
-constexpr std::uint8_t kItemStart = 0x01;
-constexpr std::uint16_t kRcData = 10;
 constexpr std::uint16_t kResourceMemoryFlags = 0x1030;
 
 enum class Place { Property, ListItem };

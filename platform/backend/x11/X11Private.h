@@ -42,11 +42,14 @@ inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -223,28 +226,43 @@ struct Atoms {
     }
 };
 
-// Reads a format-32 property as longs (Xlib's representation); empty when the
-// window or the property is missing or has another type.
-inline std::vector<long> ReadLongs(Display* display, ::Window window, Atom property, Atom type, long maxItems)
+// Reads a property of the given type as Xlib hands it over: bytes for
+// format 8, longs for format 32 (T says which), at most maxLongs units of
+// four bytes. Nothing when the window or the property is missing, has
+// another type or format, or the request failed; with whole, also when the
+// property holds more than was read.
+template <class T>
+std::optional<std::vector<T>> ReadProperty(
+    Display* display, ::Window window, Atom property, Atom type, long maxLongs, bool whole)
 {
+    static_assert(std::is_same_v<T, std::uint8_t> || std::is_same_v<T, long>);
+    constexpr int kFormat = std::is_same_v<T, long> ? 32 : 8;
     Atom actualType = None;
     int actualFormat = 0;
     unsigned long items = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
+    // The reply carries any error at once, so the trap needs no extra sync.
     XErrorTrap trap(display);
     const int status = XGetWindowProperty(
-        display, window, property, 0, maxItems, False, type, &actualType, &actualFormat, &items, &remaining, &data);
-    std::vector<long> values;
-    if (status == Success && data && actualType == type && actualFormat == 32) {
-        const long* longs = reinterpret_cast<const long*>(data);
-        values.assign(longs, longs + items);
+        display, window, property, 0, maxLongs, False, type, &actualType, &actualFormat, &items, &remaining, &data);
+    std::optional<std::vector<T>> values;
+    if (status == Success && data && actualType == type && actualFormat == kFormat && (!whole || remaining == 0)) {
+        const T* first = reinterpret_cast<const T*>(data);
+        values.emplace(first, first + items);
     }
     if (data)
         XFree(data);
     if (trap.Failed())
-        values.clear();
+        values.reset();
     return values;
+}
+
+// A format-32 property as longs, as much of it as maxItems allows; empty
+// when it cannot be read.
+inline std::vector<long> ReadLongs(Display* display, ::Window window, Atom property, Atom type, long maxItems)
+{
+    return ReadProperty<long>(display, window, property, type, maxItems, false).value_or(std::vector<long> {});
 }
 
 enum class OverlayMode {

@@ -17,28 +17,6 @@ namespace {
 // rather than read in parts.
 constexpr std::uint32_t kMaxPropertyLongs = 64 * 1024;
 
-// The bytes of a format-8 property of the given type; nothing when the window
-// or the property is missing, has another type or format, or is too large.
-std::optional<std::vector<std::uint8_t>> ReadBytes(Display* display, ::Window window, Atom property, Atom type)
-{
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    // The reply carries any error at once, so the trap needs no extra sync:
-    // a window that went away in between is simply not read.
-    XErrorTrap trap(display);
-    const int status = XGetWindowProperty(display, window, property, 0, kMaxPropertyLongs, False, type, &actualType,
-        &actualFormat, &items, &remaining, &data);
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (status == Success && data && actualType == type && actualFormat == 8 && remaining == 0)
-        bytes.emplace(data, data + items);
-    if (data)
-        XFree(data);
-    return bytes;
-}
-
 } // namespace
 
 void X11Backend::StartSettings()
@@ -124,7 +102,8 @@ void X11Backend::FindSettingsManager()
 
 void X11Backend::ReadResources()
 {
-    const auto bytes = ReadBytes(FDisplay, FRoot, XA_RESOURCE_MANAGER, XA_STRING);
+    const auto bytes
+        = ReadProperty<std::uint8_t>(FDisplay, FRoot, XA_RESOURCE_MANAGER, XA_STRING, kMaxPropertyLongs, true);
     FResourceDpi = bytes ? ParseXftDpi(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
                          : std::nullopt;
 }
