@@ -3,8 +3,9 @@
 #   cmake -DINPUT=... -DOUTPUT=... -DNAME=... -DTYPE=... -P EmbedFile.cmake
 # With ICON=1, INPUT is an .ico file: it becomes a group-icon resource NAME
 # and one icon resource (numbered from FIRST_ID) for each image in it.
-# IMAGES, PNG files separated by '|', join the group as further images,
-# except at a size the .ico file already holds.
+# The images of EXTRA, further .ico files separated by '|', and then IMAGES,
+# PNG files separated by '|', join the group, except at a size it already
+# holds.
 
 function(hex_bytes_to_array hex out)
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," array "${hex}")
@@ -46,38 +47,57 @@ if(ICON)
     # ICONDIR: reserved, type 1, count; then 16-byte entries ending in the
     # image's size and offset. A group icon keeps the first 12 bytes of each
     # entry and puts a 2-byte resource number in place of the offset.
-    little_endian("${hex}" 2 2 kind)
-    little_endian("${hex}" 4 2 count)
-    if(NOT kind EQUAL 1 OR count EQUAL 0)
-        message(FATAL_ERROR "${INPUT} is not an icon file")
-    endif()
     set(entries "")
     set(sizes "")
-    math(EXPR lastImage "${count} - 1")
     set(registrations "")
-    foreach(i RANGE 0 ${lastImage})
-        math(EXPR entry "6 + 16 * ${i}")
-        math(EXPR entryHex "${entry} * 2")
-        string(SUBSTRING "${hex}" ${entryHex} 24 head)
-        little_endian("${hex}" ${entry}+8 4 size)
-        little_endian("${hex}" ${entry}+12 4 offset)
-        math(EXPR id "${FIRST_ID} + ${i}")
-        hex_of_number(${id} 2 idHex)
-        string(APPEND entries "${head}${idHex}")
-        string(SUBSTRING "${head}" 0 4 sizeHex)
-        list(APPEND sizes ${sizeHex})
-        math(EXPR imageHex "${offset} * 2")
-        math(EXPR imageLength "${size} * 2")
-        string(SUBSTRING "${hex}" ${imageHex} ${imageLength} image)
-        hex_bytes_to_array("${image}" array)
-        string(APPEND body "const unsigned char kImage${i}[] = {${array}};\n")
-        string(APPEND registrations "    win32::RegisterResource(\"#3\", \"#${id}\", kImage${i}, sizeof kImage${i});\n")
+    set(i 0)
+    # add_icon_images(file hexVariable skipKnown): the images of one .ico
+    # file, whose bytes the variable holds in hexadecimal, join the group;
+    # with skipKnown, not those at a size it already holds.
+    macro(add_icon_images file hexVariable skipKnown)
+        set(fileHex "${${hexVariable}}")
+        set(skipping ${skipKnown})
+        little_endian("${fileHex}" 2 2 kind)
+        little_endian("${fileHex}" 4 2 count)
+        if(NOT kind EQUAL 1 OR count EQUAL 0)
+            message(FATAL_ERROR "${file} is not an icon file")
+        endif()
+        math(EXPR lastImage "${count} - 1")
+        foreach(image RANGE 0 ${lastImage})
+            math(EXPR entry "6 + 16 * ${image}")
+            math(EXPR entryHex "${entry} * 2")
+            string(SUBSTRING "${fileHex}" ${entryHex} 24 head)
+            string(SUBSTRING "${head}" 0 4 sizeHex)
+            list(FIND sizes "${sizeHex}" known)
+            if(skipping AND NOT known EQUAL -1)
+                continue()
+            endif()
+            list(APPEND sizes ${sizeHex})
+            little_endian("${fileHex}" ${entry}+8 4 size)
+            little_endian("${fileHex}" ${entry}+12 4 offset)
+            math(EXPR id "${FIRST_ID} + ${i}")
+            hex_of_number(${id} 2 idHex)
+            string(APPEND entries "${head}${idHex}")
+            math(EXPR imageHex "${offset} * 2")
+            math(EXPR imageLength "${size} * 2")
+            string(SUBSTRING "${fileHex}" ${imageHex} ${imageLength} bytes)
+            hex_bytes_to_array("${bytes}" array)
+            string(APPEND body "const unsigned char kImage${i}[] = {${array}};\n")
+            string(APPEND registrations "    win32::RegisterResource(\"#3\", \"#${id}\", kImage${i}, sizeof kImage${i});\n")
+            math(EXPR i "${i} + 1")
+        endforeach()
+    endmacro()
+
+    add_icon_images("${INPUT}" hex FALSE)
+    string(REPLACE "|" ";" extras "${EXTRA}")
+    foreach(file ${extras})
+        file(READ "${file}" extraHex HEX)
+        add_icon_images("${file}" extraHex TRUE)
     endforeach()
 
     # A PNG image: its width and height are big-endian words at 16 and 20,
     # and its entry says 256 as 0, 32 bits per pixel, one plane.
     string(REPLACE "|" ";" images "${IMAGES}")
-    set(i ${count})
     foreach(file ${images})
         file(READ "${file}" png HEX)
         string(SUBSTRING "${png}" 0 16 signature)

@@ -92,8 +92,25 @@ function(nimbo_prepare_installed_library target name)
     endif()
 endfunction()
 
+# Links a program or module with the static C++ library when
+# NIMBO_STATIC_CXX_RUNTIME asks for it and nothing shared of ours needs the
+# shared one. The sanitizers' run-time replaces the C++ library's allocation
+# functions and wants the shared library. The unwinder (libgcc_s) stays
+# shared, so that exceptions keep one unwinder in the process.
+function(nimbo_link_cxx_runtime target)
+    if(NIMBO_STATIC_CXX_RUNTIME AND NOT BUILD_SHARED_LIBS AND NOT NIMBO_SANITIZE)
+        target_link_options(${target} PRIVATE -static-libstdc++)
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "EXECUTABLE")
+            # A module shows only its entry point, not the library inside it.
+            target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+        endif()
+    endif()
+endfunction()
+
 # Installs a program into bin/, finding the project's shared libraries from there.
 function(nimbo_install_program target)
+    nimbo_link_cxx_runtime(${target})
     if(NIMBO_SET_RPATH)
         file(RELATIVE_PATH toLibraries /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
         set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${toLibraries}")
@@ -109,6 +126,7 @@ endfunction()
 # folder is (lib/<triplet> under /usr), and move with the tree.
 set(NIMBO_MODULE_DIR lib/nimbocheck)
 function(nimbo_install_module target)
+    nimbo_link_cxx_runtime(${target})
     install(TARGETS ${target} LIBRARY DESTINATION ${NIMBO_MODULE_DIR})
     add_dependencies(nimbo-installed ${target})
 endfunction()

@@ -20,15 +20,29 @@ endfunction()
 
 # nimbo_add_icon_resource(target NAME MAINICON FILE icon.ico [IMAGES a.png ...]):
 # a group icon and its images (icon resources numbered from 1): those of the
-# .ico file, then the PNG images at the sizes it lacks.
+# .ico file, then the PNG images at the sizes it lacks. During the build,
+# skingen turns the PNG images of up to 64 x 64 pixels, the sizes a desktop
+# asks for at the standard density, into uncompressed images, so that the
+# program reads them without inflating anything; the larger ones, which only
+# denser screens need, stay compressed and keep the program small.
 function(nimbo_add_icon_resource target)
     cmake_parse_arguments(ARG "" "NAME;FILE" "IMAGES" ${ARGN})
     set(output ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${ARG_NAME}.cpp)
+    set(extra "")
     string(REPLACE ";" "|" images "${ARG_IMAGES}")
+    if(ARG_IMAGES)
+        set(extra ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${ARG_NAME}_images.ico)
+        add_custom_command(OUTPUT ${extra}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/resources
+            COMMAND skingen --icon ${extra} --largest 64 ${ARG_IMAGES}
+            DEPENDS ${ARG_IMAGES} skingen
+            COMMENT "Packing the images of the icon ${ARG_NAME} for ${target}"
+            VERBATIM)
+    endif()
     add_custom_command(OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -DINPUT=${ARG_FILE} -DOUTPUT=${output} -DNAME=${ARG_NAME} -DTYPE=14 -DICON=1
-            -DFIRST_ID=1 -DIMAGES=${images} -P ${NIMBO_EMBED_SCRIPT}
-        DEPENDS ${ARG_FILE} ${ARG_IMAGES} ${NIMBO_EMBED_SCRIPT}
+            -DFIRST_ID=1 -DEXTRA=${extra} -DIMAGES=${images} -P ${NIMBO_EMBED_SCRIPT}
+        DEPENDS ${ARG_FILE} ${extra} ${ARG_IMAGES} ${NIMBO_EMBED_SCRIPT}
         COMMENT "Embedding the icon ${ARG_NAME} in ${target}"
         VERBATIM)
     target_sources(${target} PRIVATE ${output})

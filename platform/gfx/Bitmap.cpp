@@ -6,7 +6,10 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 
 static_assert(std::endian::native == std::endian::little, "pixels are laid out for little-endian machines");
 
@@ -28,9 +31,93 @@ void CheckDimensions(int width, int height)
 
 } // namespace
 
+void Bitmap::FreeBlock::operator()(Color* pixels) const noexcept
+{
+    std::free(pixels);
+}
+
 Bitmap::Bitmap(int width, int height, Color fill)
 {
     Reset(width, height, fill);
+}
+
+Bitmap::Bitmap(const Bitmap& other)
+    : FWidth(other.FWidth)
+    , FHeight(other.FHeight)
+    , FStride(other.FStride)
+{
+    Reserve(other.PixelCount());
+    if (other.PixelCount() > 0)
+        std::memcpy(FPixels.get(), other.FPixels.get(), other.ByteSize());
+}
+
+Bitmap::Bitmap(Bitmap&& other) noexcept
+    : FWidth(std::exchange(other.FWidth, 0))
+    , FHeight(std::exchange(other.FHeight, 0))
+    , FStride(std::exchange(other.FStride, 0))
+    , FPixels(std::move(other.FPixels))
+    , FCapacity(std::exchange(other.FCapacity, 0))
+{
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other)
+{
+    if (this == &other)
+        return *this;
+    if (FCapacity < other.PixelCount()) {
+        // Growing: let go of the old block first instead of copying it.
+        FPixels.reset();
+        FCapacity = 0;
+    }
+    Reserve(other.PixelCount());
+    FWidth = other.FWidth;
+    FHeight = other.FHeight;
+    FStride = other.FStride;
+    if (PixelCount() > 0)
+        std::memcpy(FPixels.get(), other.FPixels.get(), other.ByteSize());
+    Trim(PixelCount());
+    return *this;
+}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    FWidth = std::exchange(other.FWidth, 0);
+    FHeight = std::exchange(other.FHeight, 0);
+    FStride = std::exchange(other.FStride, 0);
+    FPixels = std::move(other.FPixels);
+    FCapacity = std::exchange(other.FCapacity, 0);
+    return *this;
+}
+
+void Bitmap::Reserve(std::size_t count)
+{
+    if (count <= FCapacity)
+        return;
+    void* block = std::realloc(FPixels.get(), count * sizeof(Color));
+    if (!block)
+        throw std::bad_alloc();
+    (void)FPixels.release(); // realloc has taken it over
+    FPixels.reset(static_cast<Color*>(block));
+    FCapacity = count;
+}
+
+void Bitmap::Trim(std::size_t count) noexcept
+{
+    if (count >= FCapacity)
+        return;
+    if (count == 0) {
+        FPixels.reset();
+        FCapacity = 0;
+        return;
+    }
+    // Shrinking in place rarely fails; if it does, the larger block serves.
+    if (void* block = std::realloc(FPixels.get(), count * sizeof(Color))) {
+        (void)FPixels.release();
+        FPixels.reset(static_cast<Color*>(block));
+        FCapacity = count;
+    }
 }
 
 Color Bitmap::Pixel(int x, int y) const
@@ -51,39 +138,70 @@ std::span<Color> Bitmap::Row(int y)
 {
     if (y < 0 || y >= FHeight)
         OutOfRange(0, y, FWidth, FHeight);
-    return { FPixels.data() + std::size_t(y) * std::size_t(FStride), std::size_t(FWidth) };
+    return { FPixels.get() + std::size_t(y) * std::size_t(FStride), std::size_t(FWidth) };
 }
 
 std::span<const Color> Bitmap::Row(int y) const
 {
     if (y < 0 || y >= FHeight)
         OutOfRange(0, y, FWidth, FHeight);
-    return { FPixels.data() + std::size_t(y) * std::size_t(FStride), std::size_t(FWidth) };
+    return { FPixels.get() + std::size_t(y) * std::size_t(FStride), std::size_t(FWidth) };
 }
 
 void Bitmap::Reset(int width, int height, Color fill)
 {
     CheckDimensions(width, height);
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    if (count > FCapacity) {
+        // The content goes anyway: free the old block before taking a new one.
+        FPixels.reset();
+        FCapacity = 0;
+    }
+    Reserve(count);
+    Trim(count);
     FWidth = width;
     FHeight = height;
     FStride = width;
-    FPixels.assign(std::size_t(width) * std::size_t(height), fill);
+    std::fill_n(FPixels.get(), count, fill);
 }
 
 void Bitmap::Resize(int width, int height, Color fill)
 {
     CheckDimensions(width, height);
-    Bitmap resized(width, height, fill);
-    const int keepWidth = std::min(width, FWidth);
-    const int keepHeight = std::min(height, FHeight);
-    for (int y = 0; y < keepHeight; ++y)
-        std::copy_n(Row(y).begin(), keepWidth, resized.Row(y).begin());
-    *this = std::move(resized);
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    const std::size_t oldStride = std::size_t(FStride);
+    const std::size_t newStride = std::size_t(width);
+    const std::size_t keepWidth = std::size_t(std::min(width, FWidth));
+    const std::size_t keepHeight = std::size_t(std::min(height, FHeight));
+    // The rows move within the one block: towards its start when rows get
+    // narrower (first row first), towards its end when they get wider (last
+    // row first), so no row is overwritten before it has moved.
+    Reserve(count);
+    Color* pixels = FPixels.get();
+    const auto moveRow = [&](std::size_t y) {
+        if (keepWidth > 0)
+            std::memmove(pixels + y * newStride, pixels + y * oldStride, keepWidth * sizeof(Color));
+        std::fill(pixels + y * newStride + keepWidth, pixels + (y + 1) * newStride, fill);
+    };
+    if (newStride <= oldStride) {
+        for (std::size_t y = 0; y < keepHeight; ++y)
+            moveRow(y);
+    } else {
+        for (std::size_t y = keepHeight; y-- > 0;)
+            moveRow(y);
+    }
+    if (count > 0)
+        std::fill(pixels + keepHeight * newStride, pixels + count, fill);
+    FWidth = width;
+    FHeight = height;
+    FStride = width;
+    Trim(count);
 }
 
 void Bitmap::Fill(Color color)
 {
-    std::fill(FPixels.begin(), FPixels.end(), color);
+    if (PixelCount() > 0)
+        std::fill_n(FPixels.get(), PixelCount(), color);
 }
 
 bool operator==(const Bitmap& a, const Bitmap& b)

@@ -7,6 +7,10 @@
 #if defined(__x86_64__) || defined(__i386__)
 #define NIMBO_BLEND_X86 1
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define NIMBO_GLIBC_CPU_FEATURES 1
+#endif
 #endif
 
 namespace gfx::blend {
@@ -364,7 +368,16 @@ Supported Detect()
 {
     Supported supported;
     supported.Sets[supported.Count++] = kPortable;
-#if defined(NIMBO_BLEND_X86)
+#if defined(NIMBO_BLEND_X86) && defined(NIMBO_GLIBC_CPU_FEATURES)
+    // The C library has asked the processor already, at start-up; asking it
+    // again costs several microseconds a question inside a virtual machine,
+    // and the compiler's own check asks a dozen questions in a constructor
+    // that runs before main.
+    if (CPU_FEATURE_ACTIVE(SSE2))
+        supported.Sets[supported.Count++] = kSse2;
+    if (CPU_FEATURE_ACTIVE(AVX2))
+        supported.Sets[supported.Count++] = kAvx2;
+#elif defined(NIMBO_BLEND_X86)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse2"))
         supported.Sets[supported.Count++] = kSse2;

@@ -1,4 +1,5 @@
 #include "demo/Unit1.h"
+#include "platform/gfx/Png.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Icons.h"
 #include "platform/win32/Text.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -241,6 +244,30 @@ TEST(DemoIconDensity, TheIconGoesAsLargeAsTheDesktopDrawsIt)
         DestroyWindow(window);
         DestroyIcon(icon);
     }
+}
+
+// The build stores the theme's pictures up to 64 pixels uncompressed and the
+// larger ones as PNG; either way the program gets them pixel for pixel.
+TEST(DemoIconDensity, EverySizeIsTheThemePicture)
+{
+    test::HeadlessHost host;
+    backend::DesktopSettings settings;
+    settings.DotsPerInch = 288; // every size is wanted
+    host.Backend().ChangeSettings(settings);
+    host.Pump();
+    const HICON icon = LoadIconA(nullptr, "MAINICON");
+    ASSERT_NE(icon, nullptr);
+    const std::span<const gfx::Bitmap> images = win32::IconImages(icon);
+    ASSERT_EQ(images.size(), 8u);
+    for (const gfx::Bitmap& image : images.subspan(1)) { // the first is MainIcon.ico's own 32 x 32
+        const std::string side = std::to_string(image.Width());
+        SCOPED_TRACE(side);
+        std::ifstream file(NIMBO_SOURCE_DIR "/demo/icons/" + side + "x" + side + ".png", std::ios::binary);
+        ASSERT_TRUE(file);
+        const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(image == gfx::DecodePng(png, 256));
+    }
+    DestroyIcon(icon);
 }
 
 } // namespace

@@ -621,6 +621,51 @@ TEST(ThemeIcon, PartlyCoveredEdgesKeepTheirColourAndCarryTheCoverageInAlpha)
 
 // ---- The drawing canvas ----
 
+// The true-colour icon file the build embeds: a directory entry per image
+// (256 written as 0), each image's header, its rows bottom-up with alpha, and
+// a mask of the fully transparent pixels.
+TEST(TrueColourIconFile, DescribesEachImageAndKeepsItsAlpha)
+{
+    gfx::Bitmap small(3, 2, 0x80102030);
+    small.SetPixel(0, 1, 0x00000000); // top-left of the picture, transparent
+    const gfx::Bitmap large(256, 256, 0xFF405060);
+    const std::vector<gfx::Bitmap> images { small, large };
+    const std::vector<std::uint8_t> file = skingen::EncodeTrueColourIcon(images);
+
+    EXPECT_EQ(U16At(file, 2), 1u);
+    EXPECT_EQ(U16At(file, 4), 2u);
+    const std::size_t smallBytes = 40 + (3 * 4 + 4) * 2;
+    EXPECT_EQ(file.at(6), 3);
+    EXPECT_EQ(file.at(7), 2);
+    EXPECT_EQ(U16At(file, 6 + 6), 32u);
+    EXPECT_EQ(U32At(file, 6 + 8), smallBytes);
+    EXPECT_EQ(U32At(file, 6 + 12), 6u + 2 * 16);
+    EXPECT_EQ(file.at(22), 0); // 256 wide
+    EXPECT_EQ(file.at(23), 0);
+    EXPECT_EQ(U32At(file, 22 + 12), 6u + 2 * 16 + smallBytes);
+    EXPECT_EQ(file.size(), 6u + 2 * 16 + smallBytes + 40 + (256 * 4 + 32) * 256);
+
+    const std::size_t header = 6 + 2 * 16;
+    EXPECT_EQ(U32At(file, header + 4), 3u);
+    EXPECT_EQ(U32At(file, header + 8), 4u); // colour rows and mask rows
+    EXPECT_EQ(U16At(file, header + 14), 32u);
+    const std::size_t rows = header + 40;
+    EXPECT_EQ(U32At(file, rows), 0x00000000u); // the bottom row first: (0, 1)
+    EXPECT_EQ(U32At(file, rows + 4), 0x80102030u);
+    const std::size_t mask = rows + 3 * 4 * 2;
+    EXPECT_EQ(file.at(mask), 0x80); // bottom row: its first pixel is transparent
+    EXPECT_EQ(file.at(mask + 4), 0x00);
+}
+
+TEST(TrueColourIconFile, RefusesWhatAnIconFileCannotHold)
+{
+    EXPECT_THROW(skingen::EncodeTrueColourIcon({}), gfx::Error);
+    for (const gfx::Size size : { gfx::Size { 0, 0 }, gfx::Size { 257, 16 }, gfx::Size { 16, 257 } }) {
+        const std::vector<gfx::Bitmap> images { gfx::Bitmap(16, 16), gfx::Bitmap(size.Width, size.Height) };
+        EXPECT_THROW(skingen::EncodeTrueColourIcon(images), gfx::Error) << size.Width << " x " << size.Height;
+    }
+}
+
 TEST(SkingenCanvas, CoverageFollowsTheShareOfThePixelInside)
 {
     struct Case {

@@ -1,9 +1,11 @@
 #include "tools/skingen/Icon.h"
 
+#include "platform/gfx/Error.h"
 #include "tools/skingen/Canvas.h"
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace skingen {
 
@@ -182,6 +184,67 @@ std::vector<std::uint8_t> EncodeIcon(const IconImage& image)
                     bits |= std::uint8_t(0x80 >> bit);
             }
             out.push_back(bits);
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeTrueColourIcon(std::span<const gfx::Bitmap> images)
+{
+    constexpr int kLargestSide = 256; // an entry's size byte holds 1 to 255, and 0 for 256
+    if (images.empty() || images.size() > std::numeric_limits<std::uint16_t>::max())
+        throw gfx::Error("an icon file holds 1 to 65535 images");
+    for (const gfx::Bitmap& image : images) {
+        if (image.IsEmpty() || image.Width() > kLargestSide || image.Height() > kLargestSide)
+            throw gfx::Error("an icon image of " + std::to_string(image.Width()) + " x "
+                + std::to_string(image.Height()) + " pixels does not fit an icon file");
+    }
+    const auto maskRowBytes = [](const gfx::Bitmap& image) { return std::size_t((image.Width() + 31) / 32) * 4; };
+    const auto imageBytes = [&](const gfx::Bitmap& image) {
+        return kInfoHeaderSize + (std::size_t(image.Width()) * 4 + maskRowBytes(image)) * std::size_t(image.Height());
+    };
+
+    std::vector<std::uint8_t> out;
+    PutU16(out, 0);
+    PutU16(out, 1);
+    PutU16(out, unsigned(images.size()));
+    std::size_t offset = kDirectorySize + kEntrySize * images.size();
+    for (const gfx::Bitmap& image : images) {
+        out.push_back(std::uint8_t(image.Width() % kLargestSide));
+        out.push_back(std::uint8_t(image.Height() % kLargestSide));
+        out.push_back(0); // no palette
+        out.push_back(0);
+        PutU16(out, 1);
+        PutU16(out, 32);
+        PutU32(out, std::uint32_t(imageBytes(image)));
+        PutU32(out, std::uint32_t(offset));
+        offset += imageBytes(image);
+    }
+    for (const gfx::Bitmap& image : images) {
+        PutU32(out, std::uint32_t(kInfoHeaderSize));
+        PutU32(out, std::uint32_t(image.Width()));
+        PutU32(out, std::uint32_t(2 * image.Height()));
+        PutU16(out, 1);
+        PutU16(out, 32);
+        PutU32(out, 0); // no compression
+        PutU32(out, std::uint32_t(imageBytes(image) - kInfoHeaderSize));
+        for (int field = 0; field < 4; ++field)
+            PutU32(out, 0);
+        for (int y = image.Height() - 1; y >= 0; --y) {
+            for (const gfx::Color colour : image.Row(y)) {
+                out.push_back(gfx::BlueOf(colour));
+                out.push_back(gfx::GreenOf(colour));
+                out.push_back(gfx::RedOf(colour));
+                out.push_back(gfx::AlphaOf(colour));
+            }
+        }
+        for (int y = image.Height() - 1; y >= 0; --y) {
+            std::vector<std::uint8_t> bits(maskRowBytes(image), 0);
+            for (int x = 0; x < image.Width(); ++x) {
+                if (gfx::AlphaOf(image.Pixel(x, y)) == 0)
+                    bits[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+            }
+            out.insert(out.end(), bits.begin(), bits.end());
         }
     }
     return out;

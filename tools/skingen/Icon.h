@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace skingen {
@@ -39,5 +40,14 @@ gfx::Bitmap DrawThemeIcon(int size);
 // palette, the colour rows and the mask rows, both bottom-up. Transparent
 // pixels get colour index 0 so that the screen behind them stays as it is.
 std::vector<std::uint8_t> EncodeIcon(const IconImage& image);
+
+// An .ico file holding the images as they are, in true colour: each a 40-byte
+// information header of double height, the colour rows with straight alpha
+// (32 bits a pixel, bytes B, G, R, A) and the mask rows, both bottom-up; the
+// mask marks the fully transparent pixels for readers that ignore alpha.
+// A program reads such an image without decompressing anything, unlike the
+// PNG files the icon theme holds. Throws gfx::Error for no images or an
+// image that is empty or larger than 256 x 256.
+std::vector<std::uint8_t> EncodeTrueColourIcon(std::span<const gfx::Bitmap> images);
 
 } // namespace skingen

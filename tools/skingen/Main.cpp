@@ -1,31 +1,87 @@
+#include "platform/gfx/AtomicFile.h"
+#include "platform/gfx/Error.h"
 #include "platform/gfx/Png.h"
+#include "tools/skingen/Icon.h"
 #include "tools/skingen/Output.h"
 #include "tools/skingen/Preview.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 void PrintUsage()
 {
     std::fputs("usage: skingen OUTDIR [--preview FILE.png]\n"
+               "       skingen --icon FILE.ico [--largest N] IMAGE.png...\n"
                "Writes OUTDIR/skins/NimboCheck{1,4,5,6,8}.bmp, OUTDIR/MainIcon.ico and\n"
                "OUTDIR/icons/NxN.png (the icon at the desktop's sizes);\n"
-               "with --preview also a sheet that shows them enlarged.\n",
+               "with --preview also a sheet that shows them enlarged.\n"
+               "With --icon, writes the PNG images (those of at most N pixels a side)\n"
+               "into one icon file in true colour.\n",
         stderr);
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw gfx::Error(std::string("cannot open ") + path);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw gfx::Error(std::string("cannot read ") + path);
+    return bytes;
+}
+
+// The program's icon at the desktop's sizes, as its build embeds them: the
+// theme's PNG files turned into images that need no decompression to read.
+void WriteIconFile(const char* output, int largest, std::span<char*> inputs)
+{
+    constexpr int kLargestIconSide = 256;
+    std::vector<gfx::Bitmap> images;
+    for (const char* input : inputs) {
+        try {
+            gfx::Bitmap image = gfx::DecodePng(ReadWholeFile(input), kLargestIconSide);
+            if (image.Width() <= largest && image.Height() <= largest)
+                images.push_back(std::move(image));
+        } catch (const gfx::Error& error) {
+            throw gfx::Error(std::string(input) + ": " + error.what());
+        }
+    }
+    if (images.empty())
+        throw gfx::Error("none of the images is at most " + std::to_string(largest) + " pixels a side");
+    const std::vector<std::uint8_t> bytes = skingen::EncodeTrueColourIcon(images);
+    gfx::WriteFileAtomically(output, std::as_bytes(std::span(bytes)));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--preview") == 0)) {
+    const bool icon = argc >= 4 && std::strcmp(argv[1], "--icon") == 0;
+    int largest = 256;
+    int firstImage = 3;
+    if (icon && std::strcmp(argv[3], "--largest") == 0) {
+        largest = argc > 5 ? std::atoi(argv[4]) : 0;
+        firstImage = 5;
+    }
+    if ((!icon && argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--preview") == 0)) || largest <= 0) {
         PrintUsage();
         return 2;
     }
     try {
+        if (icon) {
+            WriteIconFile(argv[2], largest, std::span(argv + firstImage, std::size_t(argc - firstImage)));
+            return 0;
+        }
         skingen::WriteFiles(argv[1], skingen::GenerateFiles());
         if (argc == 4)
             gfx::WritePng(skingen::DrawPreview(), argv[3], gfx::PngAlpha::Opaque);
