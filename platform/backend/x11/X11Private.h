@@ -400,6 +400,11 @@ private:
     void NotePointer(int rootX, int rootY) { FPointerSeen = gfx::Point { rootX, rootY }; }
     std::optional<NativeEvent> Pop();
     bool DrainConnection(bool socketReadable);
+    // After waiting for a reply through xcb: the events that came with it
+    // are in xcb's queue, where neither Xlib's queue nor poll() sees them,
+    // and Xlib's request count, which tells the loop to read, has not moved.
+    // They go to Xlib's queue now, read in order after the current one.
+    void TakeEventsReadByXcb() { XEventsQueued(FDisplay, QueuedAfterReading); }
     bool SocketReadable();
 
     X11Options FOptions;

@@ -333,6 +333,7 @@ void X11Backend::FinishWindowManagerCheck()
         free(xcb_request_check(connection, xcb_void_cookie_t { *FWmListenRequest }));
         FWmListenRequest.reset();
     }
+    TakeEventsReadByXcb();
     FWmCheckWindow = running ? FWmCandidate : None;
     FWmCandidate = None;
     FWindowManager = running;
@@ -437,6 +438,7 @@ void X11Backend::UpdateFrameBounds(WindowRecord& record)
     free(geometry);
     free(translateError);
     free(geometryError);
+    TakeEventsReadByXcb();
     if (!answer)
         return;
     const gfx::Rect bounds = *answer;
