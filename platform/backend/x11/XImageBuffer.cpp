@@ -148,15 +148,17 @@ void XImageBuffer::Put(Drawable drawable, GC gc, gfx::Rect area)
 bool XImageBuffer::Get(Drawable drawable, gfx::Point origin)
 {
     WaitForServer();
+    // Both requests have a reply, which a refusal replaces: the trap knows
+    // without a sync.
     XErrorTrap trap(FDisplay);
     if (FAttached) {
         if (!XShmGetImage(FDisplay, drawable, FImage, origin.X, origin.Y, AllPlanes))
             return false;
-        return !trap.Failed();
+        return !trap.FailedBeforeReply();
     }
     XImage* copy = XGetSubImage(FDisplay, drawable, origin.X, origin.Y, unsigned(Width()), unsigned(Height()),
         AllPlanes, ZPixmap, FImage, 0, 0);
-    return copy != nullptr && !trap.Failed();
+    return copy != nullptr && !trap.FailedBeforeReply();
 }
 
 } // namespace backend::x11
