@@ -47,8 +47,8 @@ X11Backend::X11Backend(const X11Options& options)
     // waits for something anyway: the root's check window with the settings
     // manager's window, and the manager's settings with the check window's
     // own answer and the keyboard's. What only overlays need (XFixes, Shape)
-    // and shared memory for the pixels are asked for after the first frame:
-    // each costs round trips that would delay it.
+    // is asked for with the first overlay, and shared memory for the pixels
+    // after the first frame: each costs round trips that would delay it.
     FAtoms.Load(FDisplay, FScreen);
     StartSettings();
     RequestWindowManagerCheck();

@@ -255,7 +255,7 @@ std::optional<std::vector<T>> ReadProperty(
     }
     if (data)
         XFree(data);
-    if (trap.FailedBeforeReply())
+    if (trap.FailedWithoutSync())
         values.reset();
     return values;
 }

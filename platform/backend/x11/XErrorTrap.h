@@ -27,7 +27,7 @@ public:
     // Without a sync, for when the last request made in the trap had a reply
     // and it has been taken: the server answers in order, so the errors of
     // that request and of every one before it have come in by then.
-    [[nodiscard]] bool FailedBeforeReply() const { return FFailed; }
+    [[nodiscard]] bool FailedWithoutSync() const { return FFailed; }
     unsigned char ErrorCode() const { return FErrorCode; }
 
 private:

@@ -154,11 +154,11 @@ bool XImageBuffer::Get(Drawable drawable, gfx::Point origin)
     if (FAttached) {
         if (!XShmGetImage(FDisplay, drawable, FImage, origin.X, origin.Y, AllPlanes))
             return false;
-        return !trap.FailedBeforeReply();
+        return !trap.FailedWithoutSync();
     }
     XImage* copy = XGetSubImage(FDisplay, drawable, origin.X, origin.Y, unsigned(Width()), unsigned(Height()),
         AllPlanes, ZPixmap, FImage, 0, 0);
-    return copy != nullptr && !trap.FailedBeforeReply();
+    return copy != nullptr && !trap.FailedWithoutSync();
 }
 
 } // namespace backend::x11
