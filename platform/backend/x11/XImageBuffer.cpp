@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace backend::x11 {
@@ -86,8 +87,13 @@ XImageBuffer::XImageBuffer(
             display, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height), kScanlinePad, 0);
         if (!FImage)
             throw BackendError("cannot create an X image of " + std::to_string(width) + " x " + std::to_string(height));
-        FMemory.assign(std::size_t(FImage->bytes_per_line) * std::size_t(height), 0);
-        FImage->data = reinterpret_cast<char*>(FMemory.data());
+        FMemory.reset(
+            static_cast<std::uint8_t*>(std::calloc(std::size_t(FImage->bytes_per_line), std::size_t(height))));
+        if (!FMemory) {
+            XDestroyImage(FImage);
+            throw std::bad_alloc();
+        }
+        FImage->data = reinterpret_cast<char*>(FMemory.get());
     }
     FFormat = FormatOf(*FImage);
 }
