@@ -184,9 +184,12 @@ void Painter::Expose(const Window& window, gfx::Rect area)
     const auto it = FFrames.find(window.Self);
     if (it == FFrames.end() || !window.Top || !window.Top->NativeShown)
         return;
+    // Presented when the loop next runs out of messages, with whatever it
+    // paints until then: a window just shown is exposed before its first
+    // paint, and presenting at once would send its unpainted pixels, then
+    // the painted ones.
     area = gfx::Intersect(area, it->second.BackBuffer.Bounds());
-    if (!area.IsEmpty())
-        FBackend.Present(window.Top->Native, it->second.BackBuffer, area);
+    it->second.Dirty = gfx::Union(it->second.Dirty, area);
 }
 
 // ---------------------------------------------------------------- layered windows

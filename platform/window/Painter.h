@@ -63,7 +63,8 @@ public:
     // What a DC on the window calls for each area it writes (target coordinates).
     std::function<void(gfx::Rect)> DrawnNotifier(Handle window);
     void PresentPending();
-    // Presents again what the backend lost of a frame that is on the screen.
+    // Has what the backend lost of a frame on the screen presented again, with
+    // the next present of what was painted.
     void Expose(const Window& window, gfx::Rect area);
 
     // Layered top-levels show content handed over whole, never a back buffer.

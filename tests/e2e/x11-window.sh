@@ -79,7 +79,23 @@ check_image() {
         "$what, bottom-right pixel:$((wx + 304)):$((wy + 160)):200:40:40" \
         "$what, bottom-left pixel:$wx:$((wy + 160)):32:64:128"
 }
+# check_fill NAME SHOT X Y WHAT: a later present of part of the window (the
+# first frame goes out in plain requests, later ones in shared memory where
+# the server takes it), then the filled square and the pixels around it.
+check_fill() {
+    local name=$1 shot=$2 wx=$3 wy=$4 what=$5
+    e2e_send "$name" "fill 40 50 30 20 10a0f0"
+    e2e_wait_line "$name" '^filled$' || return
+    e2e_screenshot "$shot"
+    e2e_expect_pixels "$shot" 0 \
+        "$what, a later present, first pixel:$((wx + 40)):$((wy + 50)):16:160:240" \
+        "$what, a later present, last pixel:$((wx + 69)):$((wy + 69)):16:160:240" \
+        "$what, a later present leaves the left of it:$((wx + 39)):$((wy + 60)):32:64:128" \
+        "$what, a later present leaves what is below it:$((wx + 50)):$((wy + 70)):32:64:128" \
+        "$what, a later present leaves the right half:$((wx + 200)):$((wy + 60)):200:40:40"
+}
 check_image shm.png "$x" "$y" 0 "shared memory"
+check_fill probe shm-fill.png "$x" "$y" "shared memory"
 
 # ---- Moving, minimising, restoring ----------------------------------------------
 xdotool windowmove "$wid" 100 120
@@ -121,6 +137,7 @@ e2e_wait_line plain '^READY$' || e2e_finish
 e2e_find_window '^Probe' || e2e_finish
 pwid=$E2E_WID
 check_image plain.png "$(e2e_geometry "$pwid" x)" "$(e2e_geometry "$pwid" y)" 0 "plain requests"
+check_fill plain plain-fill.png "$(e2e_geometry "$pwid" x)" "$(e2e_geometry "$pwid" y)" "plain requests"
 e2e_send plain quit
 e2e_wait_exit plain 5
 
@@ -133,9 +150,22 @@ e2e_wait_line remote '^READY$' || e2e_finish
 e2e_find_window '^Probe' || e2e_finish
 rwid=$E2E_WID
 check_image tcp.png "$(e2e_geometry "$rwid" x)" "$(e2e_geometry "$rwid" y)" 0 "over TCP"
+check_fill remote tcp-fill.png "$(e2e_geometry "$rwid" x)" "$(e2e_geometry "$rwid" y)" "over TCP"
 e2e_send remote quit
 e2e_wait_exit remote 5
 e2e_check "the refused attach is not reported as an error" bash -c '! grep -q "X error" "$1"' _ "$E2E_DIR/remote.err"
+
+# ---- A server without the shared-memory extension ------------------------------
+e2e_start_xvfb 1024x768x24 -extension MIT-SHM || e2e_finish
+e2e_spawn_app noshm "$probe"
+e2e_wait_line noshm '^READY$' || e2e_finish
+e2e_find_window '^Probe' || e2e_finish
+nwid=$E2E_WID
+check_image noshm.png "$(e2e_geometry "$nwid" x)" "$(e2e_geometry "$nwid" y)" 0 "no shared memory"
+check_fill noshm noshm-fill.png "$(e2e_geometry "$nwid" x)" "$(e2e_geometry "$nwid" y)" "no shared memory"
+e2e_send noshm quit
+e2e_wait_exit noshm 5
+e2e_check "the missing extension is not reported as an error" bash -c '! grep -q "X error" "$1"' _ "$E2E_DIR/noshm.err"
 
 # ---- A 16-bit screen: pixels are converted (5/6/5 bits, so within one step) ------
 e2e_start_xvfb 1024x768x16 || e2e_finish

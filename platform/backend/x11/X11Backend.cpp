@@ -42,23 +42,21 @@ X11Backend::X11Backend(const X11Options& options)
         && argb.green_mask == 0x00FF00 && argb.blue_mask == 0x0000FF)
         FArgbVisual = argb.visual;
 
-    // The settings' requests go out first and their answers are taken after
-    // those of the extensions' queries, which the start-up waits for anyway.
+    // The requests of the settings and of the window manager's check go out
+    // together, and their answers are taken in steps, each when the start
+    // waits for something anyway: the root's check window with the settings
+    // manager's window, and the manager's settings with the check window's
+    // own answer and the keyboard's. What only overlays need (XFixes, Shape)
+    // is asked for with the first overlay, and shared memory for the pixels
+    // after the first frame: each costs round trips that would delay it.
     FAtoms.Load(FDisplay, FScreen);
     StartSettings();
-    int eventBase = 0;
-    int errorBase = 0;
-    const bool haveXFixes = XFixesQueryExtension(FDisplay, &eventBase, &errorBase);
+    RequestWindowManagerCheck();
+    ContinueWindowManagerCheck();
     TakeSettingsOwner();
-    if (haveXFixes) {
-        int major = 2;
-        int minor = 0;
-        FHaveXFixes = XFixesQueryVersion(FDisplay, &major, &minor) && major >= 2;
-    }
-    FHaveShape = XShapeQueryExtension(FDisplay, &eventBase, &errorBase);
-
     Bool supported = False;
     FDetectableRepeat = XkbSetDetectableAutoRepeat(FDisplay, True, &supported) && supported;
+    FinishWindowManagerCheck();
     TakeXSettings();
     UpdateSettings(false);
     FInstanceName = ExecutableName();

@@ -188,6 +188,7 @@ void X11Backend::Translate(XEvent& event)
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
+    NoteWindowManagerEvent(event);
     if (TranslateSettingsEvent(event))
         return;
     WindowRecord* record = FindByHandle(event.xany.window);

@@ -180,6 +180,7 @@ struct Atoms {
     Atom XSettingsSettings = None;
     Atom Manager = None;
     Atom AtSpiBus = None;
+    Atom WmLocaleName = None; // for Xlib's XSetWMProperties, which finds it in its cache then
 
     void Load(Display* display, int screen)
     {
@@ -214,6 +215,7 @@ struct Atoms {
             { "_XSETTINGS_SETTINGS", &XSettingsSettings },
             { "MANAGER", &Manager },
             { "AT_SPI_BUS", &AtSpiBus },
+            { "WM_LOCALE_NAME", &WmLocaleName },
         };
         constexpr int count = int(std::size(entries));
         char* names[count];
@@ -253,7 +255,7 @@ std::optional<std::vector<T>> ReadProperty(
     }
     if (data)
         XFree(data);
-    if (trap.Failed())
+    if (trap.FailedWithoutSync())
         values.reset();
     return values;
 }
@@ -360,13 +362,21 @@ private:
     void SetTitleProperties(::Window handle, std::string_view title);
     void SetSizeHints(const WindowRecord& record, gfx::Point frameOrigin);
     void SetNetWmProperties(::Window handle, Atom windowType);
-    bool HasWindowManager() const;
-    bool WindowManagerSupports(Atom feature) const;
+    // Whether a window manager runs: asked in steps among the start's
+    // requests and then kept, until the root names another check window or
+    // the one we listen to is destroyed (X11Window.cpp).
+    void RequestWindowManagerCheck();
+    void ContinueWindowManagerCheck();
+    void FinishWindowManagerCheck();
+    bool HasWindowManager();
+    void NoteWindowManagerEvent(const XEvent& event);
+    bool WindowManagerSupports(Atom feature);
     x11::FrameExtents RequestFrameExtents(::Window handle);
     x11::FrameExtents ReadFrameExtents(::Window handle) const;
     void UpdateFrameBounds(WindowRecord& record);
     void UpdateWmState(WindowRecord& record);
 
+    void QueryShaping();
     OverlayMode ChooseOverlayMode() const;
     void MapOverlay(WindowRecord& overlay);
     void RenderOverlay(WindowRecord& overlay);
@@ -390,6 +400,11 @@ private:
     void NotePointer(int rootX, int rootY) { FPointerSeen = gfx::Point { rootX, rootY }; }
     std::optional<NativeEvent> Pop();
     bool DrainConnection(bool socketReadable);
+    // After waiting for a reply through xcb: the events that came with it
+    // are in xcb's queue, where neither Xlib's queue nor poll() sees them,
+    // and Xlib's request count, which tells the loop to read, has not moved.
+    // They go to Xlib's queue now, read in order after the current one.
+    void TakeEventsReadByXcb() { XEventsQueued(FDisplay, QueuedAfterReading); }
     bool SocketReadable();
 
     X11Options FOptions;
@@ -399,10 +414,12 @@ private:
     Visual* FVisual = nullptr;
     int FDepth = 0;
     Visual* FArgbVisual = nullptr;
+    bool FShapingQueried = false; // whether the two below have been asked for
     bool FHaveXFixes = false;
     bool FHaveShape = false;
     bool FDetectableRepeat = false;
     mutable bool FSharedMemoryWorks = true;
+    bool FFramePresented = false; // shared memory is set up only after the first frame
     int FWakeFd = -1;
     Atoms FAtoms;
     std::string FInstanceName;
@@ -425,6 +442,15 @@ private:
     std::optional<unsigned> FSettingsOwnerRequest; // requests whose answers are still to be taken
     std::optional<unsigned> FXSettingsRequest;
     std::optional<double> FResourceDpi; // Xft.dpi of the root window's resources
+    std::optional<bool> FWindowManager; // empty until asked, and again after a change
+    ::Window FWmCheckWindow = None; // the manager's check window, whose end we listen for
+    // The question's requests whose answers are still to be taken: the
+    // root's property, then listening to the window it names and that
+    // window's own property.
+    std::optional<unsigned> FWmRootRequest;
+    std::optional<unsigned> FWmListenRequest;
+    std::optional<unsigned> FWmSelfRequest;
+    ::Window FWmCandidate = None;
     std::unique_ptr<x11::AccessibilityLink> FAccessibility;
 };
 

@@ -128,6 +128,7 @@ NativeId X11Backend::OpenOverlay(const WindowSpec& spec)
 
     // An empty input shape lets every pointer event through to whatever lies
     // beneath, and mapping the window then causes no crossing events.
+    QueryShaping();
     if (FHaveXFixes) {
         const XserverRegion empty = XFixesCreateRegion(FDisplay, nullptr, 0);
         XFixesSetWindowShapeRegion(FDisplay, record->Handle, ShapeInput, 0, 0, empty);
@@ -157,6 +158,23 @@ NativeId X11Backend::OpenOverlay(const WindowSpec& spec)
     values.graphics_exposures = False;
     record->Gc = XCreateGC(FDisplay, record->Handle, GCGraphicsExposures, &values);
     return Register(std::move(record));
+}
+
+void X11Backend::QueryShaping()
+{
+    // Asked for with the first overlay rather than at the start: only
+    // overlays use them, and each query is a round trip or three.
+    if (FShapingQueried)
+        return;
+    FShapingQueried = true;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XFixesQueryExtension(FDisplay, &eventBase, &errorBase)) {
+        int major = 2;
+        int minor = 0;
+        FHaveXFixes = XFixesQueryVersion(FDisplay, &major, &minor) && major >= 2;
+    }
+    FHaveShape = XShapeQueryExtension(FDisplay, &eventBase, &errorBase);
 }
 
 void X11Backend::Release(WindowRecord& record)
@@ -241,18 +259,108 @@ void X11Backend::SetNetWmProperties(::Window handle, Atom windowType)
         reinterpret_cast<const unsigned char*>(&type), 1);
 }
 
-bool X11Backend::HasWindowManager() const
+namespace {
+
+// The window named by a format-32 WINDOW property's reply; None without one.
+::Window WindowInReply(const xcb_get_property_reply_t* reply)
 {
-    // A running EWMH window manager names a window of its own on the root,
-    // which names itself too; a stale entry from a dead one does not.
-    const std::vector<long> check = ReadLongs(FDisplay, FRoot, FAtoms.NetSupportingWmCheck, XA_WINDOW, 1);
-    if (check.empty())
-        return false;
-    const std::vector<long> self = ReadLongs(FDisplay, ::Window(check[0]), FAtoms.NetSupportingWmCheck, XA_WINDOW, 1);
-    return !self.empty() && self[0] == check[0];
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32
+        || xcb_get_property_value_length(reply) < int(sizeof(xcb_window_t)))
+        return None;
+    return ::Window(*static_cast<const xcb_window_t*>(xcb_get_property_value(reply)));
 }
 
-bool X11Backend::WindowManagerSupports(Atom feature) const
+// Takes the answer to a _NET_SUPPORTING_WM_CHECK request; an error (a window
+// gone) counts as no answer.
+::Window TakeCheckWindow(xcb_connection_t* connection, unsigned request)
+{
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, xcb_get_property_cookie_t { request }, &error);
+    const ::Window named = WindowInReply(reply);
+    free(reply);
+    free(error);
+    return named;
+}
+
+} // namespace
+
+// A running EWMH window manager names a window of its own on the root, which
+// names itself too; a stale entry from a dead one does not. The question
+// goes out in steps, each answer taken when the start waits for something
+// else anyway; later it is asked again at once when needed. The root's
+// property changes are selected from the start, so a manager that comes or
+// goes is heard of.
+void X11Backend::RequestWindowManagerCheck()
+{
+    FWmRootRequest = xcb_get_property(XGetXCBConnection(FDisplay), 0, xcb_window_t(FRoot),
+        xcb_atom_t(FAtoms.NetSupportingWmCheck), XCB_ATOM_WINDOW, 0, 1)
+                         .sequence;
+}
+
+void X11Backend::ContinueWindowManagerCheck()
+{
+    if (!FWmRootRequest)
+        return;
+    xcb_connection_t* connection = XGetXCBConnection(FDisplay);
+    FWmCandidate = TakeCheckWindow(connection, *FWmRootRequest);
+    FWmRootRequest.reset();
+    if (FWmCandidate == None)
+        return;
+    // Listening to the window before reading it: once the read shows it
+    // alive, its destruction (the manager's end) cannot go unheard. The
+    // settings manager's window may be the same one, and keeps its events.
+    const std::uint32_t mask
+        = FWmCandidate == FSettingsOwner ? StructureNotifyMask | PropertyChangeMask : StructureNotifyMask;
+    FWmListenRequest
+        = xcb_change_window_attributes_checked(connection, xcb_window_t(FWmCandidate), XCB_CW_EVENT_MASK, &mask)
+              .sequence;
+    FWmSelfRequest = xcb_get_property(
+        connection, 0, xcb_window_t(FWmCandidate), xcb_atom_t(FAtoms.NetSupportingWmCheck), XCB_ATOM_WINDOW, 0, 1)
+                         .sequence;
+}
+
+void X11Backend::FinishWindowManagerCheck()
+{
+    if (FWmRootRequest)
+        ContinueWindowManagerCheck();
+    bool running = false;
+    if (FWmSelfRequest) {
+        xcb_connection_t* connection = XGetXCBConnection(FDisplay);
+        running = TakeCheckWindow(connection, *FWmSelfRequest) == FWmCandidate;
+        FWmSelfRequest.reset();
+        // Taken after the read's answer, which came later: no round trip. A
+        // window already gone fails here too, and its error is dropped.
+        free(xcb_request_check(connection, xcb_void_cookie_t { *FWmListenRequest }));
+        FWmListenRequest.reset();
+    }
+    TakeEventsReadByXcb();
+    FWmCheckWindow = running ? FWmCandidate : None;
+    FWmCandidate = None;
+    FWindowManager = running;
+}
+
+bool X11Backend::HasWindowManager()
+{
+    if (!FWindowManager) {
+        if (!FWmRootRequest && !FWmSelfRequest)
+            RequestWindowManagerCheck();
+        FinishWindowManagerCheck();
+    }
+    return *FWindowManager;
+}
+
+void X11Backend::NoteWindowManagerEvent(const XEvent& event)
+{
+    if (event.type == PropertyNotify && event.xproperty.window == FRoot
+        && event.xproperty.atom == FAtoms.NetSupportingWmCheck) {
+        FWindowManager.reset();
+    } else if (event.type == DestroyNotify && FWmCheckWindow != None && event.xdestroywindow.window == FWmCheckWindow) {
+        FWmCheckWindow = None;
+        FWindowManager.reset();
+    }
+}
+
+bool X11Backend::WindowManagerSupports(Atom feature)
 {
     if (!HasWindowManager())
         return false;
@@ -312,16 +420,28 @@ void X11Backend::UpdateFrameBounds(WindowRecord& record)
         return;
     // The window manager reparents the client into its frame, so the event's
     // coordinates are relative to that frame; ask the server for the real ones.
-    XErrorTrap trap(FDisplay);
-    int x = 0;
-    int y = 0;
-    ::Window child = None;
-    XWindowAttributes attributes {};
-    const bool ok = XTranslateCoordinates(FDisplay, record.Handle, FRoot, 0, 0, &x, &y, &child)
-        && XGetWindowAttributes(FDisplay, record.Handle, &attributes);
-    if (!ok || trap.Failed())
+    // Both questions go out together and cost one round trip; a window gone
+    // in between answers with an error in place of a reply.
+    xcb_connection_t* connection = XGetXCBConnection(FDisplay);
+    const xcb_window_t handle = xcb_window_t(record.Handle);
+    const auto translateCookie = xcb_translate_coordinates(connection, handle, xcb_window_t(FRoot), 0, 0);
+    const auto geometryCookie = xcb_get_geometry(connection, handle);
+    xcb_generic_error_t* translateError = nullptr;
+    xcb_generic_error_t* geometryError = nullptr;
+    xcb_translate_coordinates_reply_t* origin
+        = xcb_translate_coordinates_reply(connection, translateCookie, &translateError);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, geometryCookie, &geometryError);
+    std::optional<gfx::Rect> answer;
+    if (origin && origin->same_screen && geometry)
+        answer = gfx::Rect { origin->dst_x, origin->dst_y, geometry->width, geometry->height };
+    free(origin);
+    free(geometry);
+    free(translateError);
+    free(geometryError);
+    TakeEventsReadByXcb();
+    if (!answer)
         return;
-    const gfx::Rect bounds { x, y, attributes.width, attributes.height };
+    const gfx::Rect bounds = *answer;
     if (bounds == record.Bounds)
         return;
     record.Bounds = bounds;
@@ -490,13 +610,20 @@ gfx::Point X11Backend::PointerPosition() const
 
 SharedMemory X11Backend::SharedMemoryChoice() const
 {
-    return FOptions.Pixels == X11Options::Transfer::Automatic && FSharedMemoryWorks ? SharedMemory::Try
-                                                                                    : SharedMemory::Avoid;
+    // The first frame goes out in plain requests: attaching a segment costs
+    // the extension's query and a round trip of its own, which would delay
+    // the first pixels. Later images try shared memory.
+    return FOptions.Pixels == X11Options::Transfer::Automatic && FSharedMemoryWorks && FFramePresented
+        ? SharedMemory::Try
+        : SharedMemory::Avoid;
 }
 
 XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height)
 {
-    if (!record.Image || record.Image->Width() < width || record.Image->Height() < height) {
+    // An image made in plain memory before shared memory was to be tried is
+    // made anew once, in a segment.
+    const bool upgrade = record.Image && !record.Image->UsesSharedMemory() && SharedMemoryChoice() == SharedMemory::Try;
+    if (upgrade || !record.Image || record.Image->Width() < width || record.Image->Height() < height) {
         const SharedMemory choice = SharedMemoryChoice();
         record.Image.reset();
         record.Image = std::make_unique<XImageBuffer>(FDisplay, record.WindowVisual, record.Depth,
@@ -530,6 +657,7 @@ void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect di
             buffer.Format());
     }
     buffer.Put(record->Handle, record->Gc, area);
+    FFramePresented = true;
     FAccessibility->FramePresented();
 }
 

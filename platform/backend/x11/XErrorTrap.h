@@ -24,6 +24,10 @@ public:
 
     // Syncs with the server first, so the answer is final.
     [[nodiscard]] bool Failed();
+    // Without a sync, for when the last request made in the trap had a reply
+    // and it has been taken: the server answers in order, so the errors of
+    // that request and of every one before it have come in by then.
+    [[nodiscard]] bool FailedWithoutSync() const { return FFailed; }
     unsigned char ErrorCode() const { return FErrorCode; }
 
 private:

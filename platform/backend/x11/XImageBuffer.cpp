@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace backend::x11 {
@@ -86,8 +87,13 @@ XImageBuffer::XImageBuffer(
             display, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height), kScanlinePad, 0);
         if (!FImage)
             throw BackendError("cannot create an X image of " + std::to_string(width) + " x " + std::to_string(height));
-        FMemory.assign(std::size_t(FImage->bytes_per_line) * std::size_t(height), 0);
-        FImage->data = reinterpret_cast<char*>(FMemory.data());
+        FMemory.reset(
+            static_cast<std::uint8_t*>(std::calloc(std::size_t(FImage->bytes_per_line), std::size_t(height))));
+        if (!FMemory) {
+            XDestroyImage(FImage);
+            throw std::bad_alloc();
+        }
+        FImage->data = reinterpret_cast<char*>(FMemory.get());
     }
     FFormat = FormatOf(*FImage);
 }
@@ -148,15 +154,17 @@ void XImageBuffer::Put(Drawable drawable, GC gc, gfx::Rect area)
 bool XImageBuffer::Get(Drawable drawable, gfx::Point origin)
 {
     WaitForServer();
+    // Both requests have a reply, which a refusal replaces: the trap knows
+    // without a sync.
     XErrorTrap trap(FDisplay);
     if (FAttached) {
         if (!XShmGetImage(FDisplay, drawable, FImage, origin.X, origin.Y, AllPlanes))
             return false;
-        return !trap.Failed();
+        return !trap.FailedWithoutSync();
     }
     XImage* copy = XGetSubImage(FDisplay, drawable, origin.X, origin.Y, unsigned(Width()), unsigned(Height()),
         AllPlanes, ZPixmap, FImage, 0, 0);
-    return copy != nullptr && !trap.Failed();
+    return copy != nullptr && !trap.FailedWithoutSync();
 }
 
 } // namespace backend::x11

@@ -9,8 +9,9 @@
 #include <X11/extensions/XShm.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace backend::x11 {
 
@@ -55,7 +56,12 @@ private:
     bool FAttached = false;
     bool FPutInFlight = false;
     unsigned long FPutSerial = 0;
-    std::vector<std::uint8_t> FMemory;
+    // Plain memory comes from calloc: a large block is then fresh pages that
+    // the kernel has already cleared, where a vector would clear them again.
+    struct FreeMemory {
+        void operator()(std::uint8_t* memory) const { std::free(memory); }
+    };
+    std::unique_ptr<std::uint8_t, FreeMemory> FMemory;
     PixelFormat FFormat;
 };
 

@@ -132,6 +132,29 @@ TEST_F(PaintTest, EraseIsAskedOnlyWhenRequested)
     }
 }
 
+// The X server exposes a window as soon as it is mapped, before the program
+// has painted it: the exposure waits for the paint, and one present carries
+// the painted pixels. Later, with nothing to paint, an exposure is presented
+// again when the loop idles.
+TEST_F(PaintTest, AnExposureIsPresentedWithTheNextPaintedPixels)
+{
+    const HWND shown = recorder.CreateTopLevel({ 200, 100, 230, 120 });
+    colors[shown] = kRed;
+    const backend::NativeId native = host.Native(shown);
+    host.Backend().Expose(native, { 0, 0, 30, 20 });
+    host.Pump();
+    EXPECT_EQ(host.Backend().PresentCount(native), 1);
+    EXPECT_EQ(host.PresentedPixel(shown, { 0, 0 }), kRedPixel);
+    EXPECT_EQ(host.PresentedPixel(shown, { 29, 19 }), kRedPixel);
+
+    const int paints = recorder.Count(shown, WM_PAINT);
+    host.Backend().Expose(native, { 5, 5, 10, 10 });
+    host.Pump();
+    EXPECT_EQ(recorder.Count(shown, WM_PAINT), paints); // nothing was invalidated
+    EXPECT_EQ(host.Backend().PresentCount(native), 2);
+    EXPECT_EQ(host.PresentedPixel(shown, { 5, 5 }), kRedPixel);
+}
+
 TEST_F(PaintTest, AHiddenChildDrawsNothing)
 {
     ShowWindow(child, SW_HIDE);
