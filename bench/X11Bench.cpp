@@ -1,8 +1,11 @@
-// What presenting costs on the X server, each iteration ending with a round
-// trip so the server has really done the work: a full 305 x 161 frame, with
-// shared memory and with plain requests, and one 29 x 29 overlay update (the
-// largest of a pulse) in each blending mode. RoundTrip alone is the part of
-// every figure that is only the synchronisation.
+// What presenting costs on the X server: a full 305 x 161 frame, with shared
+// memory and with plain requests, each iteration ending with a round trip so
+// the server has really done the work; and one 29 x 29 overlay update (the
+// largest of a pulse) in each blending mode, timed as the program does it:
+// the update and the look at the connection that sends it, with the round
+// trip after it outside the timed part, since a tick never waits for the
+// server. RoundTrip alone is the part of the frame figures that is only the
+// synchronisation.
 
 #include "platform/backend/x11/X11Backend.h"
 
@@ -118,13 +121,16 @@ void PresentOverlay(benchmark::State& state, backend::X11Options::OverlayBlend b
     for (auto _ : state) {
         alpha = alpha == 0 ? 190 : std::uint8_t(alpha - 10);
         session->Backend->PresentOverlay(overlay, area, content, alpha);
-        backend::X11RoundTrip(*session->Backend);
+        // The message loop's next look for events sends what is buffered.
+        session->Backend->PollEvent();
+        // Not part of a tick: the server is done with it before the next.
         state.PauseTiming();
+        backend::X11RoundTrip(*session->Backend);
         Drain(*session->Backend);
         state.ResumeTiming();
     }
     // One update is one tick of a pulse.
-    state.SetLabel("pulse tick; target: CPU at most 20 us");
+    state.SetLabel("pulse tick, its sync untimed; target: CPU at most 20 us");
     session->Backend->CloseWindow(overlay);
 }
 

@@ -147,7 +147,8 @@ int main(int argc, char** argv)
     memset(&attributes, 0, sizeof attributes);
     attributes.background_pixmap = None;
     attributes.bit_gravity = NorthWestGravity;
-    attributes.event_mask = ExposureMask | StructureNotifyMask;
+    /* Pointer moves too, as the demo's window hears them: the sweep's floor. */
+    attributes.event_mask = ExposureMask | StructureNotifyMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
     const Window window = XCreateWindow(display, root, x, y, kWidth, kHeight, 0, CopyFromParent, InputOutput,
         CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
 

@@ -6,14 +6,16 @@
 # fades end. Then a quiet spell shows whether anything still runs once every
 # fade has ended. For comparison, the same number of moves along the form's
 # bottom edge, where no control is, gives the cost of the pointer events
-# alone; the X server's CPU over the sweep is printed too.
+# alone, and beside it the floor program's (plain Xlib, which only takes each
+# move off the connection) for those moves, the least any program pays for
+# them on this machine; the X server's CPU over the sweep is printed too.
 # Each figure is the median of a few runs.
 # Usage: bench/sweep.sh BUILD_DIR [RUNS]   (3 runs unless given)
 set -uo pipefail
 source "$(dirname "$0")/whole-process.bash"
 build=$1
 runs=${2:-3}
-bench_needs "$build" nimbo-demo -- xdotool
+bench_needs "$build" nimbo-demo floor-demo -- xdotool
 bench_start_display "nimbo-demo CPU under a pointer sweep, $runs runs"
 
 settle=1  # seconds for start-up work to end
@@ -36,7 +38,7 @@ path() {
 mapfile -t controls < <(path 22 30 38 54 62 98 114 130 22 38) # through the controls
 mapfile -t empty < <(path 157 157 157 157 157 157 157 157 157 157) # below every control
 
-cpu=() user=() system=() server=() seconds=() after=() bare=()
+cpu=() user=() system=() server=() seconds=() after=() bare=() floor=()
 
 # sweep MOVES...: the demo's CPU (ms) over the moves and the tail after them,
 # with the split, the X server's CPU and the duration kept in the arrays.
@@ -78,6 +80,13 @@ for ((run = 0; run < runs; run++)); do
     sleep "$quiet"
     after+=("$(bench_ms "$(($(bench_cpu_ns "$BENCH_PID") - ns))")")
     bench_stop demo
+    bench_spawn_window floor "$BENCH_FLOOR_TITLE" "$build/bin/floor-demo"
+    sleep "$settle"
+    xdotool mousemove --window "$BENCH_WID" 150 157
+    sleep 0.3
+    sweep "${empty[@]}"
+    floor+=("$SWEEP_MS")
+    bench_stop floor
 done
 
 median() { printf '%s\n' "$@" | bench_median; }
@@ -85,5 +94,6 @@ echo "sweep of ${#controls[@]} moves took $(median "${seconds[@]}") s (25 ms apa
 echo "nimbo-demo CPU over the sweep: $(median "${cpu[@]}") ms (range $(printf '%s\n' "${cpu[@]}" | bench_range) ms) (target: at most 20 ms)"
 echo "  of which in clock ticks: user $(median "${user[@]}"), system $(median "${system[@]}")"
 echo "nimbo-demo CPU for the same moves where no control is: $(median "${bare[@]}") ms (range $(printf '%s\n' "${bare[@]}" | bench_range) ms) (target: at most 8 ms)"
+echo "floor-demo CPU for the same moves: $(median "${floor[@]}") ms (range $(printf '%s\n' "${floor[@]}" | bench_range) ms)"
 echo "Xvfb CPU over the sweep: $(median "${server[@]}") ms"
 echo "nimbo-demo CPU in the ${quiet} s after every fade ended: $(median "${after[@]}") ms (target: 0)"

@@ -5,7 +5,7 @@
 add_executable(e2e-x11-probe ${CMAKE_CURRENT_SOURCE_DIR}/X11Probe.cpp)
 target_link_libraries(e2e-x11-probe PRIVATE backend_x11 Threads::Threads)
 
-foreach(script window input overlay close manager)
+foreach(script window input overlay overlay-565 close manager)
     add_test(NAME e2e-x11-${script}
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11-${script}.sh $<TARGET_FILE:e2e-x11-probe>)
     set_tests_properties(e2e-x11-${script} PROPERTIES LABELS e2e TIMEOUT 90)

@@ -326,6 +326,15 @@ void ReadRow(std::span<const std::uint8_t> source, std::span<gfx::Color> target,
 {
     const int bytes = format.BytesPerPixel();
     const std::size_t count = std::min(target.size(), source.size() / std::size_t(bytes));
+    if (format.IsBgrx()) {
+        // The library's own layout: only the byte that means nothing changes.
+        for (std::size_t i = 0; i < count; ++i) {
+            gfx::Color pixel = 0;
+            std::memcpy(&pixel, source.data() + i * sizeof pixel, sizeof pixel);
+            target[i] = pixel | 0xFF000000;
+        }
+        return;
+    }
     const Channel red = ChannelOf(format.RedMask);
     const Channel green = ChannelOf(format.GreenMask);
     const Channel blue = ChannelOf(format.BlueMask);

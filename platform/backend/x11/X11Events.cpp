@@ -95,6 +95,10 @@ std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> tim
         if (!FQueue.empty())
             return Pop();
         readable = ready > 0 && (fds[0].revents & POLLIN);
+        // A wait that ended without data on the connection (a timer is due,
+        // or we were woken) has just looked: the loop that follows need not.
+        if (!readable)
+            FSocketEmptyAt = MonotonicTime();
         if (ready > 0 && (fds[1].revents & POLLIN)) {
             std::uint64_t count = 0;
             while (read(FWakeFd, &count, sizeof count) > 0) { }

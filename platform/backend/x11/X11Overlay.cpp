@@ -45,28 +45,51 @@ NativeId X11Backend::LiveFrameAt(const WindowRecord& overlay, int x, int y) cons
     return overlay.Live[index];
 }
 
-gfx::Color X11Backend::BackgroundAt(const WindowRecord& overlay, int x, int y) const
+gfx::Rect X11Backend::PresentedArea(const WindowRecord& frame)
 {
-    FrameCache cache;
-    return BackgroundAt(overlay, x, y, cache);
+    if (!frame.Image)
+        return {};
+    return { 0, 0, frame.Presented.Width, frame.Presented.Height };
 }
 
-gfx::Color X11Backend::BackgroundAt(const WindowRecord& overlay, int x, int y, FrameCache& cache) const
+void X11Backend::ReadPresented(const WindowRecord& frame, gfx::Point from, std::span<gfx::Color> pixels)
 {
-    if (!overlay.Captured.Contains({ x, y }))
-        return gfx::MakeColor(0, 0, 0);
-    const NativeId live = LiveFrameAt(overlay, x, y);
-    if (live != cache.Id) {
-        cache.Id = live;
-        cache.Frame = Find(live);
+    // The frame's image holds what the server was last given to show there,
+    // in the server's format; nothing else writes it.
+    const XImageBuffer& image = *frame.Image;
+    const std::size_t bytes = std::size_t(image.Format().BytesPerPixel());
+    x11::ReadRow(image.Row(from.Y).subspan(std::size_t(from.X) * bytes, pixels.size() * bytes), pixels, image.Format());
+}
+
+void X11Backend::BackgroundRow(const WindowRecord& overlay, int x, int y, std::span<gfx::Color> pixels) const
+{
+    std::fill(pixels.begin(), pixels.end(), gfx::MakeColor(0, 0, 0));
+    const gfx::Rect captured = overlay.Captured;
+    const gfx::Rect row = gfx::Intersect({ x, y, int(pixels.size()), 1 }, captured);
+    if (row.IsEmpty())
+        return;
+    const std::size_t first
+        = std::size_t(y - captured.Y) * std::size_t(captured.Width) + std::size_t(row.X - captured.X);
+    const auto grabbed = overlay.Background.Row(y - captured.Y).subspan(std::size_t(row.X - captured.X));
+    std::copy_n(grabbed.begin(), row.Width, pixels.begin() + (row.X - x));
+    // Runs of pixels where the same frame showed: where it still shows and
+    // has presented, its pixels now.
+    for (int start = 0; start < row.Width;) {
+        const NativeId id = overlay.Live[first + std::size_t(start)];
+        int end = start + 1;
+        while (end < row.Width && overlay.Live[first + std::size_t(end)] == id)
+            ++end;
+        const WindowRecord* frame = id == kNoWindow ? nullptr : Find(id);
+        if (frame && frame->Alive && frame->Mapped && !frame->Minimized) {
+            const gfx::Rect presented = PresentedArea(*frame);
+            const gfx::Rect run = gfx::Intersect({ row.X + start, y, end - start, 1 },
+                gfx::Intersect(frame->Bounds, { frame->Bounds.X, frame->Bounds.Y, presented.Width, presented.Height }));
+            if (!run.IsEmpty())
+                ReadPresented(*frame, { run.X - frame->Bounds.X, y - frame->Bounds.Y },
+                    pixels.subspan(std::size_t(run.X - x), std::size_t(run.Width)));
+        }
+        start = end;
     }
-    if (const WindowRecord* frame = cache.Frame;
-        frame && frame->Alive && frame->Mapped && !frame->Minimized && frame->Bounds.Contains({ x, y })) {
-        const gfx::Point local { x - frame->Bounds.X, y - frame->Bounds.Y };
-        if (frame->Presented.Bounds().Contains(local))
-            return frame->Presented.Pixel(local.X, local.Y);
-    }
-    return overlay.Background.Pixel(x - overlay.Captured.X, y - overlay.Captured.Y);
 }
 
 void X11Backend::GrabBackground(
@@ -90,14 +113,16 @@ void X11Backend::GrabBackground(
     for (const auto& [id, frame] : FWindows) {
         if (frame->Kind != WindowKind::Frame || !frame->Alive || !frame->Mapped || frame->Minimized)
             continue;
+        const gfx::Rect presented = PresentedArea(*frame);
         const gfx::Rect shown = gfx::Intersect(area,
-            { frame->Bounds.X, frame->Bounds.Y, std::min(frame->Bounds.Width, frame->Presented.Width()),
-                std::min(frame->Bounds.Height, frame->Presented.Height()) });
+            { frame->Bounds.X, frame->Bounds.Y, std::min(frame->Bounds.Width, presented.Width),
+                std::min(frame->Bounds.Height, presented.Height) });
+        std::vector<gfx::Color> mine(std::size_t(std::max(shown.Width, 0)));
         for (int y = shown.Top(); y < shown.Bottom(); ++y) {
+            ReadPresented(*frame, { shown.X - frame->Bounds.X, y - frame->Bounds.Y }, mine);
             for (int x = shown.Left(); x < shown.Right(); ++x) {
                 const gfx::Color grabbed = pixels.Pixel(x - area.X, y - area.Y);
-                const gfx::Color mine = frame->Presented.Pixel(x - frame->Bounds.X, y - frame->Bounds.Y);
-                if (((grabbed ^ mine) & 0xFFFFFF) == 0)
+                if (((grabbed ^ mine[std::size_t(x - shown.X)]) & 0xFFFFFF) == 0)
                     live[at(x, y)] = id;
             }
         }
@@ -109,10 +134,10 @@ void X11Backend::GrabBackground(
             continue;
         const gfx::Rect covered = gfx::Intersect(area, other->Shown);
         for (int y = covered.Top(); y < covered.Bottom(); ++y) {
-            for (int x = covered.Left(); x < covered.Right(); ++x) {
-                pixels.SetPixel(x - area.X, y - area.Y, BackgroundAt(*other, x, y));
+            BackgroundRow(*other, covered.X, y,
+                pixels.Row(y - area.Y).subspan(std::size_t(covered.X - area.X), std::size_t(covered.Width)));
+            for (int x = covered.Left(); x < covered.Right(); ++x)
                 live[at(x, y)] = LiveFrameAt(*other, x, y);
-            }
         }
     }
 }
@@ -163,12 +188,8 @@ void X11Backend::RenderOverlay(WindowRecord& overlay)
     // that the same blend gives it the premultiplied pixels it expects.
     gfx::Bitmap composed(shown.Width, shown.Height, 0);
     if (overlay.Mode == OverlayMode::Software) {
-        FrameCache cache;
-        for (int y = 0; y < shown.Height; ++y) {
-            auto row = composed.Row(y);
-            for (int x = 0; x < shown.Width; ++x)
-                row[std::size_t(x)] = BackgroundAt(overlay, shown.X + x, shown.Y + y, cache);
-        }
+        for (int y = 0; y < shown.Height; ++y)
+            BackgroundRow(overlay, shown.X, shown.Y + y, composed.Row(y));
     }
     x11::ComposeOverlay(composed, overlay.Content, offset, overlay.Alpha);
     for (int y = 0; y < shown.Height; ++y)

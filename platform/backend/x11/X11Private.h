@@ -48,6 +48,7 @@ inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -294,7 +295,9 @@ struct WindowRecord {
     bool Focused = false;
     x11::FrameExtents Extents;
     gfx::Rect PendingExpose; // frames: exposed parts collected until the last of a series
-    gfx::Bitmap Presented; // frames: what was last presented, the background of overlays above
+    // Frames: the size of the image last presented. Its pixels stay in Image
+    // (which may be larger), where overlays above read their background.
+    gfx::Size Presented;
 
     // Overlays.
     OverlayMode Mode = OverlayMode::Software;
@@ -382,13 +385,11 @@ private:
     void RenderOverlay(WindowRecord& overlay);
     void GrabBackground(const WindowRecord& overlay, gfx::Rect area, gfx::Bitmap& pixels, std::vector<NativeId>& live);
     void EnsureBackground(WindowRecord& overlay);
-    // The frame last looked up while blending, as most pixels in a row share it.
-    struct FrameCache {
-        NativeId Id = kNoWindow;
-        const WindowRecord* Frame = nullptr;
-    };
-    gfx::Color BackgroundAt(const WindowRecord& overlay, int x, int y) const;
-    gfx::Color BackgroundAt(const WindowRecord& overlay, int x, int y, FrameCache& cache) const;
+    // What lies under a software overlay along part of a screen row, from x
+    // on: where a frame of ours showed, what it presents now, else the grab.
+    void BackgroundRow(const WindowRecord& overlay, int x, int y, std::span<gfx::Color> pixels) const;
+    static gfx::Rect PresentedArea(const WindowRecord& frame);
+    static void ReadPresented(const WindowRecord& frame, gfx::Point from, std::span<gfx::Color> pixels);
     NativeId LiveFrameAt(const WindowRecord& overlay, int x, int y) const;
     XImageBuffer& ImageOf(WindowRecord& record, int width, int height);
     SharedMemory SharedMemoryChoice() const;

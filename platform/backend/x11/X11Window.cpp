@@ -644,13 +644,11 @@ void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect di
     const gfx::Rect area = gfx::Intersect(Sane(dirty), image.Bounds());
     if (area.IsEmpty())
         return;
-    if (record->Presented.Dimensions() != image.Dimensions())
-        record->Presented.Resize(image.Width(), image.Height());
     XImageBuffer& buffer = ImageOf(*record, image.Width(), image.Height());
+    record->Presented = image.Dimensions();
     const int bytes = buffer.Format().BytesPerPixel();
     for (int y = area.Top(); y < area.Bottom(); ++y) {
         const auto source = image.Row(y).subspan(std::size_t(area.X), std::size_t(area.Width));
-        std::copy(source.begin(), source.end(), record->Presented.Row(y).begin() + area.X);
         x11::WriteRow(source,
             buffer.WritableRow(y).subspan(
                 std::size_t(area.X) * std::size_t(bytes), std::size_t(area.Width) * std::size_t(bytes)),

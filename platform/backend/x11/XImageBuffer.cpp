@@ -18,6 +18,12 @@ namespace {
 
 constexpr int kScanlinePad = 32;
 
+// A put of fewer bytes than this sends its pixels in the request even from a
+// shared image. Copying them costs less than the round trip that writing the
+// image again would need while the server may still be reading it, and
+// small puts (a fading control, a pulse's tick) come many times a second.
+constexpr std::size_t kSmallPutBytes = 64 * 1024;
+
 PixelFormat FormatOf(const XImage& image)
 {
     PixelFormat format;
@@ -140,7 +146,9 @@ void XImageBuffer::Put(Drawable drawable, GC gc, gfx::Rect area)
     const gfx::Rect visible = gfx::Intersect(area, { 0, 0, Width(), Height() });
     if (visible.IsEmpty())
         return;
-    if (FAttached) {
+    const std::size_t bytes
+        = std::size_t(visible.Width) * std::size_t(visible.Height) * std::size_t(FFormat.BytesPerPixel());
+    if (FAttached && bytes >= kSmallPutBytes) {
         FPutSerial = NextRequest(FDisplay);
         XShmPutImage(FDisplay, drawable, gc, FImage, visible.X, visible.Y, visible.X, visible.Y,
             unsigned(visible.Width), unsigned(visible.Height), False);

@@ -41,7 +41,8 @@ public:
     [[nodiscard]] std::span<std::uint8_t> WritableRow(int y);
     [[nodiscard]] std::span<const std::uint8_t> Row(int y) const;
 
-    // Copies area (image coordinates = drawable coordinates) to the drawable.
+    // Copies area (image coordinates = drawable coordinates) to the drawable:
+    // from the shared segment when the area is large, else in the request.
     void Put(Drawable drawable, GC gc, gfx::Rect area);
     // Fills the whole image from the drawable, its top-left at origin; false
     // when the server refused (the area must lie inside the drawable).
