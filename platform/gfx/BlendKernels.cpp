@@ -7,7 +7,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #define NIMBO_BLEND_X86 1
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
+// Clang refuses the header of glibc 2.36 in C++ (it uses C's _Bool), so
+// Clang builds keep the compiler's own check.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #define NIMBO_GLIBC_CPU_FEATURES 1
 #endif

@@ -50,13 +50,46 @@ std::string Folded(std::string_view name)
     return folded;
 }
 
-bool HasFamily(FcPattern* pattern, std::string_view family)
+// Whether name, folded as Folded folds it, is the folded string; without
+// making a string, as it runs for every font of the system.
+bool FoldsTo(const char* name, std::string_view folded)
 {
-    const std::string wanted = Folded(family);
+    std::size_t at = 0;
+    for (; *name; ++name) {
+        if (*name == ' ')
+            continue;
+        if (at == folded.size() || char(std::tolower(static_cast<unsigned char>(*name))) != folded[at])
+            return false;
+        ++at;
+    }
+    return at == folded.size();
+}
+
+// Whether the pattern names the family (folded) among its families.
+bool HasFamily(const FcPattern* pattern, std::string_view foldedFamily)
+{
     FcChar8* value = nullptr;
     for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
-        if (Folded(reinterpret_cast<const char*>(value)) == wanted)
+        if (FoldsTo(reinterpret_cast<const char*>(value), foldedFamily))
             return true;
+    }
+    return false;
+}
+
+// Whether any font fontconfig knows is of the family. A match for a family no
+// font has costs as much as any match (the substitution rules, then scoring
+// every font), only to be refused; the demo's own face name is such a family
+// on most systems, so this look comes first.
+bool AnyFontHasFamily(std::string_view foldedFamily)
+{
+    for (const FcSetName which : { FcSetSystem, FcSetApplication }) {
+        const FcFontSet* fonts = FcConfigGetFonts(nullptr, which);
+        if (!fonts)
+            continue;
+        for (int i = 0; i < fonts->nfont; ++i) {
+            if (HasFamily(fonts->fonts[i], foldedFamily))
+                return true;
+        }
     }
     return false;
 }
@@ -66,6 +99,9 @@ bool HasFamily(FcPattern* pattern, std::string_view family)
 // fontconfig's choosing.
 std::optional<FaceChoice> Match(const std::string& family, bool bold, bool italic, bool exactFamily)
 {
+    const std::string foldedFamily = Folded(family);
+    if (exactFamily && !AnyFontHasFamily(foldedFamily))
+        return std::nullopt;
     PatternPtr pattern(FcPatternCreate());
     if (!pattern)
         return std::nullopt;
@@ -88,7 +124,7 @@ std::optional<FaceChoice> Match(const std::string& family, bool bold, bool itali
         return std::nullopt;
     if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
         return std::nullopt;
-    if (exactFamily && !HasFamily(match.get(), family))
+    if (exactFamily && !HasFamily(match.get(), foldedFamily))
         return std::nullopt;
 
     FaceChoice choice;

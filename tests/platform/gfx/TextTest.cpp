@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(WindowsNames, FaceLookup,
         FaceCase { "CaseDoesNotMatter", "times new roman", "Liberation Serif" },
         FaceCase { "UnknownFallsBackToSans", "No Such Face 12345", "Liberation Sans" },
         FaceCase { "EmptyNameIsSans", "", "Liberation Sans" },
-        FaceCase { "InstalledFamilyIsKept", "DejaVu Sans", "DejaVu Sans" }),
+        FaceCase { "InstalledFamilyIsKept", "DejaVu Sans", "DejaVu Sans" },
+        FaceCase { "InstalledFamilyInAnyCaseAndSpacing", "dejavu  SANS", "DejaVu Sans" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FontMetrics, FormFontHasTextHeight13)
