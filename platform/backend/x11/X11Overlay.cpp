@@ -182,7 +182,7 @@ void X11Backend::RenderOverlay(WindowRecord& overlay)
     // Where the shown part starts in the content: more than 0 when the area
     // begins off the screen.
     const gfx::Point offset { shown.X - overlay.Area.X, shown.Y - overlay.Area.Y };
-    XImageBuffer& buffer = ImageOf(overlay, shown.Width, shown.Height);
+    XImageBuffer& buffer = ImageOf(overlay, shown.Width, shown.Height, { 0, 0, shown.Width, shown.Height });
     // Under the content: the screen as it was before the overlay covered it
     // when we blend ourselves, and transparent black for the compositor, so
     // that the same blend gives it the premultiplied pixels it expects.

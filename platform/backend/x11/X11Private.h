@@ -391,7 +391,7 @@ private:
     static gfx::Rect PresentedArea(const WindowRecord& frame);
     static void ReadPresented(const WindowRecord& frame, gfx::Point from, std::span<gfx::Color> pixels);
     NativeId LiveFrameAt(const WindowRecord& overlay, int x, int y) const;
-    XImageBuffer& ImageOf(WindowRecord& record, int width, int height);
+    XImageBuffer& ImageOf(WindowRecord& record, int width, int height, gfx::Rect area);
     SharedMemory SharedMemoryChoice() const;
 
     void Translate(XEvent& event);

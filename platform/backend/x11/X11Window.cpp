@@ -618,16 +618,22 @@ SharedMemory X11Backend::SharedMemoryChoice() const
         : SharedMemory::Avoid;
 }
 
-XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height)
+XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height, gfx::Rect area)
 {
-    // An image made in plain memory before shared memory was to be tried is
-    // made anew once, in a segment.
-    const bool upgrade = record.Image && !record.Image->UsesSharedMemory() && SharedMemoryChoice() == SharedMemory::Try;
-    if (upgrade || !record.Image || record.Image->Width() < width || record.Image->Height() < height) {
+    // An image made in plain memory (the first frame's) moves into shared
+    // memory with the first put too large to go in the request; below that
+    // a segment would only cost memory. An image that moves or grows keeps
+    // the pixels it holds: software overlays read the frame's from it.
+    const bool grow = !record.Image || record.Image->Width() < width || record.Image->Height() < height;
+    const bool upgrade = !grow && !record.Image->UsesSharedMemory() && SharedMemoryChoice() == SharedMemory::Try
+        && !record.Image->SendsInRequest(area);
+    if (grow || upgrade) {
         const SharedMemory choice = SharedMemoryChoice();
-        record.Image.reset();
-        record.Image = std::make_unique<XImageBuffer>(FDisplay, record.WindowVisual, record.Depth,
+        auto image = std::make_unique<XImageBuffer>(FDisplay, record.WindowVisual, record.Depth,
             RoundUp(std::max(width, 1), kImageGranule), RoundUp(std::max(height, 1), kImageGranule), choice);
+        if (record.Image)
+            image->CopyFrom(*record.Image);
+        record.Image = std::move(image);
         // One refusal is enough to know: remote displays and separate IPC
         // namespaces never attach, and each try costs a round trip.
         if (choice == SharedMemory::Try && !record.Image->UsesSharedMemory())
@@ -644,7 +650,7 @@ void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect di
     const gfx::Rect area = gfx::Intersect(Sane(dirty), image.Bounds());
     if (area.IsEmpty())
         return;
-    XImageBuffer& buffer = ImageOf(*record, image.Width(), image.Height());
+    XImageBuffer& buffer = ImageOf(*record, image.Width(), image.Height(), area);
     record->Presented = image.Dimensions();
     const int bytes = buffer.Format().BytesPerPixel();
     for (int y = area.Top(); y < area.Bottom(); ++y) {

@@ -141,14 +141,33 @@ std::span<const std::uint8_t> XImageBuffer::Row(int y) const
     return { reinterpret_cast<const std::uint8_t*>(FImage->data) + stride * std::size_t(y), stride };
 }
 
+bool XImageBuffer::SendsInRequest(gfx::Rect area) const
+{
+    const gfx::Rect visible = gfx::Intersect(area, { 0, 0, Width(), Height() });
+    const std::size_t bytes
+        = std::size_t(visible.Width) * std::size_t(visible.Height) * std::size_t(FFormat.BytesPerPixel());
+    return bytes < kSmallPutBytes;
+}
+
+void XImageBuffer::CopyFrom(const XImageBuffer& other)
+{
+    if (other.FFormat.BitsPerPixel != FFormat.BitsPerPixel)
+        return;
+    const int rows = std::min(Height(), other.Height());
+    for (int y = 0; y < rows; ++y) {
+        const std::span<const std::uint8_t> source = other.Row(y);
+        const std::span<std::uint8_t> target = WritableRow(y);
+        const std::size_t bytes = std::size_t(std::min(Width(), other.Width())) * std::size_t(FFormat.BytesPerPixel());
+        std::copy_n(source.begin(), std::min({ bytes, source.size(), target.size() }), target.begin());
+    }
+}
+
 void XImageBuffer::Put(Drawable drawable, GC gc, gfx::Rect area)
 {
     const gfx::Rect visible = gfx::Intersect(area, { 0, 0, Width(), Height() });
     if (visible.IsEmpty())
         return;
-    const std::size_t bytes
-        = std::size_t(visible.Width) * std::size_t(visible.Height) * std::size_t(FFormat.BytesPerPixel());
-    if (FAttached && bytes >= kSmallPutBytes) {
+    if (FAttached && !SendsInRequest(visible)) {
         FPutSerial = NextRequest(FDisplay);
         XShmPutImage(FDisplay, drawable, gc, FImage, visible.X, visible.Y, visible.X, visible.Y,
             unsigned(visible.Width), unsigned(visible.Height), False);

@@ -44,6 +44,12 @@ public:
     // Copies area (image coordinates = drawable coordinates) to the drawable:
     // from the shared segment when the area is large, else in the request.
     void Put(Drawable drawable, GC gc, gfx::Rect area);
+    // Whether a put of the area sends its pixels in the request whatever
+    // memory the image is in.
+    bool SendsInRequest(gfx::Rect area) const;
+    // Copies the pixels of the part both images cover; they must be of one
+    // pixel format (made for the same visual and depth).
+    void CopyFrom(const XImageBuffer& other);
     // Fills the whole image from the drawable, its top-left at origin; false
     // when the server refused (the area must lie inside the drawable).
     [[nodiscard]] bool Get(Drawable drawable, gfx::Point origin);
