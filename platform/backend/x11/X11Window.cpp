@@ -624,13 +624,21 @@ XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height, g
     // memory with the first put too large to go in the request; below that
     // a segment would only cost memory. An image that moves or grows keeps
     // the pixels it holds: software overlays read the frame's from it.
-    const bool grow = !record.Image || record.Image->Width() < width || record.Image->Height() < height;
+    // A frame's image is exactly as wide as the frame: Xlib then sends a put
+    // of whole rows straight from it, where any other width makes it copy
+    // the pixels into a scratch buffer that it keeps for good (as large as
+    // the largest put, a whole frame). Overlays, which grow by a few pixels
+    // a tick, get some room instead.
+    const bool frame = record.Kind == WindowKind::Frame;
+    const int imageWidth = frame ? std::max(width, 1) : RoundUp(std::max(width, 1), kImageGranule);
+    const bool grow = !record.Image || (frame ? record.Image->Width() != imageWidth : record.Image->Width() < width)
+        || record.Image->Height() < height;
     const bool upgrade = !grow && !record.Image->UsesSharedMemory() && SharedMemoryChoice() == SharedMemory::Try
         && !record.Image->SendsInRequest(area);
     if (grow || upgrade) {
         const SharedMemory choice = SharedMemoryChoice();
-        auto image = std::make_unique<XImageBuffer>(FDisplay, record.WindowVisual, record.Depth,
-            RoundUp(std::max(width, 1), kImageGranule), RoundUp(std::max(height, 1), kImageGranule), choice);
+        auto image = std::make_unique<XImageBuffer>(FDisplay, record.WindowVisual, record.Depth, imageWidth,
+            RoundUp(std::max(height, 1), kImageGranule), choice);
         if (record.Image)
             image->CopyFrom(*record.Image);
         record.Image = std::move(image);
