@@ -374,6 +374,17 @@ e2e_pixels() {
     convert "$file" -format "$format" info:
 }
 
+# e2e_blend ALPHA SR SG SB BR BG BB: "R G B" of the colour S laid at ALPHA
+# over the colour B, rounded as the program's constant-alpha blend rounds.
+e2e_blend() {
+    local alpha=$1 out=() i
+    local src=("$2" "$3" "$4") bg=("$5" "$6" "$7")
+    for i in 0 1 2; do
+        out+=($(((bg[i] * (255 - alpha) + src[i] * alpha + 127) / 255)))
+    done
+    echo "${out[*]}"
+}
+
 # e2e_expect_pixels FILE TOLERANCE "DESCRIPTION:X:Y:R:G:B" ...: one check per
 # point, all read from the file in one go. The description may hold colons.
 e2e_expect_pixels() {

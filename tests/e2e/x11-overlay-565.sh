@@ -15,13 +15,7 @@ alpha=134
 # up to 4 levels from the colour drawn, and a blend over it a few more.
 tolerance=8
 
-blend() {
-    local out=() i bgs=("$@")
-    for i in 0 1 2; do
-        out+=($(((bgs[i] * (255 - alpha) + src[i] * alpha + 127) / 255)))
-    done
-    echo "${out[*]}"
-}
+blend() { e2e_blend "$alpha" "${src[@]}" "$@"; }
 
 e2e_begin "X11 overlays on a 16-bit display"
 e2e_start_xvfb 1024x768x16 || e2e_finish

@@ -19,13 +19,7 @@ left=(32 64 128)
 right=(200 40 40)
 
 # blend BG_R BG_G BG_B: the expected "R G B" of the overlay over that colour.
-blend() {
-    local out=() i bgs=("$@")
-    for i in 0 1 2; do
-        out+=($(((bgs[i] * (255 - alpha) + src[i] * alpha + 127) / 255)))
-    done
-    echo "${out[*]}"
-}
+blend() { e2e_blend "$alpha" "${src[@]}" "$@"; }
 
 e2e_begin "X11 overlays"
 e2e_start_xvfb || e2e_finish
