@@ -2,7 +2,9 @@
 # The round trips to the X server on the way to the demo's first frame: how
 # often the program stops to wait for an answer before its message loop
 # first waits for events (each wait of Xlib and xcb for a reply is a poll()
-# on the connection alone; the loop's own wait watches more descriptors).
+# on the connection alone without a time limit; the loop's own wait watches
+# more descriptors, and its looks at the socket between waits, limited to
+# no time at all, wait for nothing and are not counted).
 # Counted without a settings manager and with one (xsettingsd publishing the
 # default density): reading the desktop's settings must not cost a round
 # trip of its own, so the two counts are the same.
@@ -26,7 +28,7 @@ count_round_trips() {
     sleep 0.5 # for the loop to reach its first wait
     kill -TERM "$(pgrep -P "$tracer")" 2>/dev/null
     wait "$tracer" 2>/dev/null
-    awk '/poll\(\[\{fd=[0-9]+, events=POLLIN\}\], 1,/ { n++ }
+    awk '/poll\(\[\{fd=[0-9]+, events=POLLIN\}\], 1, -1\)/ { n++ }
          /poll\(\[\{fd=[0-9]+, events=POLLIN\}, \{fd=/ { print n + 0; exit }' "$trace"
 }
 
