@@ -42,13 +42,8 @@ Bitmap::Bitmap(int width, int height, Color fill)
 }
 
 Bitmap::Bitmap(const Bitmap& other)
-    : FWidth(other.FWidth)
-    , FHeight(other.FHeight)
-    , FStride(other.FStride)
 {
-    Reserve(other.PixelCount());
-    if (other.PixelCount() > 0)
-        std::memcpy(FPixels.get(), other.FPixels.get(), other.ByteSize());
+    *this = other;
 }
 
 Bitmap::Bitmap(Bitmap&& other) noexcept
@@ -64,18 +59,12 @@ Bitmap& Bitmap::operator=(const Bitmap& other)
 {
     if (this == &other)
         return *this;
-    if (FCapacity < other.PixelCount()) {
-        // Growing: let go of the old block first instead of copying it.
-        FPixels.reset();
-        FCapacity = 0;
-    }
-    Reserve(other.PixelCount());
+    MakeBlock(other.PixelCount());
     FWidth = other.FWidth;
     FHeight = other.FHeight;
     FStride = other.FStride;
     if (PixelCount() > 0)
         std::memcpy(FPixels.get(), other.FPixels.get(), other.ByteSize());
-    Trim(PixelCount());
     return *this;
 }
 
@@ -91,33 +80,49 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
     return *this;
 }
 
-void Bitmap::Reserve(std::size_t count)
+bool Bitmap::Reallocate(std::size_t count) noexcept
 {
-    if (count <= FCapacity)
-        return;
+    if (count == 0) {
+        FPixels.reset();
+        FCapacity = 0;
+        return true;
+    }
     void* block = std::realloc(FPixels.get(), count * sizeof(Color));
     if (!block)
-        throw std::bad_alloc();
+        return false;
     (void)FPixels.release(); // realloc has taken it over
     FPixels.reset(static_cast<Color*>(block));
     FCapacity = count;
+    return true;
+}
+
+void Bitmap::Reserve(std::size_t count)
+{
+    if (count > FCapacity && !Reallocate(count))
+        throw std::bad_alloc();
 }
 
 void Bitmap::Trim(std::size_t count) noexcept
 {
-    if (count >= FCapacity)
-        return;
-    if (count == 0) {
+    // Shrinking in place rarely fails; if it does, the larger block serves.
+    if (count < FCapacity)
+        (void)Reallocate(count);
+}
+
+void Bitmap::MakeBlock(std::size_t count)
+{
+    // The content goes anyway: the bitmap is empty until the caller gives
+    // it its new size (and stays so if there is no room), and a block too
+    // small is freed before a new one is taken.
+    FWidth = 0;
+    FHeight = 0;
+    FStride = 0;
+    if (count > FCapacity) {
         FPixels.reset();
         FCapacity = 0;
-        return;
     }
-    // Shrinking in place rarely fails; if it does, the larger block serves.
-    if (void* block = std::realloc(FPixels.get(), count * sizeof(Color))) {
-        (void)FPixels.release();
-        FPixels.reset(static_cast<Color*>(block));
-        FCapacity = count;
-    }
+    Reserve(count);
+    Trim(count);
 }
 
 Color Bitmap::Pixel(int x, int y) const
@@ -152,13 +157,7 @@ void Bitmap::Reset(int width, int height, Color fill)
 {
     CheckDimensions(width, height);
     const std::size_t count = std::size_t(width) * std::size_t(height);
-    if (count > FCapacity) {
-        // The content goes anyway: free the old block before taking a new one.
-        FPixels.reset();
-        FCapacity = 0;
-    }
-    Reserve(count);
-    Trim(count);
+    MakeBlock(count);
     FWidth = width;
     FHeight = height;
     FStride = width;

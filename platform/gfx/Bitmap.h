@@ -62,10 +62,16 @@ private:
     };
 
     std::size_t PixelCount() const { return std::size_t(FHeight) * std::size_t(FStride); }
+    // Makes the block hold exactly count pixels, keeping the first ones;
+    // false, with the block as it was, when the allocator has no room.
+    bool Reallocate(std::size_t count) noexcept;
     // Makes the block hold at least count pixels, keeping the first ones.
     void Reserve(std::size_t count);
     // Gives back what lies beyond count pixels, where the allocator can.
     void Trim(std::size_t count) noexcept;
+    // Empties the bitmap and gives it a block of exactly count pixels whose
+    // content does not matter.
+    void MakeBlock(std::size_t count);
 
     int FWidth = 0;
     int FHeight = 0;

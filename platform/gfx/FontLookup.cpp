@@ -39,30 +39,34 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
-// Lower case with blanks removed: fontconfig compares family names the same way.
+// Lower case with blanks removed: fontconfig compares family names the same
+// way. Each character of name that counts goes to take, folded.
+template <typename Take> void ForEachFolded(std::string_view name, Take take)
+{
+    for (const char c : name) {
+        if (c != ' ')
+            take(char(std::tolower(static_cast<unsigned char>(c))));
+    }
+}
+
 std::string Folded(std::string_view name)
 {
     std::string folded;
-    for (const char c : name) {
-        if (c != ' ')
-            folded.push_back(char(std::tolower(static_cast<unsigned char>(c))));
-    }
+    ForEachFolded(name, [&](char c) { folded.push_back(c); });
     return folded;
 }
 
-// Whether name, folded as Folded folds it, is the folded string; without
-// making a string, as it runs for every font of the system.
-bool FoldsTo(const char* name, std::string_view folded)
+// Whether name folds to the folded string; without making a string, as it
+// runs for every font of the system.
+bool FoldsTo(std::string_view name, std::string_view folded)
 {
     std::size_t at = 0;
-    for (; *name; ++name) {
-        if (*name == ' ')
-            continue;
-        if (at == folded.size() || char(std::tolower(static_cast<unsigned char>(*name))) != folded[at])
-            return false;
+    bool same = true;
+    ForEachFolded(name, [&](char c) {
+        same = same && at < folded.size() && folded[at] == c;
         ++at;
-    }
-    return at == folded.size();
+    });
+    return same && at == folded.size();
 }
 
 // Whether the pattern names the family (folded) among its families.
@@ -146,7 +150,8 @@ std::optional<FaceChoice> Match(const std::string& family, bool bold, bool itali
 
 template <std::size_t N> bool Contains(const std::array<const char*, N>& names, std::string_view name)
 {
-    return std::ranges::any_of(names, [&](const char* candidate) { return Folded(candidate) == Folded(name); });
+    const std::string folded = Folded(name);
+    return std::ranges::any_of(names, [&](const char* candidate) { return FoldsTo(candidate, folded); });
 }
 
 FaceChoice Find(std::string_view name, bool bold, bool italic)

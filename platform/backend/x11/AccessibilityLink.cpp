@@ -66,9 +66,9 @@ void AccessibilityLink::Start()
     FBridge = atspi::StartService(options, FPost);
 }
 
-pollfd AccessibilityLink::BeforeWait(int& wait)
+pollfd AccessibilityLink::BeforeWait(int& wait, bool framePresented)
 {
-    if (FFramePresented && !FLooked)
+    if (framePresented && !FLooked)
         Start();
     FDue = false;
     if (!FBridge)

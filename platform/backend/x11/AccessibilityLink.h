@@ -31,11 +31,10 @@ public:
     AccessibilityLink(const AccessibilityLink&) = delete;
     AccessibilityLink& operator=(const AccessibilityLink&) = delete;
 
-    void FramePresented() { FFramePresented = true; }
     // Before the loop waits: starts the bridge once a frame has been
     // presented, gives what to watch (a descriptor of -1 for nothing) and
     // shortens the wait (milliseconds, -1 for none) to the bridge's time-out.
-    pollfd BeforeWait(int& wait);
+    pollfd BeforeWait(int& wait, bool framePresented);
     // After the wait: lets the bridge work when its descriptor is ready or
     // its time has come.
     void AfterWait(const pollfd& watched);
@@ -55,7 +54,6 @@ private:
     bool FPropertyPending = false;
     std::string FApplicationName;
     Post FPost;
-    bool FFramePresented = false;
     bool FLooked = false;
     bool FDue = false; // the bridge's time-out ended the last wait
     std::unique_ptr<atspi::Service> FBridge;

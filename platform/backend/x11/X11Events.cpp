@@ -82,8 +82,8 @@ std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> tim
             wait = int(std::chrono::ceil<Milliseconds>(left).count());
         }
         const bool started = FAccessibility->Started();
-        pollfd fds[3]
-            = { { ConnectionNumber(FDisplay), POLLIN, 0 }, { FWakeFd, POLLIN, 0 }, FAccessibility->BeforeWait(wait) };
+        pollfd fds[3] = { { ConnectionNumber(FDisplay), POLLIN, 0 }, { FWakeFd, POLLIN, 0 },
+            FAccessibility->BeforeWait(wait, FFramePresented) };
         // Starting the bridge read a reply from the connection, and events
         // that came with it wait where poll() cannot see them.
         if (FAccessibility->Started() != started && DrainConnection(true))

@@ -45,11 +45,12 @@ NativeId X11Backend::LiveFrameAt(const WindowRecord& overlay, int x, int y) cons
     return overlay.Live[index];
 }
 
-gfx::Rect X11Backend::PresentedArea(const WindowRecord& frame)
+gfx::Rect X11Backend::PresentedOnScreen(const WindowRecord& frame)
 {
-    if (!frame.Image)
+    if (frame.Kind != WindowKind::Frame || !frame.Alive || !frame.Mapped || frame.Minimized || !frame.Image)
         return {};
-    return { 0, 0, frame.Presented.Width, frame.Presented.Height };
+    return gfx::Intersect(
+        frame.Bounds, { frame.Bounds.X, frame.Bounds.Y, frame.Presented.Width, frame.Presented.Height });
 }
 
 void X11Backend::ReadPresented(const WindowRecord& frame, gfx::Point from, std::span<gfx::Color> pixels)
@@ -79,11 +80,8 @@ void X11Backend::BackgroundRow(const WindowRecord& overlay, int x, int y, std::s
         int end = start + 1;
         while (end < row.Width && overlay.Live[first + std::size_t(end)] == id)
             ++end;
-        const WindowRecord* frame = id == kNoWindow ? nullptr : Find(id);
-        if (frame && frame->Alive && frame->Mapped && !frame->Minimized) {
-            const gfx::Rect presented = PresentedArea(*frame);
-            const gfx::Rect run = gfx::Intersect({ row.X + start, y, end - start, 1 },
-                gfx::Intersect(frame->Bounds, { frame->Bounds.X, frame->Bounds.Y, presented.Width, presented.Height }));
+        if (const WindowRecord* frame = id == kNoWindow ? nullptr : Find(id)) {
+            const gfx::Rect run = gfx::Intersect({ row.X + start, y, end - start, 1 }, PresentedOnScreen(*frame));
             if (!run.IsEmpty())
                 ReadPresented(*frame, { run.X - frame->Bounds.X, y - frame->Bounds.Y },
                     pixels.subspan(std::size_t(run.X - x), std::size_t(run.Width)));
@@ -111,12 +109,9 @@ void X11Backend::GrabBackground(
     // Where a frame of ours showed exactly what we last presented, it is on
     // top there, and its later presents stay visible beneath the overlay.
     for (const auto& [id, frame] : FWindows) {
-        if (frame->Kind != WindowKind::Frame || !frame->Alive || !frame->Mapped || frame->Minimized)
+        const gfx::Rect shown = gfx::Intersect(area, PresentedOnScreen(*frame));
+        if (shown.IsEmpty())
             continue;
-        const gfx::Rect presented = PresentedArea(*frame);
-        const gfx::Rect shown = gfx::Intersect(area,
-            { frame->Bounds.X, frame->Bounds.Y, std::min(frame->Bounds.Width, presented.Width),
-                std::min(frame->Bounds.Height, presented.Height) });
         std::vector<gfx::Color> mine(std::size_t(std::max(shown.Width, 0)));
         for (int y = shown.Top(); y < shown.Bottom(); ++y) {
             ReadPresented(*frame, { shown.X - frame->Bounds.X, y - frame->Bounds.Y }, mine);

@@ -388,7 +388,9 @@ private:
     // What lies under a software overlay along part of a screen row, from x
     // on: where a frame of ours showed, what it presents now, else the grab.
     void BackgroundRow(const WindowRecord& overlay, int x, int y, std::span<gfx::Color> pixels) const;
-    static gfx::Rect PresentedArea(const WindowRecord& frame);
+    // Where on the screen a frame shows pixels it has presented; empty when
+    // it shows none (hidden, minimised, not a frame, nothing presented yet).
+    static gfx::Rect PresentedOnScreen(const WindowRecord& frame);
     static void ReadPresented(const WindowRecord& frame, gfx::Point from, std::span<gfx::Color> pixels);
     NativeId LiveFrameAt(const WindowRecord& overlay, int x, int y) const;
     XImageBuffer& ImageOf(WindowRecord& record, int width, int height, gfx::Rect area);
@@ -420,7 +422,7 @@ private:
     bool FHaveShape = false;
     bool FDetectableRepeat = false;
     mutable bool FSharedMemoryWorks = true;
-    bool FFramePresented = false; // shared memory is set up only after the first frame
+    bool FFramePresented = false; // shared memory and the accessibility bridge wait for the first frame
     int FWakeFd = -1;
     Atoms FAtoms;
     std::string FInstanceName;

@@ -670,7 +670,6 @@ void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect di
     }
     buffer.Put(record->Handle, record->Gc, area);
     FFramePresented = true;
-    FAccessibility->FramePresented();
 }
 
 } // namespace backend::x11

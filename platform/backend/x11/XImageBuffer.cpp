@@ -154,12 +154,9 @@ void XImageBuffer::CopyFrom(const XImageBuffer& other)
     if (other.FFormat.BitsPerPixel != FFormat.BitsPerPixel)
         return;
     const int rows = std::min(Height(), other.Height());
-    for (int y = 0; y < rows; ++y) {
-        const std::span<const std::uint8_t> source = other.Row(y);
-        const std::span<std::uint8_t> target = WritableRow(y);
-        const std::size_t bytes = std::size_t(std::min(Width(), other.Width())) * std::size_t(FFormat.BytesPerPixel());
-        std::copy_n(source.begin(), std::min({ bytes, source.size(), target.size() }), target.begin());
-    }
+    const std::size_t bytes = std::size_t(std::min(Width(), other.Width())) * std::size_t(FFormat.BytesPerPixel());
+    for (int y = 0; y < rows; ++y)
+        std::copy_n(other.Row(y).begin(), bytes, WritableRow(y).begin());
 }
 
 void XImageBuffer::Put(Drawable drawable, GC gc, gfx::Rect area)
