@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/win32/Text.h"
 #include "platform/win32/Types.h"
 #include "vcl/Colors.h"
 #include "vcl/Object.h"
@@ -56,7 +57,7 @@ private:
     void Changed();
     void ReleaseHandle();
 
-    std::string FName = "MS Sans Serif";
+    std::string FName = win32::kDialogFaceName;
     int FHeight = -11;
     TColor FColor = clWindowText;
     TFontCharset FCharset = DEFAULT_FONT_CHARSET;

@@ -28,7 +28,6 @@ constexpr char kButtonText[] = "OK";
 // that is drawn at a whole pixel size, so nothing is cut off and text stays
 // crisp.
 constexpr int kFontHeight = -11; // the dialog font of 8 points
-constexpr char kFontFace[] = "MS Sans Serif";
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 75;
@@ -54,7 +53,7 @@ public:
         logFont.lfHeight = -((-kFontHeight * dotsPerInch + kBaseDensity / 2) / kBaseDensity);
         logFont.lfWeight = FW_NORMAL;
         logFont.lfCharSet = DEFAULT_CHARSET;
-        std::strncpy(logFont.lfFaceName, kFontFace, LF_FACESIZE - 1);
+        std::strncpy(logFont.lfFaceName, win32::kDialogFaceName, LF_FACESIZE - 1);
         FFont = CreateFontIndirectA(&logFont);
     }
     ~OwnFont() { Release(); }

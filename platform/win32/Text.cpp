@@ -139,7 +139,7 @@ std::optional<LOGFONTA> StockDefinition(int index)
     case DEFAULT_GUI_FONT:
     case ANSI_VAR_FONT:
     case DEVICE_DEFAULT_FONT:
-        return StockLogFont("MS Sans Serif", -11, FW_NORMAL);
+        return StockLogFont(win32::kDialogFaceName, -11, FW_NORMAL);
     case SYSTEM_FONT:
         return StockLogFont("System", 16, FW_BOLD);
     case ANSI_FIXED_FONT:

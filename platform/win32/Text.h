@@ -7,6 +7,12 @@
 
 inline constexpr int LF_FACESIZE = 32;
 
+namespace win32 {
+// The dialog face of the Windows versions the stored forms come from: the
+// stock GUI font's, the message box's and the class library's default face.
+inline constexpr char kDialogFaceName[] = "MS Sans Serif";
+} // namespace win32
+
 struct LOGFONTA {
     LONG lfHeight;
     LONG lfWidth;
