@@ -39,17 +39,20 @@ mapfile -t controls < <(path 22 30 38 54 62 98 114 130 22 38) # through the cont
 mapfile -t empty < <(path 157 157 157 157 157 157 157 157 157 157) # below every control
 
 cpu=() user=() system=() server=() seconds=() after=() bare=() floor=()
+wakes=() barewakes=() floorwakes=()
 
 # sweep MOVES...: the demo's CPU (ms) over the moves and the tail after them,
-# with the split, the X server's CPU and the duration kept in the arrays.
+# with the split, the X server's CPU, the duration and the times the program
+# went to sleep (each one a wake-up later) kept in the arrays.
 sweep() {
     local moves=() line
     for line in "$@"; do
         # shellcheck disable=SC2206
         moves+=(${line//WINDOW/$BENCH_WID})
     done
-    local ns user0 system0 user1 system1 xns start
+    local ns user0 system0 user1 system1 xns start wakes0
     ns=$(bench_cpu_ns "$BENCH_PID")
+    wakes0=$(bench_wakeups "$BENCH_PID")
     read -r user0 system0 <<<"$(bench_cpu_split "$BENCH_PID")"
     xns=$(bench_cpu_ns "$xvfb")
     start=$(date +%s%N)
@@ -61,6 +64,7 @@ sweep() {
     SWEEP_USER=$((user1 - user0))
     SWEEP_SYSTEM=$((system1 - system0))
     SWEEP_SERVER=$(bench_ms "$(($(bench_cpu_ns "$xvfb") - xns))")
+    SWEEP_WAKES=$(($(bench_wakeups "$BENCH_PID") - wakes0))
 }
 
 for ((run = 0; run < runs; run++)); do
@@ -70,8 +74,10 @@ for ((run = 0; run < runs; run++)); do
     sleep 0.3
     sweep "${empty[@]}"
     bare+=("$SWEEP_MS")
+    barewakes+=("$SWEEP_WAKES")
     sweep "${controls[@]}"
     cpu+=("$SWEEP_MS")
+    wakes+=("$SWEEP_WAKES")
     user+=("$SWEEP_USER")
     system+=("$SWEEP_SYSTEM")
     server+=("$SWEEP_SERVER")
@@ -86,6 +92,7 @@ for ((run = 0; run < runs; run++)); do
     sleep 0.3
     sweep "${empty[@]}"
     floor+=("$SWEEP_MS")
+    floorwakes+=("$SWEEP_WAKES")
     bench_stop floor
 done
 
@@ -95,5 +102,11 @@ echo "nimbo-demo CPU over the sweep: $(median "${cpu[@]}") ms (range $(printf '%
 echo "  of which in clock ticks: user $(median "${user[@]}"), system $(median "${system[@]}")"
 echo "nimbo-demo CPU for the same moves where no control is: $(median "${bare[@]}") ms (range $(printf '%s\n' "${bare[@]}" | bench_range) ms) (target: at most 8 ms)"
 echo "floor-demo CPU for the same moves: $(median "${floor[@]}") ms (range $(printf '%s\n' "${floor[@]}" | bench_range) ms)"
+# What a wake-up costs: the moves where no control is wake both programs
+# once each, so the difference between the two is what the demo does per
+# event beyond taking it off the connection.
+per_wake() { awk -v ms="$1" -v n="$2" 'BEGIN { if (n > 0) printf "%.1f", ms * 1000 / n; else printf "-" }'; }
+echo "wake-ups: nimbo-demo $(median "${wakes[@]}") over the sweep, $(median "${barewakes[@]}") where no control is; floor-demo $(median "${floorwakes[@]}")"
+echo "CPU per wake-up where no control is: nimbo-demo $(per_wake "$(median "${bare[@]}")" "$(median "${barewakes[@]}")") us, floor-demo $(per_wake "$(median "${floor[@]}")" "$(median "${floorwakes[@]}")") us"
 echo "Xvfb CPU over the sweep: $(median "${server[@]}") ms"
 echo "nimbo-demo CPU in the ${quiet} s after every fade ended: $(median "${after[@]}") ms (target: 0)"
