@@ -67,12 +67,18 @@ sweep() {
     SWEEP_WAKES=$(($(bench_wakeups "$BENCH_PID") - wakes0))
 }
 
-for ((run = 0; run < runs; run++)); do
-    bench_spawn_window demo "$BENCH_DEMO_TITLE" "$build/bin/nimbo-demo"
+# sweep_bottom NAME TITLE PROGRAM: starts the program, rests the pointer on
+# the form's bottom edge and sweeps along it; the program keeps running.
+sweep_bottom() {
+    bench_spawn_window "$1" "$2" "$3"
     sleep "$settle"
     xdotool mousemove --window "$BENCH_WID" 150 157
     sleep 0.3
     sweep "${empty[@]}"
+}
+
+for ((run = 0; run < runs; run++)); do
+    sweep_bottom demo "$BENCH_DEMO_TITLE" "$build/bin/nimbo-demo"
     bare+=("$SWEEP_MS")
     barewakes+=("$SWEEP_WAKES")
     sweep "${controls[@]}"
@@ -86,11 +92,7 @@ for ((run = 0; run < runs; run++)); do
     sleep "$quiet"
     after+=("$(bench_ms "$(($(bench_cpu_ns "$BENCH_PID") - ns))")")
     bench_stop demo
-    bench_spawn_window floor "$BENCH_FLOOR_TITLE" "$build/bin/floor-demo"
-    sleep "$settle"
-    xdotool mousemove --window "$BENCH_WID" 150 157
-    sleep 0.3
-    sweep "${empty[@]}"
+    sweep_bottom floor "$BENCH_FLOOR_TITLE" "$build/bin/floor-demo"
     floor+=("$SWEEP_MS")
     floorwakes+=("$SWEEP_WAKES")
     bench_stop floor

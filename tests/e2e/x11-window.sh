@@ -94,6 +94,22 @@ check_fill() {
         "$what, a later present leaves what is below it:$((wx + 50)):$((wy + 70)):32:64:128" \
         "$what, a later present leaves the right half:$((wx + 200)):$((wy + 60)):200:40:40"
 }
+# probe_pictures NAME WHAT SHOT [ARGUMENTS...]: another probe (given the
+# arguments) on the current display, its first frame and a later present
+# checked in SHOT.png and SHOT-fill.png, then ended.
+probe_pictures() {
+    local name=$1 what=$2 shot=$3 wx wy
+    shift 3
+    e2e_spawn_app "$name" "$probe" "$@"
+    e2e_wait_line "$name" '^READY$' || e2e_finish
+    e2e_find_window '^Probe' || e2e_finish
+    wx=$(e2e_geometry "$E2E_WID" x)
+    wy=$(e2e_geometry "$E2E_WID" y)
+    check_image "$shot.png" "$wx" "$wy" 0 "$what"
+    check_fill "$name" "$shot-fill.png" "$wx" "$wy" "$what"
+    e2e_send "$name" quit
+    e2e_wait_exit "$name" 5
+}
 check_image shm.png "$x" "$y" 0 "shared memory"
 check_fill probe shm-fill.png "$x" "$y" "shared memory"
 
@@ -132,39 +148,18 @@ e2e_send probe quit
 e2e_expect_exit probe 0 "the probe quits with 0" 5
 
 # ---- Without shared memory -----------------------------------------------------
-e2e_spawn_app plain "$probe" --plain
-e2e_wait_line plain '^READY$' || e2e_finish
-e2e_find_window '^Probe' || e2e_finish
-pwid=$E2E_WID
-check_image plain.png "$(e2e_geometry "$pwid" x)" "$(e2e_geometry "$pwid" y)" 0 "plain requests"
-check_fill plain plain-fill.png "$(e2e_geometry "$pwid" x)" "$(e2e_geometry "$pwid" y)" "plain requests"
-e2e_send plain quit
-e2e_wait_exit plain 5
+probe_pictures plain "plain requests" plain --plain
 
 # ---- Over TCP the server cannot attach our shared memory: the refusal is
 # caught and the pixels go in plain requests, with no error shown ---------------
 e2e_start_xvfb 1024x768x24 -listen tcp || e2e_finish
 export DISPLAY="127.0.0.1:$E2E_DISPLAY_NUMBER"
-e2e_spawn_app remote "$probe"
-e2e_wait_line remote '^READY$' || e2e_finish
-e2e_find_window '^Probe' || e2e_finish
-rwid=$E2E_WID
-check_image tcp.png "$(e2e_geometry "$rwid" x)" "$(e2e_geometry "$rwid" y)" 0 "over TCP"
-check_fill remote tcp-fill.png "$(e2e_geometry "$rwid" x)" "$(e2e_geometry "$rwid" y)" "over TCP"
-e2e_send remote quit
-e2e_wait_exit remote 5
+probe_pictures remote "over TCP" tcp
 e2e_check "the refused attach is not reported as an error" bash -c '! grep -q "X error" "$1"' _ "$E2E_DIR/remote.err"
 
 # ---- A server without the shared-memory extension ------------------------------
 e2e_start_xvfb 1024x768x24 -extension MIT-SHM || e2e_finish
-e2e_spawn_app noshm "$probe"
-e2e_wait_line noshm '^READY$' || e2e_finish
-e2e_find_window '^Probe' || e2e_finish
-nwid=$E2E_WID
-check_image noshm.png "$(e2e_geometry "$nwid" x)" "$(e2e_geometry "$nwid" y)" 0 "no shared memory"
-check_fill noshm noshm-fill.png "$(e2e_geometry "$nwid" x)" "$(e2e_geometry "$nwid" y)" "no shared memory"
-e2e_send noshm quit
-e2e_wait_exit noshm 5
+probe_pictures noshm "no shared memory" noshm
 e2e_check "the missing extension is not reported as an error" bash -c '! grep -q "X error" "$1"' _ "$E2E_DIR/noshm.err"
 
 # ---- A 16-bit screen: pixels are converted (5/6/5 bits, so within one step) ------
