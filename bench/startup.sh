@@ -6,7 +6,9 @@
 # outside and also reads the CPU time each program had used by then. The runs
 # alternate between the two programs (and which of them goes first in a
 # round), after one warm-up run of each that is not counted, so that a busy
-# moment of the machine weighs on both alike.
+# moment of the machine weighs on both alike. The demo's warm-up run also
+# stores the faces it found, as any run does; a first start without them is
+# timed separately.
 # Usage: bench/startup.sh BUILD_DIR [ROUNDS]   (15 rounds unless given)
 set -uo pipefail
 source "$(dirname "$0")/whole-process.bash"
@@ -45,6 +47,17 @@ for ((round = 0; round < rounds; round++)); do
     fi
 done
 
+# The demo's first start: every timed start above takes its faces from the
+# store that the warm-up run left in the user's cache folder, as every start
+# does once one has run. Seven more starts with an empty cache folder each
+# show what a first start costs, fontconfig's initialisation included.
+first_start=""
+for ((round = 0; round < 7; round++)); do
+    empty="$E2E_DIR/cache-$round"
+    mkdir -p "$empty"
+    line=$(XDG_CACHE_HOME=$empty "$watch" "$build/bin/nimbo-demo") && first_start+="$(field "$line" first_pixels_ms) "
+done
+
 # The demo once more on a desktop of 192 dots per inch (the Xft.dpi resource,
 # as a desktop without a settings manager gives it): a form twice as large,
 # drawn with fonts and glyphs at that size. Seven rounds; the floor program
@@ -67,6 +80,10 @@ done
 # shellcheck disable=SC2086
 printf 'nimbo-demo at 192 dpi first pixels: median %6s ms (range %s), against %s ms at 96 dpi\n' \
     "$(median_of "$dense")" "$(printf '%s\n' $dense | bench_range)" "$(median_of "${first[nimbo-demo]}")"
+# shellcheck disable=SC2086
+printf 'nimbo-demo first start, no faces stored: first pixels median %6s ms (range %s), ratio to floor-demo %s\n' \
+    "$(median_of "$first_start")" "$(printf '%s\n' $first_start | bench_range)" \
+    "$(awk -v d="$(median_of "$first_start")" -v f="$(median_of "${first[floor-demo]}")" 'BEGIN { if (f > 0) printf "%.2f", d / f }')"
 awk -v d="$(median_of "${first[nimbo-demo]}")" -v f="$(median_of "${first[floor-demo]}")" \
     -v dc="$(median_of "${cpu[nimbo-demo]}")" -v fc="$(median_of "${cpu[floor-demo]}")" 'BEGIN {
     if (f > 0) printf "ratio nimbo-demo / floor-demo, first pixels: %.2f (target: at most 1.00)\n", d / f

@@ -145,8 +145,9 @@ TemporaryFile CreateTemporary(const std::filesystem::path& target, int& error)
 
 } // namespace
 
-void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes)
+void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes, Durability durability)
 {
+    const bool synced = durability == Durability::Synced;
     const FileSizeSignalHeld held;
 
     std::filesystem::path target = path;
@@ -183,12 +184,14 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
         fail(code);
     // On the disk before the name points at it: after a crash the name holds
     // the old content or the whole new one, never an empty file.
-    if (::fsync(file.Get()) != 0)
+    if (synced && ::fsync(file.Get()) != 0)
         fail(errno);
     if (const int code = file.Close())
         fail(code);
     if (::rename(temporary.Path.c_str(), target.c_str()) != 0)
         fail(errno);
+    if (!synced)
+        return;
 
     // The rename itself reaches the disk with the folder. A folder that
     // cannot be synced changes nothing for the reader, so this is not checked.

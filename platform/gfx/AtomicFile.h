@@ -42,7 +42,21 @@ private:
 // followed and its target replaced. Devices, pipes and other files that are
 // no regular file cannot be replaced and are written in place.
 //
+// How far a write waits for the disk.
+enum class Durability {
+    // The new content is on the disk before the name points at it, and the
+    // rename with it: after a crash the file holds the old or the new content.
+    Synced,
+    // Neither is waited for, which saves a program the disk's latency (many
+    // milliseconds) where it writes a cache on its way to showing a window.
+    // Readers still never see a partly written file, but after a crash of the
+    // system the file may be empty or cut short: only for files whose readers
+    // check that they are whole and can do without them.
+    Cache,
+};
+
 // Throws FileError on any failure.
-void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes);
+void WriteFileAtomically(
+    const std::filesystem::path& path, std::span<const std::byte> bytes, Durability durability = Durability::Synced);
 
 } // namespace gfx

@@ -1,17 +1,21 @@
 #include "platform/gfx/FontLookup.h"
 
 #include "platform/gfx/Error.h"
+#include "platform/gfx/FaceStore.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace gfx {
 
@@ -189,6 +193,44 @@ FaceChoice Find(std::string_view name, bool bold, bool italic)
     return *choice;
 }
 
+void AddAll(std::vector<std::string>& paths, FcStrList* list)
+{
+    if (!list)
+        return;
+    while (const FcChar8* path = FcStrListNext(list))
+        paths.emplace_back(reinterpret_cast<const char*>(path));
+    FcStrListDone(list);
+}
+
+// What fontconfig's answers depend on besides the environment: the
+// configuration files and folders it read, the font folders it scanned (each
+// one's modification time changes when a font is added or removed), and the
+// places of the user's own configuration, which the system's includes if
+// present: creating one of them changes the answers as well.
+std::vector<std::string> WatchedPaths()
+{
+    std::vector<std::string> paths;
+    AddAll(paths, FcConfigGetConfigFiles(nullptr));
+    AddAll(paths, FcConfigGetConfigDirs(nullptr));
+    AddAll(paths, FcConfigGetFontDirs(nullptr));
+    const char* home = std::getenv("HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string userConfig;
+    if (config && config[0] == '/')
+        userConfig = config;
+    else if (home && home[0] == '/')
+        userConfig = std::string(home) + "/.config";
+    if (!userConfig.empty()) {
+        for (const char* name : { "/fontconfig", "/fontconfig/fonts.conf", "/fontconfig/conf.d" })
+            paths.push_back(userConfig + name);
+    }
+    if (home && home[0] == '/') {
+        for (const char* name : { "/.fonts.conf", "/.fonts.conf.d" })
+            paths.push_back(std::string(home) + name);
+    }
+    return paths;
+}
+
 } // namespace
 
 FamilyGroup FallbackGroupOf(std::string_view name)
@@ -206,15 +248,28 @@ FaceChoice FindFace(std::string_view name, bool bold, bool italic)
     // keeps its initialisation and look-ups in order.
     static std::mutex mutex;
     static std::map<std::tuple<std::string, bool, bool>, FaceChoice> cache;
+    static std::optional<FaceStore> store;
 
     const std::lock_guard lock(mutex);
-    if (!FcInit())
-        throw Error("fontconfig could not be initialised");
     auto key = std::make_tuple(std::string(name), bold, italic);
     if (const auto found = cache.find(key); found != cache.end())
         return found->second;
+    // A face found by an earlier run, with fonts and configuration as they
+    // were then, is the face fontconfig would find: fontconfig is initialised
+    // only for a face that no run has found yet.
+    if (!store) {
+        store.emplace(FaceStore::DefaultFile());
+        store->Load();
+    }
+    if (auto stored = store->Find(name, bold, italic)) {
+        cache.emplace(std::move(key), *stored);
+        return *stored;
+    }
+    if (!FcInit())
+        throw Error("fontconfig could not be initialised");
     FaceChoice choice = Find(name, bold, italic);
     cache.emplace(std::move(key), choice);
+    store->Remember(name, bold, italic, choice, WatchedPaths());
     return choice;
 }
 

@@ -32,7 +32,10 @@ FamilyGroup FallbackGroupOf(std::string_view name);
 
 // Finds the face for a name through fontconfig. An installed scalable family
 // of that name wins; otherwise the name's fallback group decides, trying
-// families whose metrics match the Windows fonts first. Results are cached.
+// families whose metrics match the Windows fonts first. Results are cached,
+// in the process and across runs (see FaceStore.h): a face that an earlier run
+// found, with fonts and configuration unchanged since, is found without
+// initialising fontconfig.
 // Throws gfx::Error when fontconfig knows no usable face at all.
 FaceChoice FindFace(std::string_view name, bool bold, bool italic);
 

@@ -5,6 +5,8 @@
 
 #include "platform/backend/atspi/Bridge.h"
 
+#include "tests/support/ScopedEnvironment.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>
@@ -652,17 +654,13 @@ TEST(BridgeStart, TheModuleIsLoadedAndAStaleAddressIsPassedOverForTheNextWay)
 {
     PrivateBus bus;
     Desktop desktop(bus.Address());
-    const char* saved = std::getenv("AT_SPI_BUS_ADDRESS");
-    const std::string keep = saved ? saved : "";
-    setenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/nimbo-test-bus", 1);
     // The root window's property names the working bus here.
     std::vector<NativeEvent> posted;
-    auto service
-        = atspi::StartService({ "test", bus.Address() }, [&](const NativeEvent& event) { posted.push_back(event); });
-    if (saved)
-        setenv("AT_SPI_BUS_ADDRESS", keep.c_str(), 1);
-    else
-        unsetenv("AT_SPI_BUS_ADDRESS");
+    auto service = [&] {
+        const test_support::ScopedEnvironment stale("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/nimbo-test-bus");
+        return atspi::StartService(
+            { "test", bus.Address() }, [&](const NativeEvent& event) { posted.push_back(event); });
+    }();
     ASSERT_TRUE(service) << "the module " << atspi::kModuleFile << " was not found beside the test or in ../lib";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (desktop.Embedded.empty() && std::chrono::steady_clock::now() < end) {
@@ -680,22 +678,10 @@ TEST(BridgeStart, TheModuleIsLoadedAndAStaleAddressIsPassedOverForTheNextWay)
 TEST(BridgeStart, NoBusAnywhereMeansNoBridge)
 {
     // The variables the bridge reads, cleared for this test only.
-    struct Saved {
-        const char* Name;
-        std::string Value;
-        bool Set;
-    };
-    std::vector<Saved> saved;
-    for (const char* name : { "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR" }) {
-        const char* value = std::getenv(name);
-        saved.push_back({ name, value ? value : "", value != nullptr });
-        unsetenv(name);
-    }
+    const test_support::ScopedEnvironment address("AT_SPI_BUS_ADDRESS", nullptr);
+    const test_support::ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    const test_support::ScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
     EXPECT_EQ(atspi::StartService({ "test", "" }, [](const NativeEvent&) {}), nullptr);
-    for (const Saved& s : saved) {
-        if (s.Set)
-            setenv(s.Name, s.Value.c_str(), 1);
-    }
 }
 
 } // namespace
