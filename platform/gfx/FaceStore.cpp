@@ -204,8 +204,9 @@ std::optional<std::string> FormatFaceStore(const FaceStoreContent& content)
 std::optional<FaceStoreContent> ParseFaceStore(std::string_view text)
 {
     // The last line break ends the "end" record; anything after it, or a
-    // store cut short before it, is not a store.
-    if (!text.ends_with('\n'))
+    // store cut short before it, is not a store. No value we write holds a
+    // zero byte.
+    if (!text.ends_with('\n') || text.find('\0') != std::string_view::npos)
         return std::nullopt;
     text.remove_suffix(1);
     const std::vector<std::string_view> lines = Split(text, '\n');

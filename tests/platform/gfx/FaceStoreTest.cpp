@@ -81,6 +81,7 @@ TEST(FaceStoreText, AnythingButAWholeStoreIsRefused)
         { "FieldMissing", replaced("\tLiberation Sans\n", "\n") },
         { "FieldTooMany", replaced("\tLiberation Sans\n", "\tLiberation Sans\tBold\n") },
         { "WindowsLineBreaks", replaced("\n", "\r\n") },
+        { "ZeroByteInAValue", replaced("=de_DE", std::string("=de\0DE", 6)) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
