@@ -2,13 +2,15 @@
 
 #include "platform/gfx/AtomicFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 namespace gfx {
@@ -261,14 +263,31 @@ void FaceStore::Load()
     FContent = {};
     if (FFile.empty())
         return;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(FFile, error);
-    if (error || size > kLargestStore)
+    // Plain system calls: the C++ library's streams would bring their locale
+    // machinery into every program that draws text, and with it more pages
+    // to load at each start than the whole store saves.
+    const int fd = ::open(FFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return;
-    std::ifstream file(FFile, std::ios::binary);
-    std::string text(size, '\0');
-    if (!file.read(text.data(), std::streamsize(size)) || file.peek() != std::ifstream::traits_type::eof())
-        return;
+    std::string text;
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uintmax_t(info.st_size) <= kLargestStore) {
+        // One byte more than the size, to see the end of a file that grew.
+        text.resize(std::size_t(info.st_size) + 1);
+        std::size_t done = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += std::size_t(got);
+            if (done == text.size())
+                break;
+        }
+        text.resize(done == text.size() ? 0 : done);
+    }
+    ::close(fd);
     if (auto content = ParseFaceStore(text); content && content->Stamp.Holds())
         FContent = std::move(*content);
 }
