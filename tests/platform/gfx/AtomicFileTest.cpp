@@ -1,5 +1,7 @@
 #include "platform/gfx/AtomicFile.h"
 
+#include "tests/support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -66,17 +68,11 @@ private:
 // A folder of its own for each test, holding one old file "out".
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "nimbo-atomic-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        std::ofstream(folder / "out", std::ios::binary) << kOld;
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { std::ofstream(folder / "out", std::ios::binary) << kOld; }
 
     static constexpr const char* kOld = "old content\n";
-    fs::path folder;
+    const test_support::TemporaryFolder temporary { "nimbo-atomic" };
+    const fs::path folder = temporary.Path();
 };
 
 TEST_F(AtomicFileTest, NewFileHoldsTheBytesWithThePermissionsTheUmaskAllows)

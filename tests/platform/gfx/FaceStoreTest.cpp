@@ -1,6 +1,7 @@
 #include "platform/gfx/FaceStore.h"
 
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
 
 namespace {
 
@@ -136,9 +135,6 @@ class FaceStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "nimbo-faces-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         fs::create_directory(folder / "fonts");
         std::ofstream(folder / "fonts.conf") << "<fontconfig/>\n";
         std::ofstream(folder / "fonts" / "a.ttf") << "face";
@@ -149,8 +145,6 @@ protected:
         watched = { (folder / "fonts.conf").string(), (folder / "fonts").string(), (folder / "user.conf").string() };
         choice = { (folder / "fonts" / "a.ttf").string(), 0, "A Sans", false, false };
     }
-    void TearDown() override { fs::remove_all(folder); }
-
     // The store as the next run finds it.
     std::optional<FaceChoice> FoundByTheNextRun(const char* name = "MS Sans Serif") const
     {
@@ -166,7 +160,8 @@ protected:
         store.Remember("MS Sans Serif", false, false, choice, watched);
     }
 
-    fs::path folder;
+    const test_support::TemporaryFolder temporary { "nimbo-faces" };
+    const fs::path folder = temporary.Path();
     fs::path file;
     std::vector<std::string> watched;
     FaceChoice choice;
