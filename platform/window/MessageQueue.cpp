@@ -27,19 +27,19 @@ std::uint32_t MessageQueue::Now() const
 
 void MessageQueue::Post(const Message& message)
 {
-    FPosted.push_back(message);
+    FPosted.PushBack(message);
 }
 
 void MessageQueue::PostInput(const Message& message)
 {
     // Pointer moves coalesce, as on Windows: a program that falls behind sees
     // the latest position, not a backlog.
-    if (message.Id == msg::MouseMove && !FInput.empty() && FInput.back().Id == msg::MouseMove
-        && FInput.back().Window == message.Window) {
-        FInput.back() = message;
+    if (message.Id == msg::MouseMove && !FInput.Empty() && FInput.Back().Id == msg::MouseMove
+        && FInput.Back().Window == message.Window) {
+        FInput.Back() = message;
         return;
     }
-    FInput.push_back(message);
+    FInput.PushBack(message);
 }
 
 void MessageQueue::PostQuit(int exitCode)
@@ -50,13 +50,17 @@ void MessageQueue::PostQuit(int exitCode)
 
 std::optional<Message> MessageQueue::TakeQueued(const MessageFilter& filter, Removal removal)
 {
-    for (std::deque<Message>* queue : { &FPosted, &FInput }) {
-        const auto it = std::find_if(queue->begin(), queue->end(),
-            [&](const Message& message) { return filter.Matches(message.Window, message.Id); });
-        if (it != queue->end()) {
-            const Message message = *it;
-            if (removal == Removal::Remove)
-                queue->erase(it);
+    for (ring::Queue<Message>* queue : { &FPosted, &FInput }) {
+        for (std::size_t i = 0; i < queue->Size(); ++i) {
+            const Message& found = (*queue)[i];
+            if (!filter.Matches(found.Window, found.Id))
+                continue;
+            if (removal == Removal::Keep)
+                return found;
+            if (i == 0)
+                return queue->PopFront();
+            const Message message = found;
+            queue->EraseAt(i);
             return message;
         }
     }
@@ -151,8 +155,8 @@ std::optional<std::chrono::milliseconds> MessageQueue::TimeToNextTimer() const
 void MessageQueue::WindowDestroyed(Handle window)
 {
     const auto of = [window](const Message& message) { return message.Window == window; };
-    std::erase_if(FPosted, of);
-    std::erase_if(FInput, of);
+    FPosted.EraseIf(of);
+    FInput.EraseIf(of);
     std::erase_if(FTimers, [window](const Timer& timer) { return timer.Window == window; });
 }
 

@@ -7,18 +7,16 @@ namespace backend::x11 {
 
 std::optional<NativeEvent> X11Backend::Pop()
 {
-    if (FQueue.empty())
+    if (FQueue.Empty())
         return std::nullopt;
-    const NativeEvent event = FQueue.front();
-    FQueue.pop_front();
-    return event;
+    return FQueue.PopFront();
 }
 
 bool X11Backend::DrainConnection(bool socketReadable)
 {
     bool read = socketReadable;
     for (;;) {
-        if (!FQueue.empty())
+        if (!FQueue.Empty())
             return true;
         if (XEventsQueued(FDisplay, QueuedAlready) > 0) {
             XEvent event {};
@@ -60,7 +58,7 @@ bool X11Backend::SocketReadable()
 
 std::optional<NativeEvent> X11Backend::PollEvent()
 {
-    if (FQueue.empty())
+    if (FQueue.Empty())
         DrainConnection(XEventsQueued(FDisplay, QueuedAlready) == 0 && SocketReadable());
     return Pop();
 }
@@ -92,7 +90,7 @@ std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> tim
         if (ready < 0 && errno != EINTR)
             throw BackendError(std::string("waiting for X events failed: ") + std::strerror(errno));
         FAccessibility->AfterWait(fds[2]);
-        if (!FQueue.empty())
+        if (!FQueue.Empty())
             return Pop();
         readable = ready > 0 && (fds[0].revents & POLLIN);
         // A wait that ended without data on the connection (a timer is due,

@@ -7,6 +7,7 @@
 // (X11Events.cpp), which also waits on the accessibility bridge's connection
 // (AccessibilityLink). Only the backend's own files include this.
 
+#include "common/RingQueue.h"
 #include "platform/backend/x11/X11Backend.h"
 
 namespace backend::x11 {
@@ -46,7 +47,6 @@ inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -399,7 +399,7 @@ private:
     void Translate(XEvent& event);
     void TranslateKey(XKeyEvent& event, const WindowRecord& record);
     bool IsAutoRepeatRelease(const XKeyEvent& event);
-    void Push(NativeEvent event) { FQueue.push_back(event); }
+    void Push(NativeEvent event) { FQueue.PushBack(event); }
     void NotePointer(int rootX, int rootY) { FPointerSeen = gfx::Point { rootX, rootY }; }
     std::optional<NativeEvent> Pop();
     bool DrainConnection(bool socketReadable);
@@ -429,7 +429,7 @@ private:
     NativeId FNextId = 1;
     std::unordered_map<NativeId, std::unique_ptr<WindowRecord>> FWindows;
     std::unordered_map<::Window, NativeId> FByHandle;
-    std::deque<NativeEvent> FQueue;
+    ring::Queue<NativeEvent> FQueue;
     std::chrono::nanoseconds FSocketEmptyAt {}; // when a read or a look last found nothing more
     unsigned long FRequestAtRead = 0; // the next request's number when the socket was last read
     // Where the pointer was at the last event that carried it, while the

@@ -200,7 +200,7 @@ void X11Backend::CloseWindow(NativeId window)
         return;
     Release(*it->second);
     FWindows.erase(it);
-    std::erase_if(FQueue, [window](const NativeEvent& event) { return event.Window == window; });
+    FQueue.EraseIf([window](const NativeEvent& event) { return event.Window == window; });
     XFlush(FDisplay);
 }
 
