@@ -326,7 +326,7 @@ void TControl::Repaint()
     Update();
 }
 
-void TControl::Dispatch(TMessage& message)
+[[gnu::hot]] void TControl::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
     case WM_LBUTTONDOWN:
@@ -378,7 +378,7 @@ void TControl::Dispatch(TMessage& message)
     }
 }
 
-void TControl::WndProc(TMessage& message)
+[[gnu::hot]] void TControl::WndProc(TMessage& message)
 {
     Dispatch(message);
 }

@@ -437,7 +437,7 @@ HWND GetAncestor(HWND window, UINT kind)
     }
 }
 
-LONG_PTR GetWindowLongPtrA(HWND window, int index)
+[[gnu::hot]] LONG_PTR GetWindowLongPtrA(HWND window, int index)
 {
     const auto target = win32::RequireWindow(window);
     if (!target)
@@ -576,7 +576,7 @@ LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wPa
     return procedure(window, message, wParam, lParam);
 }
 
-HWND WindowFromPoint(POINT point)
+[[gnu::hot]] HWND WindowFromPoint(POINT point)
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
     return desktop ? ToHwnd(desktop->WindowFromPoint({ point.x, point.y })) : nullptr;

@@ -20,17 +20,17 @@ MessageQueue::MessageQueue(const backend::Backend& clock)
 {
 }
 
-std::uint32_t MessageQueue::Now() const
+[[gnu::hot]] std::uint32_t MessageQueue::Now() const
 {
     return std::uint32_t(FClock.Now().count());
 }
 
-void MessageQueue::Post(const Message& message)
+[[gnu::hot]] void MessageQueue::Post(const Message& message)
 {
     FPosted.PushBack(message);
 }
 
-void MessageQueue::PostInput(const Message& message)
+[[gnu::hot]] void MessageQueue::PostInput(const Message& message)
 {
     // Pointer moves coalesce, as on Windows: a program that falls behind sees
     // the latest position, not a backlog.
@@ -48,7 +48,7 @@ void MessageQueue::PostQuit(int exitCode)
     FQuitCode = exitCode;
 }
 
-std::optional<Message> MessageQueue::TakeQueued(const MessageFilter& filter, Removal removal)
+[[gnu::hot]] std::optional<Message> MessageQueue::TakeQueued(const MessageFilter& filter, Removal removal)
 {
     for (ring::Queue<Message>* queue : { &FPosted, &FInput }) {
         for (std::size_t i = 0; i < queue->Size(); ++i) {
@@ -67,7 +67,7 @@ std::optional<Message> MessageQueue::TakeQueued(const MessageFilter& filter, Rem
     return std::nullopt;
 }
 
-std::optional<Message> MessageQueue::TakeQuit(Removal removal, gfx::Point cursor)
+[[gnu::hot]] std::optional<Message> MessageQueue::TakeQuit(Removal removal, gfx::Point cursor)
 {
     if (!FQuitPending)
         return std::nullopt;
@@ -118,7 +118,8 @@ bool MessageQueue::KillTimer(Handle window, std::uintptr_t id)
     return true;
 }
 
-std::optional<Message> MessageQueue::TakeTimer(const MessageFilter& filter, Removal removal, gfx::Point cursor)
+[[gnu::hot]] std::optional<Message> MessageQueue::TakeTimer(
+    const MessageFilter& filter, Removal removal, gfx::Point cursor)
 {
     const std::chrono::milliseconds now = FClock.Now();
     Timer* due = nullptr;
@@ -141,7 +142,7 @@ std::optional<Message> MessageQueue::TakeTimer(const MessageFilter& filter, Remo
     return message;
 }
 
-std::optional<std::chrono::milliseconds> MessageQueue::TimeToNextTimer() const
+[[gnu::hot]] std::optional<std::chrono::milliseconds> MessageQueue::TimeToNextTimer() const
 {
     if (FTimers.empty())
         return std::nullopt;

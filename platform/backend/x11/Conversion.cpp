@@ -168,7 +168,7 @@ std::uint32_t ScaleTo8(std::uint32_t pixel, const Channel& channel)
 
 } // namespace
 
-unsigned ModifiersFromState(unsigned state)
+[[gnu::hot]] unsigned ModifiersFromState(unsigned state)
 {
     unsigned modifiers = 0;
     if (state & ShiftMask)

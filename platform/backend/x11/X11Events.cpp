@@ -5,14 +5,14 @@
 
 namespace backend::x11 {
 
-std::optional<NativeEvent> X11Backend::Pop()
+[[gnu::hot]] std::optional<NativeEvent> X11Backend::Pop()
 {
     if (FQueue.Empty())
         return std::nullopt;
     return FQueue.PopFront();
 }
 
-bool X11Backend::DrainConnection(bool socketReadable)
+[[gnu::hot]] bool X11Backend::DrainConnection(bool socketReadable)
 {
     bool read = socketReadable;
     for (;;) {
@@ -40,7 +40,7 @@ bool X11Backend::DrainConnection(bool socketReadable)
     }
 }
 
-bool X11Backend::SocketReadable()
+[[gnu::hot]] bool X11Backend::SocketReadable()
 {
     // A loop asks for events many times between two waits; the socket,
     // found empty a moment ago, is looked at again only once a little time
@@ -56,14 +56,14 @@ bool X11Backend::SocketReadable()
     return false;
 }
 
-std::optional<NativeEvent> X11Backend::PollEvent()
+[[gnu::hot]] std::optional<NativeEvent> X11Backend::PollEvent()
 {
     if (FQueue.Empty())
         DrainConnection(XEventsQueued(FDisplay, QueuedAlready) == 0 && SocketReadable());
     return Pop();
 }
 
-std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
+[[gnu::hot]] std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
 {
     const std::chrono::nanoseconds begun = MonotonicTime();
     bool readable = false;
@@ -118,7 +118,7 @@ void X11Backend::Wake()
     [[maybe_unused]] const ssize_t written = write(FWakeFd, &one, sizeof one);
 }
 
-Milliseconds X11Backend::Now() const
+[[gnu::hot]] Milliseconds X11Backend::Now() const
 {
     return std::chrono::duration_cast<Milliseconds>(MonotonicTime());
 }
@@ -184,7 +184,7 @@ void X11Backend::TranslateKey(XKeyEvent& event, const WindowRecord& record)
     Push(native);
 }
 
-void X11Backend::Translate(XEvent& event)
+[[gnu::hot]] void X11Backend::Translate(XEvent& event)
 {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);

@@ -210,7 +210,7 @@ WindowRecord* X11Backend::Find(NativeId window) const
     return it == FWindows.end() ? nullptr : it->second.get();
 }
 
-WindowRecord* X11Backend::FindByHandle(::Window handle) const
+[[gnu::hot]] WindowRecord* X11Backend::FindByHandle(::Window handle) const
 {
     const auto it = FByHandle.find(handle);
     return it == FByHandle.end() ? nullptr : Find(it->second);
@@ -349,7 +349,7 @@ bool X11Backend::HasWindowManager()
     return *FWindowManager;
 }
 
-void X11Backend::NoteWindowManagerEvent(const XEvent& event)
+[[gnu::hot]] void X11Backend::NoteWindowManagerEvent(const XEvent& event)
 {
     if (event.type == PropertyNotify && event.xproperty.window == FRoot
         && event.xproperty.atom == FAtoms.NetSupportingWmCheck) {
@@ -593,7 +593,7 @@ gfx::Size X11Backend::ScreenSize() const
     return { DisplayWidth(FDisplay, FScreen), DisplayHeight(FDisplay, FScreen) };
 }
 
-gfx::Point X11Backend::PointerPosition() const
+[[gnu::hot]] gfx::Point X11Backend::PointerPosition() const
 {
     if (FPointerSeen)
         return *FPointerSeen;
