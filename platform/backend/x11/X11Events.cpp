@@ -5,6 +5,19 @@
 
 namespace backend::x11 {
 
+namespace {
+
+// Out of line: a wait reads the clock in several places, and one copy of
+// this code costs fewer memory lines than one at each.
+[[gnu::hot, gnu::noinline]] std::chrono::nanoseconds MonotonicTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+} // namespace
+
 [[gnu::hot]] std::optional<NativeEvent> X11Backend::Pop()
 {
     if (FQueue.Empty())
@@ -65,11 +78,15 @@ namespace backend::x11 {
 
 [[gnu::hot]] std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
 {
+    // Every way out with an event leaves the loop and takes it at its one
+    // end, and what a wait rarely meets (an error, a wake-up, a broken
+    // connection) is handled out of line: a wake-up runs all of this
+    // function, so the less of it there is, the fewer memory lines it costs.
     const std::chrono::nanoseconds begun = MonotonicTime();
     bool readable = false;
     for (;;) {
         if (DrainConnection(readable))
-            return Pop();
+            break;
         readable = false;
         int wait = -1;
         if (timeout) {
@@ -85,30 +102,45 @@ namespace backend::x11 {
         // Starting the bridge read a reply from the connection, and events
         // that came with it wait where poll() cannot see them.
         if (FAccessibility->Started() != started && DrainConnection(true))
-            return Pop();
+            break;
         const int ready = poll(fds, 3, wait);
-        if (ready < 0 && errno != EINTR)
-            throw BackendError(std::string("waiting for X events failed: ") + std::strerror(errno));
+        if (ready < 0 && errno != EINTR) [[unlikely]]
+            ThrowWaitFailed(errno);
         FAccessibility->AfterWait(fds[2]);
         if (!FQueue.Empty())
-            return Pop();
+            break;
         readable = ready > 0 && (fds[0].revents & POLLIN);
         // A wait that ended without data on the connection (a timer is due,
         // or we were woken) has just looked: the loop that follows need not.
         if (!readable)
             FSocketEmptyAt = MonotonicTime();
-        if (ready > 0 && (fds[1].revents & POLLIN)) {
-            std::uint64_t count = 0;
-            while (read(FWakeFd, &count, sizeof count) > 0) { }
-            if (DrainConnection(readable))
-                return Pop();
+        if (ready > 0 && (fds[1].revents & POLLIN)) [[unlikely]] {
+            if (TakeWake(readable))
+                break;
             return std::nullopt;
         }
-        if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP))) {
-            // Let Xlib find the broken connection and report it.
-            XSync(FDisplay, False);
-        }
+        if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP))) [[unlikely]]
+            ReportBrokenConnection();
     }
+    return FQueue.PopFront();
+}
+
+void X11Backend::ThrowWaitFailed(int error)
+{
+    throw BackendError(std::string("waiting for X events failed: ") + std::strerror(error));
+}
+
+bool X11Backend::TakeWake(bool socketReadable)
+{
+    std::uint64_t count = 0;
+    while (read(FWakeFd, &count, sizeof count) > 0) { }
+    return DrainConnection(socketReadable);
+}
+
+void X11Backend::ReportBrokenConnection()
+{
+    // Let Xlib find the broken connection and report it.
+    XSync(FDisplay, False);
 }
 
 void X11Backend::Wake()

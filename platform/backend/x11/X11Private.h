@@ -138,13 +138,6 @@ inline bool ContainsRect(gfx::Rect outer, gfx::Rect inner)
             && inner.Bottom() <= outer.Bottom());
 }
 
-inline std::chrono::nanoseconds MonotonicTime()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
 inline std::string ExecutableName()
 {
     char path[PATH_MAX] = {};
@@ -409,6 +402,11 @@ private:
     // They go to Xlib's queue now, read in order after the current one.
     void TakeEventsReadByXcb() { XEventsQueued(FDisplay, QueuedAfterReading); }
     bool SocketReadable();
+    // The rare ends of a wait, kept out of the wait's own code.
+    [[noreturn, gnu::noinline, gnu::cold]] static void ThrowWaitFailed(int error);
+    // Empties the wake-up counter; then, as DrainConnection, whether an event waits.
+    [[gnu::noinline, gnu::cold]] bool TakeWake(bool socketReadable);
+    [[gnu::noinline, gnu::cold]] void ReportBrokenConnection();
 
     X11Options FOptions;
     Display* FDisplay = nullptr;
