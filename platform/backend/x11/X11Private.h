@@ -427,6 +427,11 @@ private:
     NativeId FNextId = 1;
     std::unordered_map<NativeId, std::unique_ptr<WindowRecord>> FWindows;
     std::unordered_map<::Window, NativeId> FByHandle;
+    // The record the last event named, found again without the two map
+    // looks: nearly every event is for the one frame under the pointer.
+    // Forgotten as a record is released.
+    mutable ::Window FLastHandle = None;
+    mutable WindowRecord* FLastRecord = nullptr;
     ring::Queue<NativeEvent> FQueue;
     std::chrono::nanoseconds FSocketEmptyAt {}; // when a read or a look last found nothing more
     unsigned long FRequestAtRead = 0; // the next request's number when the socket was last read

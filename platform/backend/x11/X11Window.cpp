@@ -191,6 +191,10 @@ void X11Backend::Release(WindowRecord& record)
     if (record.OwnColormap != None)
         XFreeColormap(FDisplay, record.OwnColormap);
     FByHandle.erase(record.Handle);
+    if (FLastRecord == &record) {
+        FLastHandle = None;
+        FLastRecord = nullptr;
+    }
 }
 
 void X11Backend::CloseWindow(NativeId window)
@@ -212,8 +216,15 @@ WindowRecord* X11Backend::Find(NativeId window) const
 
 [[gnu::hot]] WindowRecord* X11Backend::FindByHandle(::Window handle) const
 {
+    if (handle == FLastHandle && FLastRecord)
+        return FLastRecord;
     const auto it = FByHandle.find(handle);
-    return it == FByHandle.end() ? nullptr : Find(it->second);
+    WindowRecord* record = it == FByHandle.end() ? nullptr : Find(it->second);
+    if (record) {
+        FLastHandle = handle;
+        FLastRecord = record;
+    }
+    return record;
 }
 
 void X11Backend::SetTitleProperties(::Window handle, std::string_view title)
