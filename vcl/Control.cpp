@@ -301,7 +301,7 @@ bool TControl::IsShowing() const
     return FVisible && FParent && FParent->IsShowing();
 }
 
-LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam)
+[[gnu::hot]] LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam)
 {
     TMessage m { message, wParam, lParam, 0 };
     WindowProc(m);

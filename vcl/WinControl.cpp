@@ -272,7 +272,7 @@ void TWinControl::SetFocus()
         ::SetFocus(Handle());
 }
 
-bool TWinControl::Focused() const
+[[gnu::hot]] bool TWinControl::Focused() const
 {
     return FHandle && GetFocus() == FHandle;
 }
@@ -412,7 +412,7 @@ void TWinControl::InvalidateArea(const RECT& area)
     }
 }
 
-void TWinControl::DefaultHandler(TMessage& message)
+[[gnu::hot]] void TWinControl::DefaultHandler(TMessage& message)
 {
     if (FHandle)
         message.Result = DefWindowProcA(FHandle, message.Msg, message.WParam, message.LParam);

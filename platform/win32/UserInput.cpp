@@ -29,7 +29,7 @@ HWND SetFocus(HWND window)
     return previous ? ToHwnd(*previous) : nullptr;
 }
 
-HWND GetFocus()
+[[gnu::hot]] HWND GetFocus()
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
     return desktop ? ToHwnd(desktop->Focus()) : nullptr;

@@ -132,7 +132,7 @@ void PostQuitMessage(int exitCode)
     return TRUE;
 }
 
-UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
+[[gnu::hot]] UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)
@@ -140,7 +140,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
     return desktop->SetTimer(ToHandle(window), id, elapse, reinterpret_cast<std::intptr_t>(procedure));
 }
 
-BOOL KillTimer(HWND window, UINT_PTR id)
+[[gnu::hot]] BOOL KillTimer(HWND window, UINT_PTR id)
 {
     wnd::Desktop* desktop = RequireDesktop();
     return desktop && desktop->KillTimer(ToHandle(window), id);

@@ -514,7 +514,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
     return LONG(SetWindowLongPtrA(window, index, value));
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+[[gnu::hot]] LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)

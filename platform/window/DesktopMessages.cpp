@@ -33,7 +33,8 @@ namespace wnd {
 
 // ---------------------------------------------------------------- default handling
 
-std::intptr_t Desktop::DefaultProcedure(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+[[gnu::hot]] std::intptr_t Desktop::DefaultProcedure(
+    Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     switch (id) {
     case msg::NonClientCreate:
@@ -164,14 +165,15 @@ Message Desktop::Get(const MessageFilter& filter)
     return Send(message.Window, message.Id, message.WParam, message.LParam);
 }
 
-std::uintptr_t Desktop::SetTimer(Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
+[[gnu::hot]] std::uintptr_t Desktop::SetTimer(
+    Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
 {
     if (window != Handle::None && !Require(window))
         return 0;
     return FQueue.SetTimer(window, id, milliseconds, callback);
 }
 
-bool Desktop::KillTimer(Handle window, std::uintptr_t id)
+[[gnu::hot]] bool Desktop::KillTimer(Handle window, std::uintptr_t id)
 {
     if (window != Handle::None && !Require(window))
         return false;

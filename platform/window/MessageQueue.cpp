@@ -78,7 +78,8 @@ void MessageQueue::PostQuit(int exitCode)
 
 // ---------------------------------------------------------------- timers
 
-std::uintptr_t MessageQueue::SetTimer(Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
+[[gnu::hot]] std::uintptr_t MessageQueue::SetTimer(
+    Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
 {
     const std::chrono::milliseconds period { std::clamp(milliseconds, kMinimumTimerPeriod, kMaximumTimerPeriod) };
     const std::chrono::milliseconds now = FClock.Now();
@@ -108,7 +109,7 @@ std::uintptr_t MessageQueue::SetTimer(Handle window, std::uintptr_t id, unsigned
     return id == 0 ? 1 : id;
 }
 
-bool MessageQueue::KillTimer(Handle window, std::uintptr_t id)
+[[gnu::hot]] bool MessageQueue::KillTimer(Handle window, std::uintptr_t id)
 {
     const auto it = std::find_if(
         FTimers.begin(), FTimers.end(), [&](const Timer& timer) { return timer.Window == window && timer.Id == id; });

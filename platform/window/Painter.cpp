@@ -140,7 +140,7 @@ std::function<void(gfx::Rect)> Painter::DrawnNotifier(Handle window)
     return [this, window](gfx::Rect area) { NoteDrawn(window, area); };
 }
 
-void Painter::NoteDrawn(Handle window, gfx::Rect area)
+[[gnu::hot]] void Painter::NoteDrawn(Handle window, gfx::Rect area)
 {
     const Window* record = FTable.Find(window);
     if (!record)

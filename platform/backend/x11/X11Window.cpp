@@ -629,7 +629,7 @@ SharedMemory X11Backend::SharedMemoryChoice() const
         : SharedMemory::Avoid;
 }
 
-XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height, gfx::Rect area)
+[[gnu::hot]] XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height, gfx::Rect area)
 {
     // An image made in plain memory (the first frame's) moves into shared
     // memory with the first put too large to go in the request; below that
@@ -661,7 +661,7 @@ XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height, g
     return *record.Image;
 }
 
-void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect dirty)
+[[gnu::hot]] void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect dirty)
 {
     WindowRecord* record = Find(window);
     if (!record || !record->Alive || record->Kind != WindowKind::Frame)
