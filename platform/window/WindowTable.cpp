@@ -323,9 +323,18 @@ gfx::Rect WindowTable::VisibleRectInRoot(const Window& window) const
     const Window* record = Require(window);
     if (!record)
         return std::nullopt;
-    const Window* root = Find(Root(window));
-    const gfx::Point origin = OriginInRoot(*record);
-    return gfx::Rect { root->Bounds.X + origin.X, root->Bounds.Y + origin.Y, record->Bounds.Width,
+    // One walk up to the top-level adds up the origins on the way; every
+    // pointer move asks this of the window it goes to.
+    gfx::Point origin;
+    const Window* top = record;
+    while (!top->IsTopLevel()) {
+        origin.X += top->Bounds.X;
+        origin.Y += top->Bounds.Y;
+        top = Find(top->Parent);
+        if (!top)
+            return std::nullopt;
+    }
+    return gfx::Rect { top->Bounds.X + origin.X, top->Bounds.Y + origin.Y, record->Bounds.Width,
         record->Bounds.Height };
 }
 
