@@ -46,13 +46,17 @@ public:
         return value;
     }
 
-    // Takes out the value at index, keeping the order of the others.
+    // Takes out the value at index, keeping the order of the others; the
+    // first one goes without moving any other.
     void EraseAt(std::size_t index)
     {
+        if (index == 0) {
+            FHead = --FCount == 0 ? 0 : (FHead + 1) & FMask;
+            return;
+        }
         for (std::size_t i = index; i + 1 < FCount; ++i)
             (*this)[i] = std::move((*this)[i + 1]);
-        if (--FCount == 0)
-            FHead = 0;
+        --FCount;
     }
 
     // Takes out every value the predicate picks, keeping the order of the

@@ -55,12 +55,9 @@ void MessageQueue::PostQuit(int exitCode)
             const Message& found = (*queue)[i];
             if (!filter.Matches(found.Window, found.Id))
                 continue;
-            if (removal == Removal::Keep)
-                return found;
-            if (i == 0)
-                return queue->PopFront();
-            const Message message = found;
-            queue->EraseAt(i);
+            std::optional<Message> message = found;
+            if (removal == Removal::Remove)
+                queue->EraseAt(i);
             return message;
         }
     }
