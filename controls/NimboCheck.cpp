@@ -186,7 +186,7 @@ void TNimboCheck::CheckCreate()
     RegisterShadowClass();
 }
 
-void TNimboCheck::Dispatch(TMessage& message)
+[[gnu::hot]] void TNimboCheck::Dispatch(TMessage& message)
 {
     // Routed messages are consumed: they do not reach the inherited handling,
     // and their result stays 0.
@@ -254,7 +254,7 @@ TBitmap* TNimboCheck::EffectiveStrip() const
     return FPrototype ? FPrototype->FImages.get() : FImages.get();
 }
 
-void TNimboCheck::PaintCanvas(TCanvas* canvas, int top, int width, int height)
+[[gnu::hot]] void TNimboCheck::PaintCanvas(TCanvas* canvas, int top, int width, int height)
 {
     TBitmap* strip = EffectiveStrip();
     const int sourceRow = int(FState) * FImageHeight;
@@ -269,7 +269,7 @@ void TNimboCheck::PaintCanvas(TCanvas* canvas, int top, int width, int height)
     GdiAlphaBlend(dc, 0, top, width, height, source, 0, kMarkFrame * FImageHeight, FImageWidth, FImageHeight, blend);
 }
 
-void TNimboCheck::Paint()
+[[gnu::hot]] void TNimboCheck::Paint()
 {
     const int top = GlyphTop();
     const int glyphWidth = GlyphWidth();
@@ -324,7 +324,7 @@ void TNimboCheck::SetRadio(bool value)
         Paint();
 }
 
-void TNimboCheck::SetState(CheckState state)
+[[gnu::hot]] void TNimboCheck::SetState(CheckState state)
 {
     if (FState == state)
         return;
@@ -469,7 +469,7 @@ void TNimboCheck::StopHover()
     FHoverBitmap.reset();
 }
 
-void TNimboCheck::HoverTimerTimer(TObject*)
+[[gnu::hot]] void TNimboCheck::HoverTimerTimer(TObject*)
 {
     // Animations turned off in mid-fade end it: the new glyph shows at once.
     if (FHoverAlpha >= kHoverAlphaLast || !AnimationsWanted()) {

@@ -119,14 +119,14 @@ void TApplication::ProcessMessages()
     while (ProcessMessage(message)) { }
 }
 
-void TApplication::HandleMessage()
+[[gnu::hot]] void TApplication::HandleMessage()
 {
     MSG message {};
     if (!ProcessMessage(message))
         Idle();
 }
 
-bool TApplication::ProcessMessage(MSG& message)
+[[gnu::hot]] bool TApplication::ProcessMessage(MSG& message)
 {
     if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
         return false;
@@ -155,7 +155,7 @@ bool TApplication::IsKeyMessage(const MSG& message)
     return control->Perform(CN_BASE + message.message, message.wParam, message.lParam) != 0;
 }
 
-void TApplication::Idle()
+[[gnu::hot]] void TApplication::Idle()
 {
     try {
         DoMouseIdle();
@@ -168,7 +168,7 @@ void TApplication::Idle()
         WaitMessage();
 }
 
-void TApplication::DoMouseIdle()
+[[gnu::hot]] void TApplication::DoMouseIdle()
 {
     POINT cursor {};
     TControl* target = nullptr;
@@ -181,7 +181,7 @@ void TApplication::DoMouseIdle()
     SetMouseControl(target);
 }
 
-void TApplication::SetMouseControl(TControl* control)
+[[gnu::hot]] void TApplication::SetMouseControl(TControl* control)
 {
     if (FMouseControl == control)
         return;

@@ -128,7 +128,7 @@ void TBitmap::SetSize(int width, int height)
     ReplaceHandle(handle, width, height);
 }
 
-TCanvas* TBitmap::Canvas()
+[[gnu::hot]] TCanvas* TBitmap::Canvas()
 {
     return FCanvas.get();
 }

@@ -10,7 +10,7 @@ TBrush::~TBrush()
         DeleteObject(reinterpret_cast<HGDIOBJ>(FHandle));
 }
 
-void TBrush::SetColor(TColor color)
+[[gnu::hot]] void TBrush::SetColor(TColor color)
 {
     if (FColor == color && FStyle == TBrushStyle::bsSolid)
         return;
@@ -27,7 +27,7 @@ void TBrush::SetStyle(TBrushStyle style)
     Changed();
 }
 
-HBRUSH TBrush::Handle()
+[[gnu::hot]] HBRUSH TBrush::Handle()
 {
     if (!FHandle && FStyle == TBrushStyle::bsSolid)
         FHandle = CreateSolidBrush(ColorToRGB(FColor));

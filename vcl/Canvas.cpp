@@ -18,7 +18,7 @@ TCanvas::~TCanvas()
     DeselectObjects();
 }
 
-HDC TCanvas::Handle()
+[[gnu::hot]] HDC TCanvas::Handle()
 {
     if (!FHandle)
         CreateHandle();
@@ -29,7 +29,7 @@ HDC TCanvas::Handle()
     return FHandle;
 }
 
-void TCanvas::SetHandle(HDC dc)
+[[gnu::hot]] void TCanvas::SetHandle(HDC dc)
 {
     if (FHandle == dc)
         return;
@@ -37,7 +37,7 @@ void TCanvas::SetHandle(HDC dc)
     FHandle = dc;
 }
 
-void TCanvas::FillRect(const RECT& rect)
+[[gnu::hot]] void TCanvas::FillRect(const RECT& rect)
 {
     HDC dc = Handle();
     if (!dc)

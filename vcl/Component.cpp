@@ -128,7 +128,7 @@ void TComponent::RemoveComponent(TComponent* component)
     Remove(component);
 }
 
-void TComponent::FreeNotification(TComponent* component)
+[[gnu::hot]] void TComponent::FreeNotification(TComponent* component)
 {
     if (!component || component == this)
         return;
@@ -140,7 +140,7 @@ void TComponent::FreeNotification(TComponent* component)
     component->FFreeNotifies.push_back(this);
 }
 
-void TComponent::RemoveFreeNotification(TComponent* component)
+[[gnu::hot]] void TComponent::RemoveFreeNotification(TComponent* component)
 {
     if (!component || std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end())
         return;

@@ -301,7 +301,7 @@ bool TControl::IsShowing() const
     return FVisible && FParent && FParent->IsShowing();
 }
 
-LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam)
+[[gnu::hot]] LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam)
 {
     TMessage m { message, wParam, lParam, 0 };
     WindowProc(m);
@@ -326,7 +326,7 @@ void TControl::Repaint()
     Update();
 }
 
-void TControl::Dispatch(TMessage& message)
+[[gnu::hot]] void TControl::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
     case WM_LBUTTONDOWN:
@@ -378,7 +378,7 @@ void TControl::Dispatch(TMessage& message)
     }
 }
 
-void TControl::WndProc(TMessage& message)
+[[gnu::hot]] void TControl::WndProc(TMessage& message)
 {
     Dispatch(message);
 }

@@ -213,7 +213,7 @@ bool TCustomForm::IsShowing() const
     return FShowing;
 }
 
-void TCustomForm::Dispatch(TMessage& message)
+[[gnu::hot]] void TCustomForm::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
     case WM_ACTIVATE:

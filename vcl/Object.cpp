@@ -60,7 +60,7 @@ bool TObject::InheritsFrom(const TClassInfo& info) const
     return false;
 }
 
-void TObject::Dispatch(TMessage& message)
+[[gnu::hot]] void TObject::Dispatch(TMessage& message)
 {
     DefaultHandler(message);
 }

@@ -46,7 +46,7 @@ const TClassInfo& TTimer::StaticClassInfo()
     return info;
 }
 
-void TTimer::SetEnabled(bool value)
+[[gnu::hot]] void TTimer::SetEnabled(bool value)
 {
     if (FEnabled == value)
         return;
@@ -68,7 +68,7 @@ void TTimer::SetOnTimer(TNotifyEvent handler)
     UpdateTimer();
 }
 
-void CALLBACK TTimer::TimerProcedure(HWND, UINT, UINT_PTR id, DWORD)
+[[gnu::hot]] void CALLBACK TTimer::TimerProcedure(HWND, UINT, UINT_PTR id, DWORD)
 {
     auto found = RunningTimers().find(id);
     if (found != RunningTimers().end())

@@ -41,7 +41,7 @@ bool EnsureWindowClass(const TCreateParams& params)
 
 } // namespace
 
-LRESULT VclWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+[[gnu::hot]] LRESULT VclWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!control && message == WM_NCCREATE) {
@@ -69,7 +69,7 @@ LRESULT VclWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return m.Result;
 }
 
-TWinControl* FindControl(HWND window)
+[[gnu::hot]] TWinControl* FindControl(HWND window)
 {
     if (!window)
         return nullptr;
@@ -272,7 +272,7 @@ void TWinControl::SetFocus()
         ::SetFocus(Handle());
 }
 
-bool TWinControl::Focused() const
+[[gnu::hot]] bool TWinControl::Focused() const
 {
     return FHandle && GetFocus() == FHandle;
 }
@@ -351,7 +351,7 @@ void TWinControl::InvalidateArea(const RECT& area)
         InvalidateRect(FHandle, &area, TRUE);
 }
 
-void TWinControl::Dispatch(TMessage& message)
+[[gnu::hot]] void TWinControl::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
     case WM_PAINT:
@@ -412,7 +412,7 @@ void TWinControl::Dispatch(TMessage& message)
     }
 }
 
-void TWinControl::DefaultHandler(TMessage& message)
+[[gnu::hot]] void TWinControl::DefaultHandler(TMessage& message)
 {
     if (FHandle)
         message.Result = DefWindowProcA(FHandle, message.Msg, message.WParam, message.LParam);
@@ -492,7 +492,7 @@ void TWinControl::UpdateShowing()
     }
 }
 
-void TWinControl::WndProc(TMessage& message)
+[[gnu::hot]] void TWinControl::WndProc(TMessage& message)
 {
     switch (message.Msg) {
     case WM_SETFOCUS:

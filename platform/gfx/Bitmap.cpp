@@ -31,7 +31,7 @@ void CheckDimensions(int width, int height)
 
 } // namespace
 
-void Bitmap::FreeBlock::operator()(Color* pixels) const noexcept
+[[gnu::hot]] void Bitmap::FreeBlock::operator()(Color* pixels) const noexcept
 {
     std::free(pixels);
 }
@@ -139,14 +139,14 @@ void Bitmap::SetPixel(int x, int y, Color color)
     FPixels[std::size_t(y) * std::size_t(FStride) + std::size_t(x)] = color;
 }
 
-std::span<Color> Bitmap::Row(int y)
+[[gnu::hot]] std::span<Color> Bitmap::Row(int y)
 {
     if (y < 0 || y >= FHeight)
         OutOfRange(0, y, FWidth, FHeight);
     return { FPixels.get() + std::size_t(y) * std::size_t(FStride), std::size_t(FWidth) };
 }
 
-std::span<const Color> Bitmap::Row(int y) const
+[[gnu::hot]] std::span<const Color> Bitmap::Row(int y) const
 {
     if (y < 0 || y >= FHeight)
         OutOfRange(0, y, FWidth, FHeight);

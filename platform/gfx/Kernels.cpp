@@ -41,7 +41,7 @@ bool IsSane(Rect r)
 
 // The part of rect that lies inside both clip and the bitmap bounds. Works
 // in 64 bits, so no edge arithmetic can overflow whatever the caller passes.
-Rect VisiblePart(const Bitmap& target, Rect rect, Rect clip)
+[[gnu::hot]] Rect VisiblePart(const Bitmap& target, Rect rect, Rect clip)
 {
     if (rect.Width <= 0 || rect.Height <= 0 || clip.Width <= 0 || clip.Height <= 0)
         return {};
@@ -288,7 +288,7 @@ void CopyPixels(Color* target, const Color* source, int count)
 
 // Blends two areas of the same size with the fastest kernels the processor
 // runs. A constant alpha of 255 without source alpha is a copy.
-void BlendArea(const blend::Area& area, std::uint8_t constantAlpha, SourceAlpha format)
+[[gnu::hot]] void BlendArea(const blend::Area& area, std::uint8_t constantAlpha, SourceAlpha format)
 {
     static const blend::KernelSet& kernels = blend::FastestKernelSet();
     if (format == SourceAlpha::Ignored) {
@@ -338,12 +338,12 @@ void BlendArea(const blend::Area& area, std::uint8_t constantAlpha, SourceAlpha 
 
 } // namespace
 
-Rect FillRect(Bitmap& target, Rect rect, Color color)
+[[gnu::hot]] Rect FillRect(Bitmap& target, Rect rect, Color color)
 {
     return FillRect(target, rect, color, target.Bounds());
 }
 
-Rect FillRect(Bitmap& target, Rect rect, Color color, Rect clip)
+[[gnu::hot]] Rect FillRect(Bitmap& target, Rect rect, Color color, Rect clip)
 {
     const Rect visible = VisiblePart(target, rect, clip);
     if (visible.IsEmpty())
@@ -357,7 +357,7 @@ Rect FillRect(Bitmap& target, Rect rect, Color color, Rect clip)
     return visible;
 }
 
-Rect Stretch(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip, StretchFilter filter)
+[[gnu::hot]] Rect Stretch(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip, StretchFilter filter)
 {
     if (!IsSane(to) || !IsSane(from) || to.IsEmpty() || from.IsEmpty() || source.IsEmpty())
         return {};
@@ -391,7 +391,7 @@ Rect StretchNearest(Bitmap& target, Rect to, const Bitmap& source, Rect from, Re
     return Stretch(target, to, source, from, clip, StretchFilter::Nearest);
 }
 
-Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
+[[gnu::hot]] Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
     SourceAlpha format, Rect clip, StretchFilter filter)
 {
     if (constantAlpha == 0 || !IsSane(to) || !IsSane(from) || to.IsEmpty() || from.IsEmpty() || source.IsEmpty())

@@ -44,7 +44,7 @@ std::optional<gfx::Rect> ToTarget(const DeviceContext& dc, int x, int y, int wid
 
 // Tells the DC's owner what was written. The callback is copied first: it
 // may release the very DC that calls it.
-void ReportDrawn(const DeviceContext& dc, gfx::Rect written)
+[[gnu::hot]] void ReportDrawn(const DeviceContext& dc, gfx::Rect written)
 {
     if (written.IsEmpty() || !dc.Drawn)
         return;
@@ -94,7 +94,7 @@ HDC CreateCompatibleDC(HDC dc)
     return win32::RegisterDC(std::move(context));
 }
 
-BOOL DeleteDC(HDC dc)
+[[gnu::hot]] BOOL DeleteDC(HDC dc)
 {
     const DeviceContext* context = win32::LookupDC(dc);
     if (context == nullptr || !context->Memory)
@@ -102,7 +102,7 @@ BOOL DeleteDC(HDC dc)
     return win32::UnregisterDC(dc) ? TRUE : FALSE;
 }
 
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+[[gnu::hot]] HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     DeviceContext* context = win32::LookupDC(dc);
     if (context == nullptr)
@@ -150,7 +150,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     }
 }
 
-BOOL DeleteObject(HGDIOBJ object)
+[[gnu::hot]] BOOL DeleteObject(HGDIOBJ object)
 {
     switch (win32::GdiKindOf(object)) {
     case GdiKind::Bitmap: {
@@ -186,7 +186,7 @@ BOOL DeleteObject(HGDIOBJ object)
     }
 }
 
-HGDIOBJ GetStockObject(int object)
+[[gnu::hot]] HGDIOBJ GetStockObject(int object)
 {
     if (HBRUSH brush = win32::StockBrush(object))
         return HGDIOBJ(brush);
@@ -265,7 +265,7 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer)
     return int(sizeof(BITMAP));
 }
 
-int SetStretchBltMode(HDC dc, int mode)
+[[gnu::hot]] int SetStretchBltMode(HDC dc, int mode)
 {
     DeviceContext* context = win32::LookupDC(dc);
     if (context == nullptr || mode < BLACKONWHITE || mode > HALFTONE)
@@ -281,7 +281,7 @@ int GetStretchBltMode(HDC dc)
     return context != nullptr ? context->StretchMode : 0;
 }
 
-int SetBkMode(HDC dc, int mode)
+[[gnu::hot]] int SetBkMode(HDC dc, int mode)
 {
     DeviceContext* context = win32::LookupDC(dc);
     if (context == nullptr || (mode != TRANSPARENT && mode != OPAQUE))
@@ -347,8 +347,8 @@ int GetDeviceCaps(HDC dc, int index)
     }
 }
 
-BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
-    int sourceHeight, DWORD rop)
+[[gnu::hot]] BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+    int sourceWidth, int sourceHeight, DWORD rop)
 {
     const std::optional<BlitPair> pair = LookupPair(target, source);
     if (!pair || rop != SRCCOPY || width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0)
@@ -370,7 +370,7 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
     return StretchBlt(target, x, y, width, height, source, sourceX, sourceY, width, height, rop);
 }
 
-BOOL GdiAlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+[[gnu::hot]] BOOL GdiAlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
     int sourceWidth, int sourceHeight, BLENDFUNCTION blend)
 {
     const std::optional<BlitPair> pair = LookupPair(target, source);
@@ -404,7 +404,7 @@ HBRUSH CreateSolidBrush(COLORREF color)
     return win32::RegisterBrush(BrushObject { color & 0x00FFFFFF, false, false });
 }
 
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+[[gnu::hot]] int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
 {
     const DeviceContext* context = win32::LookupDC(dc);
     const BrushObject* paint = win32::LookupBrush(brush);

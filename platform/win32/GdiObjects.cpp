@@ -50,7 +50,7 @@ struct GdiTables {
 
 // NOTE: created on first use and never destroyed, so that objects released
 // by other static objects at exit still find their table.
-GdiTables& Tables()
+[[gnu::hot]] GdiTables& Tables()
 {
     static GdiTables* const tables = new GdiTables;
     return *tables;
@@ -58,7 +58,7 @@ GdiTables& Tables()
 
 } // namespace
 
-DeviceContext* LookupDC(HDC dc)
+[[gnu::hot]] DeviceContext* LookupDC(HDC dc)
 {
     return Tables().DCs.Find(dc);
 }
@@ -68,7 +68,7 @@ HDC RegisterDC(DeviceContext dc)
     return HDC(Tables().DCs.Add(std::make_unique<DeviceContext>(std::move(dc))));
 }
 
-bool UnregisterDC(HDC dc)
+[[gnu::hot]] bool UnregisterDC(HDC dc)
 {
     DeviceContext* context = LookupDC(dc);
     if (context == nullptr)
@@ -97,7 +97,7 @@ gfx::Bitmap* LookupBitmap(HBITMAP bitmap)
     return object != nullptr ? &object->Pixels : nullptr;
 }
 
-BitmapObject* LookupBitmapObject(HBITMAP bitmap)
+[[gnu::hot]] BitmapObject* LookupBitmapObject(HBITMAP bitmap)
 {
     return Tables().Bitmaps.Find(bitmap);
 }
@@ -110,7 +110,7 @@ HBITMAP RegisterBitmap(gfx::Bitmap pixels, bool dibSection)
     return HBITMAP(Tables().Bitmaps.Add(std::move(object)));
 }
 
-bool UnregisterBitmap(HBITMAP bitmap)
+[[gnu::hot]] bool UnregisterBitmap(HBITMAP bitmap)
 {
     const BitmapObject* object = LookupBitmapObject(bitmap);
     if (object == nullptr || object->Stock)
@@ -123,7 +123,7 @@ HBITMAP DefaultBitmap()
     return Tables().Default;
 }
 
-BrushObject* LookupBrush(HBRUSH brush)
+[[gnu::hot]] BrushObject* LookupBrush(HBRUSH brush)
 {
     return Tables().Brushes.Find(brush);
 }
@@ -134,7 +134,7 @@ HBRUSH RegisterBrush(BrushObject brush)
     return HBRUSH(Tables().Brushes.Add(std::make_unique<BrushObject>(brush)));
 }
 
-bool UnregisterBrush(HBRUSH brush)
+[[gnu::hot]] bool UnregisterBrush(HBRUSH brush)
 {
     const BrushObject* object = LookupBrush(brush);
     if (object == nullptr || object->Stock)
@@ -142,14 +142,14 @@ bool UnregisterBrush(HBRUSH brush)
     return Tables().Brushes.Remove(brush) != nullptr;
 }
 
-HBRUSH StockBrush(int index)
+[[gnu::hot]] HBRUSH StockBrush(int index)
 {
     if (index < 0 || std::size_t(index) >= kStockBrushes.size())
         return nullptr;
     return Tables().Stock[std::size_t(index)];
 }
 
-bool IsSelectedIntoAnyDC(HGDIOBJ object)
+[[gnu::hot]] bool IsSelectedIntoAnyDC(HGDIOBJ object)
 {
     if (object == nullptr)
         return false;

@@ -23,12 +23,12 @@ Installed& State()
 
 } // namespace
 
-wnd::Desktop* CurrentDesktop()
+[[gnu::hot]] wnd::Desktop* CurrentDesktop()
 {
     return State().Desktop.get();
 }
 
-wnd::Desktop* RequireDesktop()
+[[gnu::hot]] wnd::Desktop* RequireDesktop()
 {
     wnd::Desktop* desktop = State().Desktop.get();
     if (!desktop)
@@ -36,7 +36,7 @@ wnd::Desktop* RequireDesktop()
     return desktop;
 }
 
-std::optional<WindowTarget> RequireWindow(HWND window)
+[[gnu::hot]] std::optional<WindowTarget> RequireWindow(HWND window)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)
@@ -50,7 +50,7 @@ std::optional<WindowTarget> RequireWindow(HWND window)
     return WindowTarget { *desktop, handle, *record };
 }
 
-std::intptr_t CallProcedure(
+[[gnu::hot]] std::intptr_t CallProcedure(
     wnd::Procedure procedure, wnd::Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     return ToWndProc(procedure)(ToHwnd(window), message, wParam, lParam);
@@ -79,7 +79,7 @@ void UninstallBackend()
     installed.Backend.reset();
 }
 
-backend::Backend* InstalledBackend()
+[[gnu::hot]] backend::Backend* InstalledBackend()
 {
     return State().Backend.get();
 }

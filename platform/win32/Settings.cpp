@@ -23,7 +23,7 @@ UINT GetDpiForWindow(HWND window)
     return UINT(desktop->Settings().DotsPerInch);
 }
 
-BOOL SystemParametersInfoA(UINT action, UINT, LPVOID parameter, UINT)
+[[gnu::hot]] BOOL SystemParametersInfoA(UINT action, UINT, LPVOID parameter, UINT)
 {
     if (action != SPI_GETCLIENTAREAANIMATION || !parameter)
         return wnd::Fail(ERROR_INVALID_PARAMETER, "this setting is not known here");

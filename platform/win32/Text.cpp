@@ -49,7 +49,7 @@ struct FontTable {
     std::array<HFONT, DEFAULT_GUI_FONT + 1> Stock {};
 };
 
-FontTable& Fonts()
+[[gnu::hot]] FontTable& Fonts()
 {
     // NOTE: never destroyed, so that font objects freed by destructors of
     // other static objects at exit still find their table.
@@ -185,7 +185,7 @@ std::optional<gfx::Rect> ToRect(const RECT& rect, gfx::Point origin)
 
 // Draws through a DC as the DC's state says: origin, clip, text colour, and
 // the background colour in opaque mode. Tells the DC what was written.
-int DrawThroughDC(
+[[gnu::hot]] int DrawThroughDC(
     DeviceContext& dc, const gfx::Font& font, std::string_view text, gfx::Rect layout, std::uint32_t format)
 {
     std::optional<gfx::Color> background;
@@ -203,7 +203,7 @@ int DrawThroughDC(
 
 } // namespace
 
-std::shared_ptr<const gfx::Font> LookupFont(HFONT font)
+[[gnu::hot]] std::shared_ptr<const gfx::Font> LookupFont(HFONT font)
 {
     FontTable& table = Fonts();
     const std::lock_guard lock(table.Mutex);
@@ -231,7 +231,7 @@ int GetFontObject(HFONT font, int size, void* buffer)
     return int(sizeof(LOGFONTA));
 }
 
-HFONT StockFont(int index)
+[[gnu::hot]] HFONT StockFont(int index)
 {
     const std::optional<LOGFONTA> definition = StockDefinition(index);
     if (!definition)
@@ -254,7 +254,7 @@ HFONT StockFont(int index)
     return made;
 }
 
-bool DeleteFontObject(HFONT font)
+[[gnu::hot]] bool DeleteFontObject(HFONT font)
 {
     FontTable& table = Fonts();
     const std::lock_guard lock(table.Mutex);
@@ -267,7 +267,7 @@ bool DeleteFontObject(HFONT font)
     return true;
 }
 
-bool IsFontObject(HFONT font)
+[[gnu::hot]] bool IsFontObject(HFONT font)
 {
     return LookupFont(font) != nullptr;
 }
@@ -281,7 +281,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* font)
     return win32::CreateFont(*font, false);
 }
 
-int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
+[[gnu::hot]] int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
 {
     win32::DeviceContext* context = win32::LookupDC(dc);
     const std::optional<std::string_view> characters = win32::TextOf(text, count, true);

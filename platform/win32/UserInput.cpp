@@ -29,7 +29,7 @@ HWND SetFocus(HWND window)
     return previous ? ToHwnd(*previous) : nullptr;
 }
 
-HWND GetFocus()
+[[gnu::hot]] HWND GetFocus()
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
     return desktop ? ToHwnd(desktop->Focus()) : nullptr;
@@ -75,7 +75,7 @@ BOOL ReleaseCapture()
     return desktop && desktop->ReleaseCapture();
 }
 
-HWND GetCapture()
+[[gnu::hot]] HWND GetCapture()
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
     return desktop ? ToHwnd(desktop->Capture()) : nullptr;
@@ -87,7 +87,7 @@ UINT GetDoubleClickTime()
     return desktop ? desktop->DoubleClickTime() : wnd::Desktop::kDefaultDoubleClickTime;
 }
 
-SHORT GetKeyState(int virtualKey)
+[[gnu::hot]] SHORT GetKeyState(int virtualKey)
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
     return desktop ? desktop->KeyState(virtualKey) : 0;
@@ -99,7 +99,7 @@ SHORT GetAsyncKeyState(int virtualKey)
     return desktop ? SHORT(desktop->AsyncKeyState(virtualKey) & SHORT(0x8000)) : 0;
 }
 
-BOOL GetCursorPos(LPPOINT point)
+[[gnu::hot]] BOOL GetCursorPos(LPPOINT point)
 {
     const backend::Backend* backend = win32::InstalledBackend();
     if (!backend)

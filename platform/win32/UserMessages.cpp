@@ -22,7 +22,7 @@ using win32::ToHwnd;
 
 namespace {
 
-wnd::MessageFilter MakeFilter(HWND window, UINT first, UINT last)
+[[gnu::hot]] wnd::MessageFilter MakeFilter(HWND window, UINT first, UINT last)
 {
     wnd::MessageFilter filter;
     filter.First = first;
@@ -36,7 +36,7 @@ wnd::MessageFilter MakeFilter(HWND window, UINT first, UINT last)
     return filter;
 }
 
-void FillMessage(MSG* out, const wnd::Message& message)
+[[gnu::hot]] void FillMessage(MSG* out, const wnd::Message& message)
 {
     out->hwnd = ToHwnd(message.Window);
     out->message = message.Id;
@@ -78,7 +78,7 @@ BOOL GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax)
     return got.Id == WM_QUIT ? 0 : 1;
 }
 
-BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeOptions)
+[[gnu::hot]] BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeOptions)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)
@@ -93,13 +93,13 @@ BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
     return TRUE;
 }
 
-BOOL TranslateMessage(const MSG*)
+[[gnu::hot]] BOOL TranslateMessage(const MSG*)
 {
     // No character messages are made: nothing in the system reads them.
     return FALSE;
 }
 
-LRESULT DispatchMessageA(const MSG* message)
+[[gnu::hot]] LRESULT DispatchMessageA(const MSG* message)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop || !message)
@@ -123,7 +123,7 @@ void PostQuitMessage(int exitCode)
         desktop->PostQuit(exitCode);
 }
 
-BOOL WaitMessage()
+[[gnu::hot]] BOOL WaitMessage()
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)
@@ -132,7 +132,7 @@ BOOL WaitMessage()
     return TRUE;
 }
 
-UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
+[[gnu::hot]] UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)
@@ -140,7 +140,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
     return desktop->SetTimer(ToHandle(window), id, elapse, reinterpret_cast<std::intptr_t>(procedure));
 }
 
-BOOL KillTimer(HWND window, UINT_PTR id)
+[[gnu::hot]] BOOL KillTimer(HWND window, UINT_PTR id)
 {
     wnd::Desktop* desktop = RequireDesktop();
     return desktop && desktop->KillTimer(ToHandle(window), id);

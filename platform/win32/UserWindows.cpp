@@ -437,7 +437,7 @@ HWND GetAncestor(HWND window, UINT kind)
     }
 }
 
-LONG_PTR GetWindowLongPtrA(HWND window, int index)
+[[gnu::hot]] LONG_PTR GetWindowLongPtrA(HWND window, int index)
 {
     const auto target = win32::RequireWindow(window);
     if (!target)
@@ -514,7 +514,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
     return LONG(SetWindowLongPtrA(window, index, value));
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+[[gnu::hot]] LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)
@@ -576,7 +576,7 @@ LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wPa
     return procedure(window, message, wParam, lParam);
 }
 
-HWND WindowFromPoint(POINT point)
+[[gnu::hot]] HWND WindowFromPoint(POINT point)
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
     return desktop ? ToHwnd(desktop->WindowFromPoint({ point.x, point.y })) : nullptr;

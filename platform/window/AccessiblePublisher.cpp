@@ -253,7 +253,7 @@ void Desktop::NoteAccessibleChange(Handle window)
         FAccessible->Note(window);
 }
 
-void Desktop::PublishAccessible()
+[[gnu::hot]] void Desktop::PublishAccessible()
 {
     if (FAccessible)
         FAccessible->Publish();

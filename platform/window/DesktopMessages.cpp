@@ -13,7 +13,7 @@
 
 namespace wnd {
 
-std::intptr_t Desktop::Send(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+[[gnu::hot]] std::intptr_t Desktop::Send(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     const Window* record = Require(window);
     if (!record)
@@ -21,7 +21,7 @@ std::intptr_t Desktop::Send(Handle window, std::uint32_t id, std::uintptr_t wPar
     return Call(record->WindowProcedure, window, id, wParam, lParam);
 }
 
-std::intptr_t Desktop::Call(
+[[gnu::hot]] std::intptr_t Desktop::Call(
     Procedure procedure, Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     if (!procedure)
@@ -33,7 +33,8 @@ std::intptr_t Desktop::Call(
 
 // ---------------------------------------------------------------- default handling
 
-std::intptr_t Desktop::DefaultProcedure(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+[[gnu::hot]] std::intptr_t Desktop::DefaultProcedure(
+    Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     switch (id) {
     case msg::NonClientCreate:
@@ -114,7 +115,7 @@ void Desktop::PostQuit(int exitCode)
     FQueue.PostQuit(exitCode);
 }
 
-std::optional<Message> Desktop::Peek(const MessageFilter& filter, Removal removal)
+[[gnu::hot]] std::optional<Message> Desktop::Peek(const MessageFilter& filter, Removal removal)
 {
     PumpBackend();
     if (auto message = FQueue.TakeQueued(filter, removal)) {
@@ -147,7 +148,7 @@ Message Desktop::Get(const MessageFilter& filter)
     }
 }
 
-void Desktop::Wait()
+[[gnu::hot]] void Desktop::Wait()
 {
     if (Peek(MessageFilter {}, Removal::Keep))
         return;
@@ -155,7 +156,7 @@ void Desktop::Wait()
         Translate(*event);
 }
 
-std::intptr_t Desktop::Dispatch(const Message& message)
+[[gnu::hot]] std::intptr_t Desktop::Dispatch(const Message& message)
 {
     if (message.Window == Handle::None)
         return 0;
@@ -164,14 +165,15 @@ std::intptr_t Desktop::Dispatch(const Message& message)
     return Send(message.Window, message.Id, message.WParam, message.LParam);
 }
 
-std::uintptr_t Desktop::SetTimer(Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
+[[gnu::hot]] std::uintptr_t Desktop::SetTimer(
+    Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
 {
     if (window != Handle::None && !Require(window))
         return 0;
     return FQueue.SetTimer(window, id, milliseconds, callback);
 }
 
-bool Desktop::KillTimer(Handle window, std::uintptr_t id)
+[[gnu::hot]] bool Desktop::KillTimer(Handle window, std::uintptr_t id)
 {
     if (window != Handle::None && !Require(window))
         return false;
@@ -180,7 +182,7 @@ bool Desktop::KillTimer(Handle window, std::uintptr_t id)
 
 // ---------------------------------------------------------------- backend events
 
-void Desktop::Translate(const backend::NativeEvent& event)
+[[gnu::hot]] void Desktop::Translate(const backend::NativeEvent& event)
 {
     using Kind = backend::NativeEvent::Kind;
     switch (event.Type) {
@@ -246,7 +248,7 @@ void Desktop::Translate(const backend::NativeEvent& event)
     }
 }
 
-void Desktop::PumpBackend()
+[[gnu::hot]] void Desktop::PumpBackend()
 {
     while (auto event = FBackend.PollEvent())
         Translate(*event);

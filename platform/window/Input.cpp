@@ -83,7 +83,7 @@ Input::Input(WindowTable& table, MessageQueue& queue, backend::Backend& backend,
 
 // ---------------------------------------------------------------- backend events
 
-void Input::TranslatePointer(const backend::NativeEvent& event)
+[[gnu::hot]] void Input::TranslatePointer(const backend::NativeEvent& event)
 {
     const Handle topLevel = FTable.WindowOfNative(event.Window);
     if (topLevel == Handle::None)
@@ -234,7 +234,7 @@ void Input::TranslateClose(const backend::NativeEvent& event)
         QueueInput(top, msg::Close, 0, 0);
 }
 
-void Input::NoteHandled(const Message& message)
+[[gnu::hot]] void Input::NoteHandled(const Message& message)
 {
     FHandledModifiers = message.Modifiers;
 }
@@ -331,7 +331,7 @@ bool Input::ReleaseCapture()
     return true;
 }
 
-std::int16_t Input::KeyState(int virtualKey) const
+[[gnu::hot]] std::int16_t Input::KeyState(int virtualKey) const
 {
     if (FHandledModifiers) {
         int bit = 0;
@@ -532,7 +532,7 @@ void Input::DropFocus(Handle newFocus)
         FSend(old, msg::KillFocus, std::uintptr_t(newFocus), 0);
 }
 
-void Input::PointerAt(Handle topLevel, gfx::Point client, bool inside)
+[[gnu::hot]] void Input::PointerAt(Handle topLevel, gfx::Point client, bool inside)
 {
     const Window* top = FTable.Find(topLevel);
     const bool usable
@@ -540,7 +540,7 @@ void Input::PointerAt(Handle topLevel, gfx::Point client, bool inside)
     UpdateHover(usable && inside ? FTable.HitTest(topLevel, client) : Handle::None);
 }
 
-void Input::UpdateHover(Handle hover)
+[[gnu::hot]] void Input::UpdateHover(Handle hover)
 {
     if (hover == FHover)
         return;
@@ -563,7 +563,7 @@ bool Input::PostLeave(Handle window)
     return true;
 }
 
-void Input::QueueInput(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+[[gnu::hot]] void Input::QueueInput(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     const std::uint8_t modifiers = std::uint8_t((FKeysDown[backend::key::Shift] ? 1 : 0)
         | (FKeysDown[backend::key::Control] ? 2 : 0) | (FKeysDown[backend::key::Menu] ? 4 : 0));
@@ -583,7 +583,7 @@ bool Input::IsDoubleClick(const Window& window, unsigned button) const
     return 2 * std::abs(dx) <= FDoubleClickSize.Width && 2 * std::abs(dy) <= FDoubleClickSize.Height;
 }
 
-std::uintptr_t Input::MouseFlags() const
+[[gnu::hot]] std::uintptr_t Input::MouseFlags() const
 {
     std::uintptr_t flags = 0;
     if (FButtons & kLeftButton)
@@ -599,7 +599,7 @@ std::uintptr_t Input::MouseFlags() const
     return flags;
 }
 
-void Input::SetModifiers(unsigned modifiers)
+[[gnu::hot]] void Input::SetModifiers(unsigned modifiers)
 {
     FKeysDown[backend::key::Shift] = (modifiers & backend::modifier::Shift) != 0;
     FKeysDown[backend::key::Control] = (modifiers & backend::modifier::Control) != 0;

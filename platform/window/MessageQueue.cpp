@@ -20,26 +20,26 @@ MessageQueue::MessageQueue(const backend::Backend& clock)
 {
 }
 
-std::uint32_t MessageQueue::Now() const
+[[gnu::hot]] std::uint32_t MessageQueue::Now() const
 {
     return std::uint32_t(FClock.Now().count());
 }
 
-void MessageQueue::Post(const Message& message)
+[[gnu::hot]] void MessageQueue::Post(const Message& message)
 {
-    FPosted.push_back(message);
+    FPosted.PushBack(message);
 }
 
-void MessageQueue::PostInput(const Message& message)
+[[gnu::hot]] void MessageQueue::PostInput(const Message& message)
 {
     // Pointer moves coalesce, as on Windows: a program that falls behind sees
     // the latest position, not a backlog.
-    if (message.Id == msg::MouseMove && !FInput.empty() && FInput.back().Id == msg::MouseMove
-        && FInput.back().Window == message.Window) {
-        FInput.back() = message;
+    if (message.Id == msg::MouseMove && !FInput.Empty() && FInput.Back().Id == msg::MouseMove
+        && FInput.Back().Window == message.Window) {
+        FInput.Back() = message;
         return;
     }
-    FInput.push_back(message);
+    FInput.PushBack(message);
 }
 
 void MessageQueue::PostQuit(int exitCode)
@@ -48,22 +48,23 @@ void MessageQueue::PostQuit(int exitCode)
     FQuitCode = exitCode;
 }
 
-std::optional<Message> MessageQueue::TakeQueued(const MessageFilter& filter, Removal removal)
+[[gnu::hot]] std::optional<Message> MessageQueue::TakeQueued(const MessageFilter& filter, Removal removal)
 {
-    for (std::deque<Message>* queue : { &FPosted, &FInput }) {
-        const auto it = std::find_if(queue->begin(), queue->end(),
-            [&](const Message& message) { return filter.Matches(message.Window, message.Id); });
-        if (it != queue->end()) {
-            const Message message = *it;
+    for (ring::Queue<Message>* queue : { &FPosted, &FInput }) {
+        for (std::size_t i = 0; i < queue->Size(); ++i) {
+            const Message& found = (*queue)[i];
+            if (!filter.Matches(found.Window, found.Id))
+                continue;
+            std::optional<Message> message = found;
             if (removal == Removal::Remove)
-                queue->erase(it);
+                queue->EraseAt(i);
             return message;
         }
     }
     return std::nullopt;
 }
 
-std::optional<Message> MessageQueue::TakeQuit(Removal removal, gfx::Point cursor)
+[[gnu::hot]] std::optional<Message> MessageQueue::TakeQuit(Removal removal, gfx::Point cursor)
 {
     if (!FQuitPending)
         return std::nullopt;
@@ -74,7 +75,8 @@ std::optional<Message> MessageQueue::TakeQuit(Removal removal, gfx::Point cursor
 
 // ---------------------------------------------------------------- timers
 
-std::uintptr_t MessageQueue::SetTimer(Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
+[[gnu::hot]] std::uintptr_t MessageQueue::SetTimer(
+    Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
 {
     const std::chrono::milliseconds period { std::clamp(milliseconds, kMinimumTimerPeriod, kMaximumTimerPeriod) };
     const std::chrono::milliseconds now = FClock.Now();
@@ -104,7 +106,7 @@ std::uintptr_t MessageQueue::SetTimer(Handle window, std::uintptr_t id, unsigned
     return id == 0 ? 1 : id;
 }
 
-bool MessageQueue::KillTimer(Handle window, std::uintptr_t id)
+[[gnu::hot]] bool MessageQueue::KillTimer(Handle window, std::uintptr_t id)
 {
     const auto it = std::find_if(
         FTimers.begin(), FTimers.end(), [&](const Timer& timer) { return timer.Window == window && timer.Id == id; });
@@ -114,7 +116,8 @@ bool MessageQueue::KillTimer(Handle window, std::uintptr_t id)
     return true;
 }
 
-std::optional<Message> MessageQueue::TakeTimer(const MessageFilter& filter, Removal removal, gfx::Point cursor)
+[[gnu::hot]] std::optional<Message> MessageQueue::TakeTimer(
+    const MessageFilter& filter, Removal removal, gfx::Point cursor)
 {
     const std::chrono::milliseconds now = FClock.Now();
     Timer* due = nullptr;
@@ -137,7 +140,7 @@ std::optional<Message> MessageQueue::TakeTimer(const MessageFilter& filter, Remo
     return message;
 }
 
-std::optional<std::chrono::milliseconds> MessageQueue::TimeToNextTimer() const
+[[gnu::hot]] std::optional<std::chrono::milliseconds> MessageQueue::TimeToNextTimer() const
 {
     if (FTimers.empty())
         return std::nullopt;
@@ -151,8 +154,8 @@ std::optional<std::chrono::milliseconds> MessageQueue::TimeToNextTimer() const
 void MessageQueue::WindowDestroyed(Handle window)
 {
     const auto of = [window](const Message& message) { return message.Window == window; };
-    std::erase_if(FPosted, of);
-    std::erase_if(FInput, of);
+    FPosted.EraseIf(of);
+    FInput.EraseIf(of);
     std::erase_if(FTimers, [window](const Timer& timer) { return timer.Window == window; });
 }
 

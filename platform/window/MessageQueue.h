@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RingQueue.h"
 #include "platform/backend/Backend.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/window/Handle.h"
@@ -7,7 +8,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -55,8 +55,8 @@ private:
     };
 
     const backend::Backend& FClock;
-    std::deque<Message> FPosted;
-    std::deque<Message> FInput;
+    ring::Queue<Message> FPosted;
+    ring::Queue<Message> FInput;
     bool FQuitPending = false;
     int FQuitCode = 0;
     std::vector<Timer> FTimers;

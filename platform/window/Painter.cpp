@@ -75,7 +75,7 @@ UpdateArea Painter::TakeUpdate(Handle window)
     return taken;
 }
 
-Handle Painter::NextToPaint(const MessageFilter& filter) const
+[[gnu::hot]] Handle Painter::NextToPaint(const MessageFilter& filter) const
 {
     if (filter.Of == MessageFilter::Scope::NoWindow || FUpdates.empty())
         return Handle::None;
@@ -140,7 +140,7 @@ std::function<void(gfx::Rect)> Painter::DrawnNotifier(Handle window)
     return [this, window](gfx::Rect area) { NoteDrawn(window, area); };
 }
 
-void Painter::NoteDrawn(Handle window, gfx::Rect area)
+[[gnu::hot]] void Painter::NoteDrawn(Handle window, gfx::Rect area)
 {
     const Window* record = FTable.Find(window);
     if (!record)
@@ -165,7 +165,7 @@ void Painter::NoteDrawn(Handle window, gfx::Rect area)
     }
 }
 
-void Painter::PresentPending()
+[[gnu::hot]] void Painter::PresentPending()
 {
     for (const Handle top : FTable.TopLevels()) {
         const Window* record = FTable.Find(top);

@@ -48,25 +48,30 @@ struct TopLevelState {
 // windows have no non-client area of their own (the window manager draws the
 // frames), so the window rectangle and the client area coincide. What is
 // left to paint is kept by the painter, not here.
-struct Window {
-    Handle Self = Handle::None;
-    const WindowClass* Class = nullptr;
+//
+// Every pointer move reads the first fields of many windows (the hit test
+// looks at each child's style and bounds; the message goes to the
+// procedure, which finds its object in the user data), so those fields come
+// first and the record starts on a memory line of its own: one line a
+// window, where they were spread over three.
+struct alignas(64) Window {
     std::uint32_t Style = 0;
     std::uint32_t ExStyle = 0;
-    Handle Parent = Handle::None; // the parent of a child window
-    Handle Owner = Handle::None; // the owner of a top-level window
-    std::vector<Handle> Children; // bottom of the z-order first
     gfx::Rect Bounds;
-    std::string Text;
+    Handle Self = Handle::None;
+    Handle Parent = Handle::None; // the parent of a child window
+    std::unique_ptr<TopLevelState> Top; // null for a child window
     Procedure WindowProcedure = nullptr;
     std::intptr_t UserData = 0;
+    std::vector<Handle> Children; // bottom of the z-order first
+    const WindowClass* Class = nullptr;
+    Handle Owner = Handle::None; // the owner of a top-level window
+    std::string Text;
     std::uintptr_t Id = 0;
     std::uintptr_t Instance = 0;
 
     bool Destroying = false; // WM_DESTROY is on its way; the handle still works
     bool Created = false; // WM_NCCREATE said yes
-
-    std::unique_ptr<TopLevelState> Top; // null for a child window
 
     bool IsTopLevel() const { return Top != nullptr; }
 };

@@ -112,17 +112,17 @@ void WindowTable::Remove(Handle window)
     FWindows.Remove(std::uintptr_t(window));
 }
 
-const Window* WindowTable::Find(Handle window) const
+[[gnu::hot]] const Window* WindowTable::Find(Handle window) const
 {
     return FWindows.Find(std::uintptr_t(window));
 }
 
-Window* WindowTable::Find(Handle window)
+[[gnu::hot]] Window* WindowTable::Find(Handle window)
 {
     return FWindows.Find(std::uintptr_t(window));
 }
 
-const Window* WindowTable::Require(Handle window) const
+[[gnu::hot]] const Window* WindowTable::Require(Handle window) const
 {
     const Window* record = Find(window);
     if (!record)
@@ -130,7 +130,7 @@ const Window* WindowTable::Require(Handle window) const
     return record;
 }
 
-Window* WindowTable::Require(Handle window)
+[[gnu::hot]] Window* WindowTable::Require(Handle window)
 {
     return const_cast<Window*>(static_cast<const WindowTable*>(this)->Require(window));
 }
@@ -168,7 +168,7 @@ Handle WindowTable::Parent(Handle window) const
     return record ? record->Parent : Handle::None;
 }
 
-Handle WindowTable::Root(Handle window) const
+[[gnu::hot]] Handle WindowTable::Root(Handle window) const
 {
     const Window* record = Find(window);
     if (!record)
@@ -280,7 +280,7 @@ bool WindowTable::AncestorsVisible(const Window& window) const
     return true;
 }
 
-bool WindowTable::AncestorsEnabled(const Window& window) const
+[[gnu::hot]] bool WindowTable::AncestorsEnabled(const Window& window) const
 {
     for (const Window* record = &window; record; record = Find(record->Parent)) {
         if (record->Style & style::Disabled)
@@ -289,7 +289,7 @@ bool WindowTable::AncestorsEnabled(const Window& window) const
     return true;
 }
 
-gfx::Point WindowTable::OriginInRoot(const Window& window) const
+[[gnu::hot]] gfx::Point WindowTable::OriginInRoot(const Window& window) const
 {
     gfx::Point origin;
     for (const Window* record = &window; record && !record->IsTopLevel(); record = Find(record->Parent)) {
@@ -318,14 +318,23 @@ gfx::Rect WindowTable::VisibleRectInRoot(const Window& window) const
     return visible;
 }
 
-std::optional<gfx::Rect> WindowTable::ScreenRect(Handle window) const
+[[gnu::hot]] std::optional<gfx::Rect> WindowTable::ScreenRect(Handle window) const
 {
     const Window* record = Require(window);
     if (!record)
         return std::nullopt;
-    const Window* root = Find(Root(window));
-    const gfx::Point origin = OriginInRoot(*record);
-    return gfx::Rect { root->Bounds.X + origin.X, root->Bounds.Y + origin.Y, record->Bounds.Width,
+    // One walk up to the top-level adds up the origins on the way; every
+    // pointer move asks this of the window it goes to.
+    gfx::Point origin;
+    const Window* top = record;
+    while (!top->IsTopLevel()) {
+        origin.X += top->Bounds.X;
+        origin.Y += top->Bounds.Y;
+        top = Find(top->Parent);
+        if (!top)
+            return std::nullopt;
+    }
+    return gfx::Rect { top->Bounds.X + origin.X, top->Bounds.Y + origin.Y, record->Bounds.Width,
         record->Bounds.Height };
 }
 
@@ -337,7 +346,7 @@ std::optional<gfx::Point> WindowTable::ClientToScreen(Handle window, gfx::Point 
     return gfx::Point { point.X + rect->X, point.Y + rect->Y };
 }
 
-std::optional<gfx::Point> WindowTable::ScreenToClient(Handle window, gfx::Point point) const
+[[gnu::hot]] std::optional<gfx::Point> WindowTable::ScreenToClient(Handle window, gfx::Point point) const
 {
     const auto rect = ScreenRect(window);
     if (!rect)
@@ -345,7 +354,7 @@ std::optional<gfx::Point> WindowTable::ScreenToClient(Handle window, gfx::Point 
     return gfx::Point { point.X - rect->X, point.Y - rect->Y };
 }
 
-Handle WindowTable::HitTest(Handle topLevel, gfx::Point client) const
+[[gnu::hot]] Handle WindowTable::HitTest(Handle topLevel, gfx::Point client) const
 {
     const Window* record = Find(topLevel);
     if (!record)
@@ -367,7 +376,7 @@ Handle WindowTable::HitTest(Handle topLevel, gfx::Point client) const
     }
 }
 
-Handle WindowTable::WindowFromPoint(gfx::Point screen) const
+[[gnu::hot]] Handle WindowTable::WindowFromPoint(gfx::Point screen) const
 {
     for (auto it = FTopLevels.rbegin(); it != FTopLevels.rend(); ++it) {
         const Window* top = Find(*it);
@@ -390,7 +399,7 @@ backend::NativeId WindowTable::NativeOf(Handle window) const
     return root ? root->Top->Native : backend::kNoWindow;
 }
 
-Handle WindowTable::WindowOfNative(backend::NativeId native) const
+[[gnu::hot]] Handle WindowTable::WindowOfNative(backend::NativeId native) const
 {
     if (native == backend::kNoWindow)
         return Handle::None;

@@ -66,7 +66,7 @@ void AccessibilityLink::Start()
     FBridge = atspi::StartService(options, FPost);
 }
 
-pollfd AccessibilityLink::BeforeWait(int& wait, bool framePresented)
+[[gnu::hot]] pollfd AccessibilityLink::BeforeWait(int& wait, bool framePresented)
 {
     if (framePresented && !FLooked)
         Start();
@@ -83,7 +83,7 @@ pollfd AccessibilityLink::BeforeWait(int& wait, bool framePresented)
     return { FBridge->Descriptor(), FBridge->Events(), 0 };
 }
 
-void AccessibilityLink::AfterWait(const pollfd& watched)
+[[gnu::hot]] void AccessibilityLink::AfterWait(const pollfd& watched)
 {
     if (FBridge && (FDue || watched.revents != 0))
         FBridge->Process();

@@ -168,7 +168,7 @@ std::uint32_t ScaleTo8(std::uint32_t pixel, const Channel& channel)
 
 } // namespace
 
-unsigned ModifiersFromState(unsigned state)
+[[gnu::hot]] unsigned ModifiersFromState(unsigned state)
 {
     unsigned modifiers = 0;
     if (state & ShiftMask)
@@ -299,7 +299,8 @@ bool PixelFormat::IsSupported() const
     return true;
 }
 
-void WriteRow(std::span<const gfx::Color> source, std::span<std::uint8_t> target, const PixelFormat& format)
+[[gnu::hot]] void WriteRow(
+    std::span<const gfx::Color> source, std::span<std::uint8_t> target, const PixelFormat& format)
 {
     const int bytes = format.BytesPerPixel();
     const std::size_t count = std::min(source.size(), target.size() / std::size_t(bytes));

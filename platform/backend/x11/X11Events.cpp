@@ -5,20 +5,31 @@
 
 namespace backend::x11 {
 
-std::optional<NativeEvent> X11Backend::Pop()
+namespace {
+
+// Out of line: a wait reads the clock in several places, and one copy of
+// this code costs fewer memory lines than one at each.
+[[gnu::hot, gnu::noinline]] std::chrono::nanoseconds MonotonicTime()
 {
-    if (FQueue.empty())
-        return std::nullopt;
-    const NativeEvent event = FQueue.front();
-    FQueue.pop_front();
-    return event;
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-bool X11Backend::DrainConnection(bool socketReadable)
+} // namespace
+
+[[gnu::hot]] std::optional<NativeEvent> X11Backend::Pop()
+{
+    if (FQueue.Empty())
+        return std::nullopt;
+    return FQueue.PopFront();
+}
+
+[[gnu::hot]] bool X11Backend::DrainConnection(bool socketReadable)
 {
     bool read = socketReadable;
     for (;;) {
-        if (!FQueue.empty())
+        if (!FQueue.Empty())
             return true;
         if (XEventsQueued(FDisplay, QueuedAlready) > 0) {
             XEvent event {};
@@ -42,7 +53,7 @@ bool X11Backend::DrainConnection(bool socketReadable)
     }
 }
 
-bool X11Backend::SocketReadable()
+[[gnu::hot]] bool X11Backend::SocketReadable()
 {
     // A loop asks for events many times between two waits; the socket,
     // found empty a moment ago, is looked at again only once a little time
@@ -58,20 +69,24 @@ bool X11Backend::SocketReadable()
     return false;
 }
 
-std::optional<NativeEvent> X11Backend::PollEvent()
+[[gnu::hot]] std::optional<NativeEvent> X11Backend::PollEvent()
 {
-    if (FQueue.empty())
+    if (FQueue.Empty())
         DrainConnection(XEventsQueued(FDisplay, QueuedAlready) == 0 && SocketReadable());
     return Pop();
 }
 
-std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
+[[gnu::hot]] std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
 {
+    // Every way out with an event leaves the loop and takes it at its one
+    // end, and what a wait rarely meets (an error, a wake-up, a broken
+    // connection) is handled out of line: a wake-up runs all of this
+    // function, so the less of it there is, the fewer memory lines it costs.
     const std::chrono::nanoseconds begun = MonotonicTime();
     bool readable = false;
     for (;;) {
         if (DrainConnection(readable))
-            return Pop();
+            break;
         readable = false;
         int wait = -1;
         if (timeout) {
@@ -87,30 +102,45 @@ std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> tim
         // Starting the bridge read a reply from the connection, and events
         // that came with it wait where poll() cannot see them.
         if (FAccessibility->Started() != started && DrainConnection(true))
-            return Pop();
+            break;
         const int ready = poll(fds, 3, wait);
-        if (ready < 0 && errno != EINTR)
-            throw BackendError(std::string("waiting for X events failed: ") + std::strerror(errno));
+        if (ready < 0 && errno != EINTR) [[unlikely]]
+            ThrowWaitFailed(errno);
         FAccessibility->AfterWait(fds[2]);
-        if (!FQueue.empty())
-            return Pop();
+        if (!FQueue.Empty())
+            break;
         readable = ready > 0 && (fds[0].revents & POLLIN);
         // A wait that ended without data on the connection (a timer is due,
         // or we were woken) has just looked: the loop that follows need not.
         if (!readable)
             FSocketEmptyAt = MonotonicTime();
-        if (ready > 0 && (fds[1].revents & POLLIN)) {
-            std::uint64_t count = 0;
-            while (read(FWakeFd, &count, sizeof count) > 0) { }
-            if (DrainConnection(readable))
-                return Pop();
+        if (ready > 0 && (fds[1].revents & POLLIN)) [[unlikely]] {
+            if (TakeWake(readable))
+                break;
             return std::nullopt;
         }
-        if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP))) {
-            // Let Xlib find the broken connection and report it.
-            XSync(FDisplay, False);
-        }
+        if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP))) [[unlikely]]
+            ReportBrokenConnection();
     }
+    return FQueue.PopFront();
+}
+
+void X11Backend::ThrowWaitFailed(int error)
+{
+    throw BackendError(std::string("waiting for X events failed: ") + std::strerror(error));
+}
+
+bool X11Backend::TakeWake(bool socketReadable)
+{
+    std::uint64_t count = 0;
+    while (read(FWakeFd, &count, sizeof count) > 0) { }
+    return DrainConnection(socketReadable);
+}
+
+void X11Backend::ReportBrokenConnection()
+{
+    // Let Xlib find the broken connection and report it.
+    XSync(FDisplay, False);
 }
 
 void X11Backend::Wake()
@@ -120,7 +150,7 @@ void X11Backend::Wake()
     [[maybe_unused]] const ssize_t written = write(FWakeFd, &one, sizeof one);
 }
 
-Milliseconds X11Backend::Now() const
+[[gnu::hot]] Milliseconds X11Backend::Now() const
 {
     return std::chrono::duration_cast<Milliseconds>(MonotonicTime());
 }
@@ -186,7 +216,7 @@ void X11Backend::TranslateKey(XKeyEvent& event, const WindowRecord& record)
     Push(native);
 }
 
-void X11Backend::Translate(XEvent& event)
+[[gnu::hot]] void X11Backend::Translate(XEvent& event)
 {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);

@@ -7,6 +7,7 @@
 // (X11Events.cpp), which also waits on the accessibility bridge's connection
 // (AccessibilityLink). Only the backend's own files include this.
 
+#include "common/RingQueue.h"
 #include "platform/backend/x11/X11Backend.h"
 
 namespace backend::x11 {
@@ -46,7 +47,6 @@ inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -136,13 +136,6 @@ inline bool ContainsRect(gfx::Rect outer, gfx::Rect inner)
     return inner.IsEmpty()
         || (inner.Left() >= outer.Left() && inner.Top() >= outer.Top() && inner.Right() <= outer.Right()
             && inner.Bottom() <= outer.Bottom());
-}
-
-inline std::chrono::nanoseconds MonotonicTime()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 inline std::string ExecutableName()
@@ -399,7 +392,7 @@ private:
     void Translate(XEvent& event);
     void TranslateKey(XKeyEvent& event, const WindowRecord& record);
     bool IsAutoRepeatRelease(const XKeyEvent& event);
-    void Push(NativeEvent event) { FQueue.push_back(event); }
+    void Push(NativeEvent event) { FQueue.PushBack(event); }
     void NotePointer(int rootX, int rootY) { FPointerSeen = gfx::Point { rootX, rootY }; }
     std::optional<NativeEvent> Pop();
     bool DrainConnection(bool socketReadable);
@@ -409,6 +402,11 @@ private:
     // They go to Xlib's queue now, read in order after the current one.
     void TakeEventsReadByXcb() { XEventsQueued(FDisplay, QueuedAfterReading); }
     bool SocketReadable();
+    // The rare ends of a wait, kept out of the wait's own code.
+    [[noreturn, gnu::noinline, gnu::cold]] static void ThrowWaitFailed(int error);
+    // Empties the wake-up counter; then, as DrainConnection, whether an event waits.
+    [[gnu::noinline, gnu::cold]] bool TakeWake(bool socketReadable);
+    [[gnu::noinline, gnu::cold]] void ReportBrokenConnection();
 
     X11Options FOptions;
     Display* FDisplay = nullptr;
@@ -429,7 +427,12 @@ private:
     NativeId FNextId = 1;
     std::unordered_map<NativeId, std::unique_ptr<WindowRecord>> FWindows;
     std::unordered_map<::Window, NativeId> FByHandle;
-    std::deque<NativeEvent> FQueue;
+    // The record the last event named, found again without the two map
+    // looks: nearly every event is for the one frame under the pointer.
+    // Forgotten as a record is released.
+    mutable ::Window FLastHandle = None;
+    mutable WindowRecord* FLastRecord = nullptr;
+    ring::Queue<NativeEvent> FQueue;
     std::chrono::nanoseconds FSocketEmptyAt {}; // when a read or a look last found nothing more
     unsigned long FRequestAtRead = 0; // the next request's number when the socket was last read
     // Where the pointer was at the last event that carried it, while the

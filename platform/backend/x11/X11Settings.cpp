@@ -138,7 +138,7 @@ void X11Backend::UpdateSettings(bool announce)
     }
 }
 
-bool X11Backend::TranslateSettingsEvent(const XEvent& event)
+[[gnu::hot]] bool X11Backend::TranslateSettingsEvent(const XEvent& event)
 {
     if (FSettingsOwner != None && event.xany.window == FSettingsOwner) {
         if (event.type == PropertyNotify && event.xproperty.atom == FAtoms.XSettingsSettings) {

@@ -191,6 +191,10 @@ void X11Backend::Release(WindowRecord& record)
     if (record.OwnColormap != None)
         XFreeColormap(FDisplay, record.OwnColormap);
     FByHandle.erase(record.Handle);
+    if (FLastRecord == &record) {
+        FLastHandle = None;
+        FLastRecord = nullptr;
+    }
 }
 
 void X11Backend::CloseWindow(NativeId window)
@@ -200,7 +204,7 @@ void X11Backend::CloseWindow(NativeId window)
         return;
     Release(*it->second);
     FWindows.erase(it);
-    std::erase_if(FQueue, [window](const NativeEvent& event) { return event.Window == window; });
+    FQueue.EraseIf([window](const NativeEvent& event) { return event.Window == window; });
     XFlush(FDisplay);
 }
 
@@ -210,10 +214,17 @@ WindowRecord* X11Backend::Find(NativeId window) const
     return it == FWindows.end() ? nullptr : it->second.get();
 }
 
-WindowRecord* X11Backend::FindByHandle(::Window handle) const
+[[gnu::hot]] WindowRecord* X11Backend::FindByHandle(::Window handle) const
 {
+    if (handle == FLastHandle && FLastRecord)
+        return FLastRecord;
     const auto it = FByHandle.find(handle);
-    return it == FByHandle.end() ? nullptr : Find(it->second);
+    WindowRecord* record = it == FByHandle.end() ? nullptr : Find(it->second);
+    if (record) {
+        FLastHandle = handle;
+        FLastRecord = record;
+    }
+    return record;
 }
 
 void X11Backend::SetTitleProperties(::Window handle, std::string_view title)
@@ -349,7 +360,7 @@ bool X11Backend::HasWindowManager()
     return *FWindowManager;
 }
 
-void X11Backend::NoteWindowManagerEvent(const XEvent& event)
+[[gnu::hot]] void X11Backend::NoteWindowManagerEvent(const XEvent& event)
 {
     if (event.type == PropertyNotify && event.xproperty.window == FRoot
         && event.xproperty.atom == FAtoms.NetSupportingWmCheck) {
@@ -593,7 +604,7 @@ gfx::Size X11Backend::ScreenSize() const
     return { DisplayWidth(FDisplay, FScreen), DisplayHeight(FDisplay, FScreen) };
 }
 
-gfx::Point X11Backend::PointerPosition() const
+[[gnu::hot]] gfx::Point X11Backend::PointerPosition() const
 {
     if (FPointerSeen)
         return *FPointerSeen;
@@ -618,7 +629,7 @@ SharedMemory X11Backend::SharedMemoryChoice() const
         : SharedMemory::Avoid;
 }
 
-XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height, gfx::Rect area)
+[[gnu::hot]] XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height, gfx::Rect area)
 {
     // An image made in plain memory (the first frame's) moves into shared
     // memory with the first put too large to go in the request; below that
@@ -650,7 +661,7 @@ XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height, g
     return *record.Image;
 }
 
-void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect dirty)
+[[gnu::hot]] void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect dirty)
 {
     WindowRecord* record = Find(window);
     if (!record || !record->Alive || record->Kind != WindowKind::Frame)

@@ -128,7 +128,7 @@ void XImageBuffer::WaitForServer()
     FPutInFlight = false;
 }
 
-std::span<std::uint8_t> XImageBuffer::WritableRow(int y)
+[[gnu::hot]] std::span<std::uint8_t> XImageBuffer::WritableRow(int y)
 {
     WaitForServer();
     const std::size_t stride = std::size_t(FImage->bytes_per_line);
@@ -141,7 +141,7 @@ std::span<const std::uint8_t> XImageBuffer::Row(int y) const
     return { reinterpret_cast<const std::uint8_t*>(FImage->data) + stride * std::size_t(y), stride };
 }
 
-bool XImageBuffer::SendsInRequest(gfx::Rect area) const
+[[gnu::hot]] bool XImageBuffer::SendsInRequest(gfx::Rect area) const
 {
     const gfx::Rect visible = gfx::Intersect(area, { 0, 0, Width(), Height() });
     const std::size_t bytes
@@ -159,7 +159,7 @@ void XImageBuffer::CopyFrom(const XImageBuffer& other)
         std::copy_n(other.Row(y).begin(), bytes, WritableRow(y).begin());
 }
 
-void XImageBuffer::Put(Drawable drawable, GC gc, gfx::Rect area)
+[[gnu::hot]] void XImageBuffer::Put(Drawable drawable, GC gc, gfx::Rect area)
 {
     const gfx::Rect visible = gfx::Intersect(area, { 0, 0, Width(), Height() });
     if (visible.IsEmpty())
