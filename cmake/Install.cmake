@@ -9,6 +9,7 @@ include(CMakePackageConfigHelpers)
 # library is NimboCheck::<name> in the CMake package (and in this build, as an
 # alias) and libnimbo-<name> on disk. Adding a library is one line here.
 set(NIMBO_INSTALLED_LIBRARIES
+    common=common
     platform_gfx=gfx
     platform_backend=backend
     backend_accessibility=accessibility
