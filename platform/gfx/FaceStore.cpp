@@ -244,18 +244,29 @@ FaceStore::FaceStore(std::filesystem::path file)
 {
 }
 
+std::optional<std::string> AbsolutePathVariable(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/')
+        return std::nullopt;
+    return value;
+}
+
+std::string UserFolder(const char* variable, std::string_view belowHome)
+{
+    if (auto folder = AbsolutePathVariable(variable))
+        return *folder;
+    if (auto home = AbsolutePathVariable("HOME"))
+        return *home + '/' + std::string(belowHome);
+    return {};
+}
+
 std::filesystem::path FaceStore::DefaultFile()
 {
-    // As the base directory specification says, a relative $XDG_CACHE_HOME
-    // is not to be used; nor is a relative $HOME.
-    std::filesystem::path folder;
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
-        folder = cache;
-    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        folder = std::filesystem::path(home) / ".cache";
-    else
+    const std::string cache = UserFolder("XDG_CACHE_HOME", ".cache");
+    if (cache.empty())
         return {};
-    return folder / "nimbocheck" / "faces";
+    return std::filesystem::path(cache) / "nimbocheck" / "faces";
 }
 
 void FaceStore::Load()

@@ -83,6 +83,14 @@ struct FaceStoreContent {
 std::optional<std::string> FormatFaceStore(const FaceStoreContent& content);
 std::optional<FaceStoreContent> ParseFaceStore(std::string_view text);
 
+// An environment variable's value when it is an absolute path; a relative
+// value counts as none, as freedesktop.org's base directory rules ask.
+std::optional<std::string> AbsolutePathVariable(const char* name);
+
+// One of the user's base folders: the variable's folder, else the one below
+// $HOME; empty when neither is an absolute path.
+std::string UserFolder(const char* variable, std::string_view belowHome);
+
 // The store's file. It is only ever a cache: a store that is missing,
 // unreadable, damaged or out of date holds no faces, and one that cannot be
 // written stays as it was; neither is an error for the program.

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -213,20 +212,13 @@ std::vector<std::string> WatchedPaths()
     AddAll(paths, FcConfigGetConfigFiles(nullptr));
     AddAll(paths, FcConfigGetConfigDirs(nullptr));
     AddAll(paths, FcConfigGetFontDirs(nullptr));
-    const char* home = std::getenv("HOME");
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string userConfig;
-    if (config && config[0] == '/')
-        userConfig = config;
-    else if (home && home[0] == '/')
-        userConfig = std::string(home) + "/.config";
-    if (!userConfig.empty()) {
+    if (const std::string config = UserFolder("XDG_CONFIG_HOME", ".config"); !config.empty()) {
         for (const char* name : { "/fontconfig", "/fontconfig/fonts.conf", "/fontconfig/conf.d" })
-            paths.push_back(userConfig + name);
+            paths.push_back(config + name);
     }
-    if (home && home[0] == '/') {
+    if (const auto home = AbsolutePathVariable("HOME")) {
         for (const char* name : { "/.fonts.conf", "/.fonts.conf.d" })
-            paths.push_back(std::string(home) + name);
+            paths.push_back(*home + name);
     }
     return paths;
 }
