@@ -15,6 +15,10 @@ X11Backend::X11Backend(const X11Options& options)
     FDisplay = XOpenDisplay(name);
     if (!FDisplay)
         throw BackendError(std::string("cannot open the X display '") + name + "'");
+    // Before any event comes in. Xlib's own requests still report their
+    // errors to Xlib.
+    XSetEventQueueOwner(FDisplay, XCBOwnsEventQueue);
+    FConnection = XGetXCBConnection(FDisplay);
 
     FScreen = DefaultScreen(FDisplay);
     FRoot = RootWindow(FDisplay, FScreen);

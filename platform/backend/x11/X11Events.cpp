@@ -25,32 +25,66 @@ namespace {
     return FQueue.PopFront();
 }
 
+[[gnu::hot]] bool X11Backend::ReadXEvent(XEvent& event, bool readSocket)
+{
+    for (;;) {
+        // One read takes in everything that has arrived; what it brought is
+        // then taken from xcb's queue without another system call.
+        xcb_generic_event_t* wire
+            = readSocket ? xcb_poll_for_event(FConnection) : xcb_poll_for_queued_event(FConnection);
+        if (!wire) [[unlikely]] {
+            if (readSocket && xcb_connection_has_error(FConnection))
+                ReportBrokenConnection();
+            return false;
+        }
+        readSocket = false;
+        const bool translatable = WireToEvent(FDisplay, *wire, event);
+        free(wire);
+        if (translatable)
+            return true;
+    }
+}
+
 [[gnu::hot]] bool X11Backend::DrainConnection(bool socketReadable)
 {
-    bool read = socketReadable;
-    for (;;) {
-        if (!FQueue.Empty())
-            return true;
-        if (XEventsQueued(FDisplay, QueuedAlready) > 0) {
-            XEvent event {};
-            XNextEvent(FDisplay, &event);
-            Translate(event);
-            continue;
-        }
-        // Besides a readable socket, any request sent since the last read
-        // can have brought events in: xcb reads the socket whenever it
-        // writes or waits for a reply, and keeps what it found where poll()
-        // cannot see it. XPending sends what is buffered and takes in all
-        // of that (Xlib's own queue is empty here, so it does not skip the
-        // reading). Without either, the socket is left alone, so most looks
-        // cost no system call.
-        if (!read && NextRequest(FDisplay) == FRequestAtRead)
+    // Xlib does not read events: xcb keeps them, those read while a reply
+    // was awaited among them, where poll() cannot see them but this can.
+    XEvent event;
+    while (FQueue.Empty()) {
+        if (!FHeld.Empty()) {
+            event = FHeld.PopFront();
+        } else if (!ReadXEvent(event, socketReadable)) {
+            if (socketReadable)
+                FSocketEmptyAt = MonotonicTime();
             return false;
-        read = false;
-        FRequestAtRead = NextRequest(FDisplay);
-        XPending(FDisplay);
-        FSocketEmptyAt = MonotonicTime();
+        }
+        socketReadable = false;
+        Translate(event);
     }
+    return true;
+}
+
+[[gnu::hot]] void X11Backend::Flush()
+{
+    // Xlib keeps its requests in a buffer of its own until it flushes; what
+    // went out through xcb directly is flushed by xcb. Most waits follow no
+    // request at all and cost no system call here.
+    const unsigned long next = NextRequest(FDisplay);
+    if (next == FRequestAtFlush) {
+        xcb_flush(FConnection);
+        return;
+    }
+    // With xcb owning the events, Xlib keeps a note of each request it
+    // sends until one of its own waits for a reply takes in the answers;
+    // an animation sends many requests and waits for none. A sync now and
+    // then (one round trip in a thousand requests) keeps the notes few.
+    if (next - FRequestAtSync > kUnansweredRequests) {
+        XSync(FDisplay, False);
+        FRequestAtSync = NextRequest(FDisplay);
+    } else {
+        XFlush(FDisplay);
+    }
+    FRequestAtFlush = NextRequest(FDisplay);
 }
 
 [[gnu::hot]] bool X11Backend::SocketReadable()
@@ -71,8 +105,8 @@ namespace {
 
 [[gnu::hot]] std::optional<NativeEvent> X11Backend::PollEvent()
 {
-    if (FQueue.Empty())
-        DrainConnection(XEventsQueued(FDisplay, QueuedAlready) == 0 && SocketReadable());
+    if (FQueue.Empty() && !DrainConnection(false) && SocketReadable())
+        DrainConnection(true);
     return Pop();
 }
 
@@ -91,17 +125,22 @@ namespace {
         int wait = -1;
         if (timeout) {
             const std::chrono::nanoseconds left = *timeout - (MonotonicTime() - begun);
-            if (left.count() <= 0)
+            if (left.count() <= 0) {
+                // What the caller drew before a wait that is already over
+                // goes out all the same.
+                Flush();
                 return std::nullopt;
+            }
             // Rounded up, so 0.4 ms left is a short sleep and not a busy loop.
             wait = int(std::chrono::ceil<Milliseconds>(left).count());
         }
-        const bool started = FAccessibility->Started();
         pollfd fds[3] = { { ConnectionNumber(FDisplay), POLLIN, 0 }, { FWakeFd, POLLIN, 0 },
             FAccessibility->BeforeWait(wait, FFramePresented) };
-        // Starting the bridge read a reply from the connection, and events
-        // that came with it wait where poll() cannot see them.
-        if (FAccessibility->Started() != started && DrainConnection(true))
+        // xcb reads what has come in whenever it writes, and starting the
+        // bridge read a reply: events can wait in xcb's queue now, where
+        // poll() cannot see them.
+        Flush();
+        if (DrainConnection(false))
             break;
         const int ready = poll(fds, 3, wait);
         if (ready < 0 && errno != EINTR) [[unlikely]]
@@ -159,10 +198,15 @@ bool X11Backend::IsAutoRepeatRelease(const XKeyEvent& event)
 {
     // Without detectable auto-repeat the server sends a release and a press
     // with the same time for every repeat.
-    if (FDetectableRepeat || XEventsQueued(FDisplay, QueuedAfterReading) == 0)
+    if (FDetectableRepeat)
         return false;
-    XEvent next {};
-    XPeekEvent(FDisplay, &next);
+    if (FHeld.Empty()) {
+        XEvent read {};
+        if (!ReadXEvent(read, true))
+            return false;
+        FHeld.PushBack(read);
+    }
+    const XEvent& next = FHeld.Front();
     return next.type == KeyPress && next.xkey.keycode == event.keycode && next.xkey.time == event.time
         && next.xkey.window == event.window;
 }

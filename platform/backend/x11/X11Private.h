@@ -22,6 +22,7 @@ inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 #include "platform/backend/x11/Conversion.h"
 #include "platform/backend/x11/Settings.h"
 #include "platform/backend/x11/XErrorTrap.h"
+#include "platform/backend/x11/XEventWire.h"
 #include "platform/backend/x11/XImageBuffer.h"
 
 #include <X11/XKBlib.h>
@@ -68,6 +69,10 @@ inline constexpr auto kFrameExtentsWait = std::chrono::milliseconds(1000);
 // only looks for events without waiting: far below what anyone can notice,
 // far above the time between two looks of one turn of a message loop.
 inline constexpr auto kSocketRecheck = std::chrono::milliseconds(1);
+
+// How many requests Xlib may send without a reply to any of them before a
+// flush syncs with the server (see X11Backend::Flush).
+inline constexpr unsigned long kUnansweredRequests = 1024;
 
 // Images are allocated a little larger than asked, so an overlay that grows
 // by a few pixels per tick does not get a new segment every tick.
@@ -395,12 +400,14 @@ private:
     void Push(NativeEvent event) { FQueue.PushBack(event); }
     void NotePointer(int rootX, int rootY) { FPointerSeen = gfx::Point { rootX, rootY }; }
     std::optional<NativeEvent> Pop();
+    // The next event xcb has read, in Xlib's form; with readSocket, xcb
+    // reads the socket first when it holds none. False when there is none.
+    bool ReadXEvent(XEvent& event, bool readSocket);
+    // Translates events, those held back first, until one of ours is queued
+    // or none is left; with socketReadable, the socket is read once.
     bool DrainConnection(bool socketReadable);
-    // After waiting for a reply through xcb: the events that came with it
-    // are in xcb's queue, where neither Xlib's queue nor poll() sees them,
-    // and Xlib's request count, which tells the loop to read, has not moved.
-    // They go to Xlib's queue now, read in order after the current one.
-    void TakeEventsReadByXcb() { XEventsQueued(FDisplay, QueuedAfterReading); }
+    // Sends the requests that wait in Xlib's buffer or in xcb's.
+    void Flush();
     bool SocketReadable();
     // The rare ends of a wait, kept out of the wait's own code.
     [[noreturn, gnu::noinline, gnu::cold]] static void ThrowWaitFailed(int error);
@@ -410,6 +417,9 @@ private:
 
     X11Options FOptions;
     Display* FDisplay = nullptr;
+    // The same connection as xcb sees it. xcb, not Xlib, owns its events:
+    // taking them from xcb costs far less per event than Xlib's queue.
+    xcb_connection_t* FConnection = nullptr;
     int FScreen = 0;
     ::Window FRoot = None;
     Visual* FVisual = nullptr;
@@ -434,7 +444,11 @@ private:
     mutable WindowRecord* FLastRecord = nullptr;
     ring::Queue<NativeEvent> FQueue;
     std::chrono::nanoseconds FSocketEmptyAt {}; // when a read or a look last found nothing more
-    unsigned long FRequestAtRead = 0; // the next request's number when the socket was last read
+    unsigned long FRequestAtFlush = 0; // the next request's number at the last flush
+    unsigned long FRequestAtSync = 0; // ... and at the last sync the flush made
+    // Events read ahead of their turn (to tell a key's auto-repeat, or
+    // while waiting for one particular event), translated before any other.
+    ring::Queue<XEvent> FHeld;
     // Where the pointer was at the last event that carried it, while the
     // pointer is over one of our windows (or held there by a button's grab):
     // every move then reaches us as an event, so the server need not be

@@ -344,7 +344,6 @@ void X11Backend::FinishWindowManagerCheck()
         free(xcb_request_check(connection, xcb_void_cookie_t { *FWmListenRequest }));
         FWmListenRequest.reset();
     }
-    TakeEventsReadByXcb();
     FWmCheckWindow = running ? FWmCandidate : None;
     FWmCandidate = None;
     FWindowManager = running;
@@ -401,24 +400,33 @@ x11::FrameExtents X11Backend::RequestFrameExtents(::Window handle)
     XSendEvent(FDisplay, FRoot, False, kRootMessageMask, &request);
     XFlush(FDisplay);
 
-    // Wait for the answer alone; every other event stays queued in order.
-    struct Match {
-        ::Window Handle;
-        Atom Property;
-    } match { handle, FAtoms.NetFrameExtents };
-    const auto isAnswer = [](Display*, XEvent* event, XPointer argument) -> Bool {
-        const auto* m = reinterpret_cast<const Match*>(argument);
-        return event->type == PropertyNotify && event->xproperty.window == m->Handle
-            && event->xproperty.atom == m->Property;
+    // Wait for the answer alone; every other event read meanwhile is held
+    // back, in order, for the loop.
+    const Atom property = FAtoms.NetFrameExtents;
+    const auto isAnswer = [handle, property](const XEvent& event) {
+        return event.type == PropertyNotify && event.xproperty.window == handle && event.xproperty.atom == property;
     };
     const Milliseconds deadline = Now() + kFrameExtentsWait;
-    XEvent answer {};
-    while (!XCheckIfEvent(FDisplay, &answer, isAnswer, reinterpret_cast<XPointer>(&match))) {
+    bool readSocket = false;
+    for (;;) {
+        XEvent event {};
+        while (ReadXEvent(event, readSocket)) {
+            FHeld.PushBack(event);
+            readSocket = false;
+        }
+        bool answered = false;
+        for (std::size_t i = 0; i < FHeld.Size() && !answered; ++i) {
+            if (isAnswer(FHeld[i])) {
+                FHeld.EraseAt(i);
+                answered = true;
+            }
+        }
         const Milliseconds left = deadline - Now();
-        if (left.count() <= 0)
+        if (answered || left.count() <= 0)
             break;
         pollfd fd { ConnectionNumber(FDisplay), POLLIN, 0 };
         poll(&fd, 1, int(left.count()));
+        readSocket = true;
     }
     return ReadFrameExtents(handle);
 }
@@ -449,7 +457,6 @@ void X11Backend::UpdateFrameBounds(WindowRecord& record)
     free(geometry);
     free(translateError);
     free(geometryError);
-    TakeEventsReadByXcb();
     if (!answer)
         return;
     const gfx::Rect bounds = *answer;

@@ -12,6 +12,10 @@ namespace backend::x11 {
 // code 1.
 void InstallErrorHandlers();
 
+// The handler itself, also for errors that reach the backend some other way
+// than through Xlib.
+int HandleError(Display* display, XErrorEvent* error);
+
 // Records the protocol errors of the requests made while it lives, instead
 // of logging them, so a block of calls that may fail can be checked once.
 // Errors of earlier requests are not counted.

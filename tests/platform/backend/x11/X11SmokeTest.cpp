@@ -4,11 +4,37 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstddef>
 #include <memory>
 #include <optional>
 
+// GCC marks a build with AddressSanitizer by __SANITIZE_ADDRESS__, Clang only
+// through __has_feature; the sanitizer's allocator keeps its own count.
+#if defined(__SANITIZE_ADDRESS__)
+#define NIMBO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NIMBO_TEST_ASAN 1
+#endif
+#endif
+#ifdef NIMBO_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace backend {
 namespace {
+
+// The bytes the program's heap holds at the moment.
+std::size_t HeapInUse()
+{
+#ifdef NIMBO_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 // One frame on a real display, shown and waited for: the smallest setting in
 // which presenting, overlays and the event loop meet the server.
@@ -160,6 +186,28 @@ TEST_F(X11Smoke, ClosedFrameSendsNothingMore)
     while (const auto event = backend->WaitEvent(Milliseconds(50))) {
         EXPECT_NE(event->Window, frame);
     }
+}
+
+TEST_F(X11Smoke, ALongAnimationKeepsNoGrowingRecordOfItsRequests)
+{
+    ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose));
+    // An animation's ticks: a small present, then the loop's wait, with no
+    // question asked of the server in between. What the connection keeps
+    // for the requests must not grow with the time the animation runs.
+    const gfx::Bitmap image(64, 48, gfx::MakeColor(200, 100, 50));
+    const auto tick = [&] {
+        backend->Present(frame, image, { 0, 0, 8, 8 });
+        while (backend->WaitEvent(Milliseconds(0))) { }
+    };
+    for (int i = 0; i < 3000; ++i)
+        tick(); // every buffer on the way grows to its size
+    const std::size_t before = HeapInUse();
+    constexpr int kTicks = 30000;
+    for (int i = 0; i < kTicks; ++i)
+        tick();
+    const std::size_t after = HeapInUse();
+    EXPECT_LT(after, before + 64 * 1024) << "the heap grew by " << (after - before) << " bytes over " << kTicks
+                                         << " ticks";
 }
 
 TEST_F(X11Smoke, QuietWaitLastsItsTimeoutOnTheBackendClock)
