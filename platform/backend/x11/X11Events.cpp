@@ -119,7 +119,9 @@ namespace {
     const std::chrono::nanoseconds begun = MonotonicTime();
     bool readable = false;
     for (;;) {
-        if (DrainConnection(readable))
+        // What came before the first look was taken in by the look before
+        // the sleep, and is looked at there.
+        if (readable && DrainConnection(true))
             break;
         readable = false;
         int wait = -1;
@@ -127,8 +129,10 @@ namespace {
             const std::chrono::nanoseconds left = *timeout - (MonotonicTime() - begun);
             if (left.count() <= 0) {
                 // What the caller drew before a wait that is already over
-                // goes out all the same.
+                // goes out all the same, and an event that waits is taken.
                 Flush();
+                if (DrainConnection(false))
+                    break;
                 return std::nullopt;
             }
             // Rounded up, so 0.4 ms left is a short sleep and not a busy loop.
@@ -136,9 +140,9 @@ namespace {
         }
         pollfd fds[3] = { { ConnectionNumber(FDisplay), POLLIN, 0 }, { FWakeFd, POLLIN, 0 },
             FAccessibility->BeforeWait(wait, FFramePresented) };
-        // xcb reads what has come in whenever it writes, and starting the
-        // bridge read a reply: events can wait in xcb's queue now, where
-        // poll() cannot see them.
+        // Events can wait in xcb's queue, where poll() cannot see them: those
+        // read while xcb wrote (it reads whatever has come in then), while a
+        // reply was awaited, or as the bridge started.
         Flush();
         if (DrainConnection(false))
             break;

@@ -4,6 +4,8 @@
 #include "platform/backend/x11/XErrorTrap.h"
 #include "platform/backend/x11/XImageBuffer.h"
 
+#include <X11/Xlib-xcb.h>
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -23,6 +25,10 @@ constexpr int kScanlinePad = 32;
 // image again would need while the server may still be reading it, and
 // small puts (a fading control, a pulse's tick) come many times a second.
 constexpr std::size_t kSmallPutBytes = 64 * 1024;
+
+// The largest put that goes out through xcb; its rows may have to be packed
+// into memory kept for that, and this bounds it.
+constexpr std::size_t kXcbPutBytes = 16 * 1024;
 
 PixelFormat FormatOf(const XImage& image)
 {
@@ -81,6 +87,7 @@ XImage* CreateSharedImage(Display* display, Visual* visual, int depth, int width
 XImageBuffer::XImageBuffer(
     Display* display, Visual* visual, int depth, int width, int height, SharedMemory sharedMemory)
     : FDisplay(display)
+    , FConnection(XGetXCBConnection(display))
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -169,10 +176,37 @@ void XImageBuffer::CopyFrom(const XImageBuffer& other)
         XShmPutImage(FDisplay, drawable, gc, FImage, visible.X, visible.Y, visible.X, visible.Y,
             unsigned(visible.Width), unsigned(visible.Height), False);
         FPutInFlight = true;
-    } else {
+    } else if (!PutThroughXcb(drawable, gc, visible)) {
         XPutImage(FDisplay, drawable, gc, FImage, visible.X, visible.Y, visible.X, visible.Y, unsigned(visible.Width),
             unsigned(visible.Height));
     }
+}
+
+[[gnu::hot]] bool XImageBuffer::PutThroughXcb(Drawable drawable, GC gc, gfx::Rect visible)
+{
+    // Rows of 32-bit pixels meet every scanline pad the protocol allows, so
+    // the area's rows can go out back to back. The image is in the server's
+    // byte order already. The context's values were all sent when it was
+    // created, and it is never changed, so xcb may name it.
+    if (FImage->bits_per_pixel != 32)
+        return false;
+    const std::size_t rowBytes = std::size_t(visible.Width) * 4;
+    const std::size_t bytes = rowBytes * std::size_t(visible.Height);
+    if (bytes > kXcbPutBytes)
+        return false;
+    const std::size_t stride = std::size_t(FImage->bytes_per_line);
+    const std::uint8_t* first = Row(visible.Y).data() + std::size_t(visible.X) * 4;
+    const std::uint8_t* data = first;
+    if (rowBytes != stride) {
+        FPacked.resize(bytes);
+        for (int row = 0; row < visible.Height; ++row)
+            std::memcpy(FPacked.data() + std::size_t(row) * rowBytes, first + std::size_t(row) * stride, rowBytes);
+        data = FPacked.data();
+    }
+    xcb_put_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(drawable), xcb_gcontext_t(XGContextFromGC(gc)),
+        std::uint16_t(visible.Width), std::uint16_t(visible.Height), std::int16_t(visible.X), std::int16_t(visible.Y),
+        0, std::uint8_t(FImage->depth), std::uint32_t(bytes), data);
+    return true;
 }
 
 bool XImageBuffer::Get(Drawable drawable, gfx::Point origin)

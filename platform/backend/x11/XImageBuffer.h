@@ -7,11 +7,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace backend::x11 {
 
@@ -56,8 +58,14 @@ public:
 
 private:
     void WaitForServer();
+    // Sends a small area's pixels in one request straight through xcb, which
+    // costs far less than Xlib's put; false when the format or the size
+    // does not allow it.
+    bool PutThroughXcb(Drawable drawable, GC gc, gfx::Rect visible);
 
     Display* FDisplay;
+    xcb_connection_t* FConnection;
+    std::vector<std::uint8_t> FPacked; // a put's rows back to back, when they are not so in the image
     XImage* FImage = nullptr;
     XShmSegmentInfo FSegment {};
     bool FAttached = false;

@@ -20,7 +20,8 @@
 #endif
 #endif
 #ifdef NIMBO_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
+// The runtime of either compiler has it; GCC installs no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace backend {
@@ -191,12 +192,24 @@ TEST_F(X11Smoke, ClosedFrameSendsNothingMore)
 TEST_F(X11Smoke, ALongAnimationKeepsNoGrowingRecordOfItsRequests)
 {
     ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose));
-    // An animation's ticks: a small present, then the loop's wait, with no
-    // question asked of the server in between. What the connection keeps
-    // for the requests must not grow with the time the animation runs.
+    // An animation's ticks: a small present and a pulse that moves and
+    // fades, then the loop's wait, with no question asked of the server in
+    // between. What the connection keeps for the requests must not grow
+    // with the time the animation runs.
+    WindowSpec spec;
+    spec.Kind = WindowKind::Overlay;
+    spec.Title = "Shadow";
+    spec.Bounds = { 0, 0, 10, 10 };
+    spec.Owner = frame;
+    const NativeId overlay = backend->OpenWindow(spec);
+    backend->Show(overlay, false);
     const gfx::Bitmap image(64, 48, gfx::MakeColor(200, 100, 50));
+    const gfx::Bitmap content(16, 16, gfx::MakeColor(48, 96, 192));
+    int step = 0;
     const auto tick = [&] {
         backend->Present(frame, image, { 0, 0, 8, 8 });
+        const int offset = step++ % 4;
+        backend->PresentOverlay(overlay, { 44 + offset, 34 + offset, 16, 16 }, content, std::uint8_t(100 + offset));
         while (backend->WaitEvent(Milliseconds(0))) { }
     };
     for (int i = 0; i < 3000; ++i)
