@@ -32,12 +32,16 @@ namespace {
         // then taken from xcb's queue without another system call.
         xcb_generic_event_t* wire
             = readSocket ? xcb_poll_for_event(FConnection) : xcb_poll_for_queued_event(FConnection);
-        if (!wire) [[unlikely]] {
-            if (readSocket && xcb_connection_has_error(FConnection))
+        if (readSocket) {
+            // xcb reads when it holds no event, and then takes in all there
+            // was: the socket counts as looked at either way.
+            FSocketEmptyAt = MonotonicTime();
+            if (!wire && xcb_connection_has_error(FConnection)) [[unlikely]]
                 ReportBrokenConnection();
-            return false;
+            readSocket = false;
         }
-        readSocket = false;
+        if (!wire)
+            return false;
         const bool translatable = WireToEvent(FDisplay, *wire, event);
         free(wire);
         if (translatable)
@@ -54,8 +58,6 @@ namespace {
         if (!FHeld.Empty()) {
             event = FHeld.PopFront();
         } else if (!ReadXEvent(event, socketReadable)) {
-            if (socketReadable)
-                FSocketEmptyAt = MonotonicTime();
             return false;
         }
         socketReadable = false;
