@@ -71,6 +71,19 @@ protected:
         return std::nullopt;
     }
 
+    // A pulse window above the frame, shown.
+    NativeId ShowOverlay()
+    {
+        WindowSpec spec;
+        spec.Kind = WindowKind::Overlay;
+        spec.Title = "Shadow";
+        spec.Bounds = { 0, 0, 10, 10 };
+        spec.Owner = frame;
+        const NativeId overlay = backend->OpenWindow(spec);
+        backend->Show(overlay, false);
+        return overlay;
+    }
+
     static constexpr Milliseconds kPatience { 5000 };
     std::unique_ptr<Backend> backend;
     NativeId frame = kNoWindow;
@@ -102,13 +115,7 @@ TEST_F(X11Smoke, ShownFrameIsExposedAndTakesPixels)
 TEST_F(X11Smoke, OverlaysTakeAnyAreaAndContent)
 {
     ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose));
-    WindowSpec spec;
-    spec.Kind = WindowKind::Overlay;
-    spec.Title = "Shadow";
-    spec.Bounds = { 0, 0, 10, 10 };
-    spec.Owner = frame;
-    const NativeId overlay = backend->OpenWindow(spec);
-    backend->Show(overlay, false);
+    const NativeId overlay = ShowOverlay();
     const gfx::Bitmap content(29, 29, gfx::MakeColor(48, 96, 192));
     struct Case {
         const char* name;
@@ -196,13 +203,7 @@ TEST_F(X11Smoke, ALongAnimationKeepsNoGrowingRecordOfItsRequests)
     // fades, then the loop's wait, with no question asked of the server in
     // between. What the connection keeps for the requests must not grow
     // with the time the animation runs.
-    WindowSpec spec;
-    spec.Kind = WindowKind::Overlay;
-    spec.Title = "Shadow";
-    spec.Bounds = { 0, 0, 10, 10 };
-    spec.Owner = frame;
-    const NativeId overlay = backend->OpenWindow(spec);
-    backend->Show(overlay, false);
+    const NativeId overlay = ShowOverlay();
     const gfx::Bitmap image(64, 48, gfx::MakeColor(200, 100, 50));
     const gfx::Bitmap content(16, 16, gfx::MakeColor(48, 96, 192));
     int step = 0;
