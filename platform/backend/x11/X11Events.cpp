@@ -68,6 +68,7 @@ namespace {
 
 [[gnu::hot]] void X11Backend::Flush()
 {
+    FFlushNeeded = false;
     // Xlib keeps its requests in a buffer of its own until it flushes; what
     // went out through xcb directly is flushed by xcb. Most waits follow no
     // request at all and cost no system call here.
@@ -109,6 +110,10 @@ namespace {
 {
     if (FQueue.Empty() && !DrainConnection(false) && SocketReadable())
         DrainConnection(true);
+    // A program may look for events for a long while without waiting (a
+    // busy loop that handles its messages); what it drew goes out anyway.
+    if (FFlushNeeded || NextRequest(FDisplay) != FRequestAtFlush)
+        Flush();
     return Pop();
 }
 
@@ -285,7 +290,7 @@ void X11Backend::TranslateKey(XKeyEvent& event, const WindowRecord& record)
         switch (event.type) {
         case Expose:
             if (event.xexpose.count == 0 && record->Mapped && record->Image)
-                record->Image->Put(record->Handle, record->Gc, { 0, 0, record->Shown.Width, record->Shown.Height });
+                PutImage(*record, { 0, 0, record->Shown.Width, record->Shown.Height });
             return;
         case DestroyNotify:
             if (event.xdestroywindow.window != record->Handle)

@@ -200,7 +200,7 @@ void X11Backend::MapOverlay(WindowRecord& overlay)
     XMoveResizeWindow(FDisplay, overlay.Handle, shown.X, shown.Y, unsigned(shown.Width), unsigned(shown.Height));
     XMapRaised(FDisplay, overlay.Handle);
     overlay.Mapped = true;
-    overlay.Image->Put(overlay.Handle, overlay.Gc, { 0, 0, shown.Width, shown.Height });
+    PutImage(overlay, { 0, 0, shown.Width, shown.Height });
     XFlush(FDisplay);
 }
 
@@ -245,7 +245,7 @@ void X11Backend::PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx
     changes.height = shown.Height;
     changes.stack_mode = Above;
     XConfigureWindow(FDisplay, record->Handle, CWX | CWY | CWWidth | CWHeight | CWStackMode, &changes);
-    record->Image->Put(record->Handle, record->Gc, { 0, 0, shown.Width, shown.Height });
+    PutImage(*record, { 0, 0, shown.Width, shown.Height });
 }
 
 } // namespace backend::x11

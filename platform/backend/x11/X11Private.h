@@ -408,6 +408,13 @@ private:
     bool DrainConnection(bool socketReadable);
     // Sends the requests that wait in Xlib's buffer or in xcb's.
     void Flush();
+    // Puts part of a window's image on it. The pixels may go out through xcb,
+    // where Xlib's request count does not see them: the next look flushes.
+    void PutImage(WindowRecord& record, gfx::Rect area)
+    {
+        record.Image->Put(record.Handle, record.Gc, area);
+        FFlushNeeded = true;
+    }
     bool SocketReadable();
     // The rare ends of a wait, kept out of the wait's own code.
     [[noreturn, gnu::noinline, gnu::cold]] static void ThrowWaitFailed(int error);
@@ -445,6 +452,7 @@ private:
     ring::Queue<NativeEvent> FQueue;
     std::chrono::nanoseconds FSocketEmptyAt {}; // when a read or a look last found nothing more
     unsigned long FRequestAtFlush = 0; // the next request's number at the last flush
+    bool FFlushNeeded = false; // pixels went out through xcb since the last flush
     unsigned long FRequestAtSync = 0; // ... and at the last sync the flush made
     // Events read ahead of their turn (to tell a key's auto-repeat, or
     // while waiting for one particular event), translated before any other.

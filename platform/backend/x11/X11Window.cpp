@@ -686,7 +686,7 @@ SharedMemory X11Backend::SharedMemoryChoice() const
                 std::size_t(area.X) * std::size_t(bytes), std::size_t(area.Width) * std::size_t(bytes)),
             buffer.Format());
     }
-    buffer.Put(record->Handle, record->Gc, area);
+    PutImage(*record, area);
     FFramePresented = true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "tests/platform/backend/x11/PointerWarp.h"
 
+#include "tests/platform/backend/x11/ScreenProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -222,6 +224,19 @@ TEST_F(X11Smoke, ALongAnimationKeepsNoGrowingRecordOfItsRequests)
     const std::size_t after = HeapInUse();
     EXPECT_LT(after, before + 64 * 1024) << "the heap grew by " << (after - before) << " bytes over " << kTicks
                                          << " ticks";
+}
+
+TEST_F(X11Smoke, PixelsGoOutWhenTheProgramOnlyLooksForEvents)
+{
+    ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose));
+    // A busy program that handles its messages without ever waiting: what
+    // it presents must reach the screen all the same. Another client reads
+    // the screen while this one does nothing more with its connection.
+    const gfx::Rect bounds = backend->Bounds(frame);
+    const gfx::Bitmap image(64, 48, gfx::MakeColor(250, 20, 40));
+    backend->Present(frame, image, { 0, 0, 8, 8 });
+    while (backend->PollEvent()) { }
+    EXPECT_TRUE(ScreenShowsColour(bounds.X + 2, bounds.Y + 2, 0xFA1428));
 }
 
 TEST_F(X11Smoke, QuietWaitLastsItsTimeoutOnTheBackendClock)
