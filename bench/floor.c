@@ -7,9 +7,21 @@
  * which it puts on the window in one request. It then waits until the
  * window is closed (or the process is signalled).
  *
- * Usage: floor-demo [--ready]
+ * With --fades it also does the least the demo's hover fades need on the
+ * screen: when the pointer comes over an enabled control, it puts the
+ * glyph's 13 x 13 pixels once every 10 ms for eighteen ticks and the whole
+ * control on the nineteenth. Nothing is blended: the
+ * pixels of the first image go out again. So a pointer sweep over the
+ * controls wakes it as often as the demo and sends as much. Leaving a
+ * control repaints it whole, as the demo does whether a fade ran or not.
+ *
+ * Usage: floor-demo [--ready] [--fades]
  *   --ready  print READY once the first image has reached the server
+ *   --fades  put pixels as the demo's hover fades do
  */
+
+/* For clock_gettime in strict C11. */
+#define _POSIX_C_SOURCE 200809L
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,12 +29,15 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <poll.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 enum { kWidth = 305, kHeight = 161, kGlyphSide = 13, kFontPixels = 11 };
+enum { kFadeTicks = 19, kTickMilliseconds = 10, kDisabledControl = 2 };
 
 static const uint32_t kFaceColour = 0xF0F0F0; /* the form's button-face grey */
 static const uint32_t kCaptionColour = 0x443A28; /* the demo's caption colour as 0xRRGGBB */
@@ -131,9 +146,47 @@ static void DrawCaption(uint32_t* pixels, FT_Face face, const struct Caption* ca
     }
 }
 
+static long long NowMilliseconds(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+/* The enabled control under a point of the client area, or -1. */
+static int ControlAt(int x, int y)
+{
+    for (int i = 0; i < (int)(sizeof kCaptions / sizeof kCaptions[0]); ++i) {
+        const struct Caption* c = &kCaptions[i];
+        if (i != kDisabledControl && x >= c->left && x < c->left + c->width && y >= c->top && y < c->top + c->height)
+            return i;
+    }
+    return -1;
+}
+
+/* A hover fade as the screen sees it: which control, and its ticks so far. */
+struct Fade {
+    int control; /* -1 while none runs */
+    int ticks;
+    long long due;
+};
+
+static void PutControl(Display* display, Window window, GC gc, XImage* image, int control, int glyphOnly)
+{
+    const struct Caption* c = &kCaptions[control];
+    const int top = glyphOnly ? c->top + (c->height - kGlyphSide) / 2 : c->top;
+    XPutImage(display, window, gc, image, c->left, top, c->left, top, glyphOnly ? kGlyphSide : (unsigned)c->width,
+        glyphOnly ? kGlyphSide : (unsigned)c->height);
+}
+
 int main(int argc, char** argv)
 {
-    const int announce = argc > 1 && strcmp(argv[1], "--ready") == 0;
+    int announce = 0;
+    int fades = 0;
+    for (int i = 1; i < argc; ++i) {
+        announce |= strcmp(argv[i], "--ready") == 0;
+        fades |= strcmp(argv[i], "--fades") == 0;
+    }
     Display* display = XOpenDisplay(NULL);
     if (!display)
         Fail("cannot open the display");
@@ -180,11 +233,37 @@ int main(int argc, char** argv)
     const GC gc = XCreateGC(display, window, 0, NULL);
 
     int drawn = 0;
+    struct Fade fade = { -1, 0, 0 };
+    int hovered = -1;
     for (;;) {
+        if (fade.control >= 0 && !XPending(display)) {
+            const long long left = fade.due - NowMilliseconds();
+            struct pollfd connection = { ConnectionNumber(display), POLLIN, 0 };
+            if (left <= 0 || poll(&connection, 1, (int)left) == 0) {
+                fade.due = NowMilliseconds() + kTickMilliseconds;
+                PutControl(display, window, gc, image, fade.control, ++fade.ticks < kFadeTicks);
+                if (fade.ticks == kFadeTicks)
+                    fade.control = -1;
+                XFlush(display);
+                continue;
+            }
+        }
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == ClientMessage && (Atom)event.xclient.data.l[0] == deleteWindow)
             break;
+        if (fades && drawn && (event.type == MotionNotify || event.type == LeaveNotify)) {
+            const int under = event.type == MotionNotify ? ControlAt(event.xmotion.x, event.xmotion.y) : -1;
+            if (under != hovered) {
+                if (hovered >= 0)
+                    PutControl(display, window, gc, image, hovered, 0);
+                fade.control = under;
+                fade.ticks = 0;
+                fade.due = NowMilliseconds() + kTickMilliseconds;
+                hovered = under;
+            }
+            continue;
+        }
         if (event.type != Expose)
             continue;
         if (!drawn) {

@@ -9,6 +9,10 @@
 # alone, and beside it the floor program's (plain Xlib, which only takes each
 # move off the connection) for those moves, the least any program pays for
 # them on this machine; the X server's CPU over the sweep is printed too.
+# The floor program then sweeps over the controls as well, putting on the
+# screen what the demo's fades put, as often (bench/floor.c, --fades): on
+# this kind of machine a wake-up by a timer costs several times what one by
+# a pointer move does, so that sweep is the least the demo's can cost.
 # Each figure is the median of a few runs.
 # Usage: bench/sweep.sh BUILD_DIR [RUNS]   (3 runs unless given)
 set -uo pipefail
@@ -38,7 +42,7 @@ path() {
 mapfile -t controls < <(path 22 30 38 54 62 98 114 130 22 38) # through the controls
 mapfile -t empty < <(path 157 157 157 157 157 157 157 157 157 157) # below every control
 
-cpu=() user=() system=() server=() seconds=() after=() bare=() floor=()
+cpu=() user=() system=() server=() seconds=() after=() bare=() floor=() floorsweep=()
 wakes=() barewakes=() floorwakes=()
 
 # sweep MOVES...: the demo's CPU (ms) over the moves and the tail after them,
@@ -67,10 +71,12 @@ sweep() {
     SWEEP_WAKES=$(($(bench_wakeups "$BENCH_PID") - wakes0))
 }
 
-# sweep_bottom NAME TITLE PROGRAM: starts the program, rests the pointer on
-# the form's bottom edge and sweeps along it; the program keeps running.
+# sweep_bottom NAME TITLE PROGRAM...: starts the program, rests the pointer
+# on the form's bottom edge and sweeps along it; the program keeps running.
 sweep_bottom() {
-    bench_spawn_window "$1" "$2" "$3"
+    local name=$1 title=$2
+    shift 2
+    bench_spawn_window "$name" "$title" "$@"
     sleep "$settle"
     xdotool mousemove --window "$BENCH_WID" 150 157
     sleep 0.3
@@ -92,9 +98,11 @@ for ((run = 0; run < runs; run++)); do
     sleep "$quiet"
     after+=("$(bench_ms "$(($(bench_cpu_ns "$BENCH_PID") - ns))")")
     bench_stop demo
-    sweep_bottom floor "$BENCH_FLOOR_TITLE" "$build/bin/floor-demo"
+    sweep_bottom floor "$BENCH_FLOOR_TITLE" "$build/bin/floor-demo" --fades
     floor+=("$SWEEP_MS")
     floorwakes+=("$SWEEP_WAKES")
+    sweep "${controls[@]}"
+    floorsweep+=("$SWEEP_MS")
     bench_stop floor
 done
 
@@ -104,6 +112,9 @@ echo "nimbo-demo CPU over the sweep: $(median "${cpu[@]}") ms (range $(printf '%
 echo "  of which in clock ticks: user $(median "${user[@]}"), system $(median "${system[@]}")"
 echo "nimbo-demo CPU for the same moves where no control is: $(median "${bare[@]}") ms (range $(printf '%s\n' "${bare[@]}" | bench_range) ms) (target: at most 8 ms)"
 echo "floor-demo CPU for the same moves: $(median "${floor[@]}") ms (range $(printf '%s\n' "${floor[@]}" | bench_range) ms)"
+echo "floor-demo CPU over the same sweep, putting what the fades put: $(median "${floorsweep[@]}") ms (range $(printf '%s\n' "${floorsweep[@]}" | bench_range) ms)"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+echo "ratio nimbo-demo / floor-demo over the sweep: $(ratio "$(median "${cpu[@]}")" "$(median "${floorsweep[@]}")"); where no control is: $(ratio "$(median "${bare[@]}")" "$(median "${floor[@]}")")"
 # What a wake-up costs: the moves where no control is wake both programs
 # once each, so the difference between the two is what the demo does per
 # event beyond taking it off the connection.
