@@ -126,8 +126,8 @@ namespace {
     const std::chrono::nanoseconds begun = MonotonicTime();
     bool readable = false;
     for (;;) {
-        // What came before the first look was taken in by the look before
-        // the sleep, and is looked at there.
+        // Here only what a sleep found readable is read; the queues are
+        // looked at once before each sleep, below, after the flush.
         if (readable && DrainConnection(true))
             break;
         readable = false;
