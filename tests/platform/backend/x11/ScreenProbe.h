@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
-// Whether the screen of the display named by DISPLAY shows the colour
-// (0xRRGGBB) at the point within about a second, read on a connection of its
-// own as another program would see it. Kept apart from the tests because
-// Xlib's macros clash with GoogleTest's names.
-bool ScreenShowsColour(int screenX, int screenY, std::uint32_t colour);
+// Whether the window of the display named by DISPLAY with the given title
+// shows the colour (0xRRGGBB) at the point (window coordinates) within
+// about a second, read on a connection of its own as another program would
+// see it. The window's own pixels are read, so neither where a window
+// manager put it nor a compositor's drawing of the screen plays a part.
+// Kept apart from the tests because Xlib's macros clash with GoogleTest's
+// names.
+bool WindowShowsColour(const char* title, int x, int y, std::uint32_t colour);

@@ -230,13 +230,12 @@ TEST_F(X11Smoke, PixelsGoOutWhenTheProgramOnlyLooksForEvents)
 {
     ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose));
     // A busy program that handles its messages without ever waiting: what
-    // it presents must reach the screen all the same. Another client reads
-    // the screen while this one does nothing more with its connection.
-    const gfx::Rect bounds = backend->Bounds(frame);
+    // it presents must reach its window all the same. Another client reads
+    // the window while this one does nothing more with its connection.
     const gfx::Bitmap image(64, 48, gfx::MakeColor(250, 20, 40));
     backend->Present(frame, image, { 0, 0, 8, 8 });
     while (backend->PollEvent()) { }
-    EXPECT_TRUE(ScreenShowsColour(bounds.X + 2, bounds.Y + 2, 0xFA1428));
+    EXPECT_TRUE(WindowShowsColour("x11-tests", 2, 2, 0xFA1428));
 }
 
 TEST_F(X11Smoke, QuietWaitLastsItsTimeoutOnTheBackendClock)
