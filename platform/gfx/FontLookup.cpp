@@ -1,5 +1,6 @@
 #include "platform/gfx/FontLookup.h"
 
+#include "common/Sanitizer.h"
 #include "platform/gfx/Error.h"
 #include "platform/gfx/FaceStore.h"
 
@@ -266,16 +267,6 @@ FaceChoice FindFace(std::string_view name, bool bold, bool italic)
 }
 
 } // namespace gfx
-
-// GCC marks a build with AddressSanitizer by __SANITIZE_ADDRESS__, Clang only
-// through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define NIMBO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NIMBO_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #if defined(NIMBO_ADDRESS_SANITIZER)
 // NOTE: fontconfig loses a few bytes while it parses its configuration files,

@@ -452,8 +452,8 @@ private:
     ring::Queue<NativeEvent> FQueue;
     std::chrono::nanoseconds FSocketEmptyAt {}; // when a read or a look last found nothing more
     unsigned long FRequestAtFlush = 0; // the next request's number at the last flush
-    bool FFlushNeeded = false; // pixels went out through xcb since the last flush
     unsigned long FRequestAtSync = 0; // ... and at the last sync the flush made
+    bool FFlushNeeded = false; // pixels went out through xcb since the last flush
     // Events read ahead of their turn (to tell a key's auto-repeat, or
     // while waiting for one particular event), translated before any other.
     ring::Queue<XEvent> FHeld;

@@ -1,5 +1,6 @@
 #include "platform/gfx/Text.h"
 
+#include "common/Sanitizer.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Error.h"
 
@@ -758,18 +759,9 @@ TEST(TextStyles, UnderlineAndStrikeOutSpanTheText)
     }
 }
 
-// GCC tells a sanitizer build by __SANITIZE_ADDRESS__, Clang only by
-// __has_feature; both must tell the leak checker to leave fontconfig's few
+// Sanitizer builds must tell the leak checker to leave fontconfig's few
 // bytes alone, or every program that draws text fails when it ends.
-#if defined(__SANITIZE_ADDRESS__)
-#define NIMBO_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NIMBO_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#if defined(NIMBO_TEST_ADDRESS_SANITIZER)
+#if defined(NIMBO_ADDRESS_SANITIZER)
 } // namespace
 
 extern "C" const char* __lsan_default_suppressions();

@@ -1,5 +1,6 @@
 #include "platform/backend/x11/X11Backend.h"
 
+#include "common/Sanitizer.h"
 #include "tests/platform/backend/x11/PointerWarp.h"
 
 #include "tests/platform/backend/x11/ScreenProbe.h"
@@ -12,17 +13,9 @@
 #include <memory>
 #include <optional>
 
-// GCC marks a build with AddressSanitizer by __SANITIZE_ADDRESS__, Clang only
-// through __has_feature; the sanitizer's allocator keeps its own count.
-#if defined(__SANITIZE_ADDRESS__)
-#define NIMBO_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NIMBO_TEST_ASAN 1
-#endif
-#endif
-#ifdef NIMBO_TEST_ASAN
-// The runtime of either compiler has it; GCC installs no header for it.
+// The sanitizer's allocator keeps its own count. The runtime of either
+// compiler has it; GCC installs no header for it.
+#ifdef NIMBO_ADDRESS_SANITIZER
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -32,7 +25,7 @@ namespace {
 // The bytes the program's heap holds at the moment.
 std::size_t HeapInUse()
 {
-#ifdef NIMBO_TEST_ASAN
+#ifdef NIMBO_ADDRESS_SANITIZER
     return __sanitizer_get_current_allocated_bytes();
 #else
     return mallinfo2().uordblks;
