@@ -353,18 +353,28 @@ void ReadRow(std::span<const std::uint8_t> source, std::span<gfx::Color> target,
 
 void ComposeOverlay(gfx::Bitmap& target, const gfx::Bitmap& content, gfx::Point origin, std::uint8_t alpha)
 {
-    const gfx::Rect from = gfx::Intersect({ origin.X, origin.Y, target.Width(), target.Height() }, content.Bounds());
+    gfx::Bitmap opaque;
+    CopyOpaque(content, opaque);
+    BlendOpaque(target, opaque, origin, alpha);
+}
+
+void CopyOpaque(const gfx::Bitmap& content, gfx::Bitmap& opaque)
+{
+    if (&opaque != &content)
+        opaque = content;
+    // One block, row after row: a loop the compiler turns into vector code.
+    gfx::Color* pixels = opaque.Data();
+    const std::size_t count = std::size_t(opaque.Stride()) * std::size_t(opaque.Height());
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] |= 0xFF000000;
+}
+
+void BlendOpaque(gfx::Bitmap& target, const gfx::Bitmap& opaque, gfx::Point origin, std::uint8_t alpha)
+{
+    const gfx::Rect from = gfx::Intersect({ origin.X, origin.Y, target.Width(), target.Height() }, opaque.Bounds());
     if (from.IsEmpty() || alpha == 0)
         return;
-    gfx::Bitmap opaque(from.Width, from.Height);
-    for (int y = 0; y < from.Height; ++y) {
-        const auto source = content.Row(from.Y + y).subspan(std::size_t(from.X), std::size_t(from.Width));
-        auto row = opaque.Row(y);
-        for (std::size_t x = 0; x < row.size(); ++x)
-            row[x] = source[x] | 0xFF000000;
-    }
-    gfx::AlphaBlend(
-        target, { from.X - origin.X, from.Y - origin.Y, from.Width, from.Height }, opaque, opaque.Bounds(), alpha);
+    gfx::AlphaBlend(target, { from.X - origin.X, from.Y - origin.Y, from.Width, from.Height }, opaque, from, alpha);
 }
 
 } // namespace backend::x11

@@ -115,5 +115,10 @@ void ReadRow(std::span<const std::uint8_t> source, std::span<gfx::Color> target,
 // premultiplied pixels it expects. Content smaller than the target leaves the
 // rest as it was.
 void ComposeOverlay(gfx::Bitmap& target, const gfx::Bitmap& content, gfx::Point origin, std::uint8_t alpha);
+// The two steps of ComposeOverlay, for content that is kept and laid over
+// many times: a copy of content with every alpha byte set, once, and the
+// blend of such an opaque copy, each time.
+void CopyOpaque(const gfx::Bitmap& content, gfx::Bitmap& opaque);
+void BlendOpaque(gfx::Bitmap& target, const gfx::Bitmap& opaque, gfx::Point origin, std::uint8_t alpha);
 
 } // namespace backend::x11

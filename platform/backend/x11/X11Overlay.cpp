@@ -5,6 +5,30 @@
 
 namespace backend::x11 {
 
+namespace {
+
+// Calls visit with the parts of area that lie outside kept: up to four
+// rectangles, the rows above and below kept first, then what lies left and
+// right of it between them.
+template <typename Visit> void ForEachOutside(gfx::Rect area, gfx::Rect kept, Visit visit)
+{
+    const gfx::Rect inside = gfx::Intersect(area, kept);
+    if (inside.IsEmpty()) {
+        visit(area);
+        return;
+    }
+    if (inside.Top() > area.Top())
+        visit(gfx::Rect { area.X, area.Y, area.Width, inside.Top() - area.Top() });
+    if (area.Bottom() > inside.Bottom())
+        visit(gfx::Rect { area.X, inside.Bottom(), area.Width, area.Bottom() - inside.Bottom() });
+    if (inside.Left() > area.Left())
+        visit(gfx::Rect { area.X, inside.Y, inside.Left() - area.Left(), inside.Height });
+    if (area.Right() > inside.Right())
+        visit(gfx::Rect { inside.Right(), inside.Y, area.Right() - inside.Right(), inside.Height });
+}
+
+} // namespace
+
 OverlayMode X11Backend::ChooseOverlayMode() const
 {
     bool compositor = false;
@@ -147,6 +171,7 @@ void X11Backend::EnsureBackground(WindowRecord& overlay)
         const int margin = std::max(needed.Width, needed.Height);
         overlay.Captured = gfx::Intersect(Inflated(needed, margin), screen);
         GrabBackground(overlay, overlay.Captured, overlay.Background, overlay.Live);
+        ForgetBeneath(overlay);
         return;
     }
     if (ContainsRect(overlay.Captured, needed))
@@ -169,6 +194,55 @@ void X11Backend::EnsureBackground(WindowRecord& overlay)
     overlay.Captured = wider;
     overlay.Background = std::move(pixels);
     overlay.Live = std::move(live);
+    ForgetBeneath(overlay);
+}
+
+void X11Backend::ForgetBeneath(WindowRecord& overlay)
+{
+    overlay.BeneathValid = {};
+    overlay.BeneathOf.clear();
+    NativeId last = kNoWindow;
+    for (const NativeId id : overlay.Live) {
+        if (id == kNoWindow || id == last)
+            continue;
+        last = id;
+        if (std::none_of(overlay.BeneathOf.begin(), overlay.BeneathOf.end(),
+                [id](const FrameStamp& stamp) { return stamp.Id == id; }))
+            overlay.BeneathOf.emplace_back().Id = id;
+    }
+    overlay.Beneath.Reset(overlay.Captured.Width, overlay.Captured.Height);
+}
+
+FrameStamp X11Backend::StampOf(NativeId frame) const
+{
+    FrameStamp stamp;
+    stamp.Id = frame;
+    if (const WindowRecord* record = Find(frame)) {
+        stamp.OnScreen = PresentedOnScreen(*record);
+        stamp.Image = record->Image.get();
+        stamp.Presents = record->Presents;
+    }
+    return stamp;
+}
+
+void X11Backend::UpdateBeneath(WindowRecord& overlay, gfx::Rect area)
+{
+    // A frame that presented, moved, or went away since the last update
+    // may show other pixels anywhere beneath: all of it is read again.
+    for (FrameStamp& stamp : overlay.BeneathOf) {
+        const FrameStamp now = StampOf(stamp.Id);
+        if (now != stamp) {
+            stamp = now;
+            overlay.BeneathValid = {};
+        }
+    }
+    const gfx::Rect captured = overlay.Captured;
+    ForEachOutside(area, overlay.BeneathValid, [&](gfx::Rect part) {
+        for (int y = part.Top(); y < part.Bottom(); ++y)
+            BackgroundRow(overlay, part.X, y,
+                overlay.Beneath.Row(y - captured.Y).subspan(std::size_t(part.X - captured.X), std::size_t(part.Width)));
+    });
+    overlay.BeneathValid = area;
 }
 
 void X11Backend::RenderOverlay(WindowRecord& overlay)
@@ -181,12 +255,23 @@ void X11Backend::RenderOverlay(WindowRecord& overlay)
     // Under the content: the screen as it was before the overlay covered it
     // when we blend ourselves, and transparent black for the compositor, so
     // that the same blend gives it the premultiplied pixels it expects.
-    gfx::Bitmap composed(shown.Width, shown.Height, 0);
+    gfx::Bitmap& composed = overlay.Composed;
+    composed.Reset(shown.Width, shown.Height, 0);
     if (overlay.Mode == OverlayMode::Software) {
-        for (int y = 0; y < shown.Height; ++y)
-            BackgroundRow(overlay, shown.X, shown.Y + y, composed.Row(y));
+        const gfx::Rect captured = overlay.Captured;
+        if (ContainsRect(captured, shown)) {
+            UpdateBeneath(overlay, shown);
+            for (int y = 0; y < shown.Height; ++y) {
+                const auto beneath = overlay.Beneath.Row(shown.Y - captured.Y + y)
+                                         .subspan(std::size_t(shown.X - captured.X), std::size_t(shown.Width));
+                std::copy(beneath.begin(), beneath.end(), composed.Row(y).begin());
+            }
+        } else {
+            for (int y = 0; y < shown.Height; ++y)
+                BackgroundRow(overlay, shown.X, shown.Y + y, composed.Row(y));
+        }
     }
-    x11::ComposeOverlay(composed, overlay.Content, offset, overlay.Alpha);
+    x11::BlendOpaque(composed, overlay.Content, offset, overlay.Alpha);
     for (int y = 0; y < shown.Height; ++y)
         x11::WriteRow(composed.Row(y), buffer.WritableRow(y), buffer.Format());
 }
@@ -197,11 +282,27 @@ void X11Backend::MapOverlay(WindowRecord& overlay)
         EnsureBackground(overlay);
     RenderOverlay(overlay);
     const gfx::Rect shown = overlay.Shown;
-    XMoveResizeWindow(FDisplay, overlay.Handle, shown.X, shown.Y, unsigned(shown.Width), unsigned(shown.Height));
-    XMapRaised(FDisplay, overlay.Handle);
+    ConfigureOverlay(overlay, shown);
+    xcb_map_window(FConnection, xcb_window_t(overlay.Handle));
     overlay.Mapped = true;
     PutImage(overlay, { 0, 0, shown.Width, shown.Height });
-    XFlush(FDisplay);
+    Flush();
+}
+
+void X11Backend::ConfigureOverlay(const WindowRecord& overlay, gfx::Rect shown)
+{
+    // Move, resize and raise in one request: it stays above windows that
+    // were raised since the last update. It goes out through xcb, as the
+    // small put after it does: each change of hands between Xlib and xcb
+    // writes to the socket, and every write wakes the server, so a tick
+    // sent by one of them is one write.
+    const std::uint32_t values[] = { std::uint32_t(shown.X), std::uint32_t(shown.Y), std::uint32_t(shown.Width),
+        std::uint32_t(shown.Height), XCB_STACK_MODE_ABOVE };
+    xcb_configure_window(FConnection, xcb_window_t(overlay.Handle),
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT
+            | XCB_CONFIG_WINDOW_STACK_MODE,
+        values);
+    FFlushNeeded = true;
 }
 
 void X11Backend::PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx::Bitmap& content, std::uint8_t alpha)
@@ -221,10 +322,11 @@ void X11Backend::PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx
         record->Mapped = false;
         record->HasContent = false;
         record->Captured = {};
+        ForgetBeneath(*record);
         return;
     }
     record->Shown = shown;
-    record->Content = content;
+    x11::CopyOpaque(content, record->Content);
     record->Alpha = alpha;
     record->HasContent = true;
     if (!record->WantVisible)
@@ -236,15 +338,7 @@ void X11Backend::PresentOverlay(NativeId window, gfx::Rect screenArea, const gfx
     if (record->Mode == OverlayMode::Software)
         EnsureBackground(*record);
     RenderOverlay(*record);
-    // Move, resize and raise in one request: it stays above windows that
-    // were raised since the last update.
-    XWindowChanges changes {};
-    changes.x = shown.X;
-    changes.y = shown.Y;
-    changes.width = shown.Width;
-    changes.height = shown.Height;
-    changes.stack_mode = Above;
-    XConfigureWindow(FDisplay, record->Handle, CWX | CWY | CWWidth | CWHeight | CWStackMode, &changes);
+    ConfigureOverlay(*record, shown);
     PutImage(*record, { 0, 0, shown.Width, shown.Height });
 }
 

@@ -271,6 +271,16 @@ enum class OverlayMode {
     Software,
 };
 
+// What the pixels a frame shows on the screen depend on: where it shows
+// them, in which image, and how often it has presented into that image.
+struct FrameStamp {
+    NativeId Id = kNoWindow;
+    gfx::Rect OnScreen;
+    const XImageBuffer* Image = nullptr;
+    std::uint64_t Presents = 0;
+    friend bool operator==(const FrameStamp&, const FrameStamp&) = default;
+};
+
 // Everything the backend knows about one native window. Lives from
 // OpenWindow to CloseWindow, also after the server destroyed the window.
 struct WindowRecord {
@@ -296,6 +306,7 @@ struct WindowRecord {
     // Frames: the size of the image last presented. Its pixels stay in Image
     // (which may be larger), where overlays above read their background.
     gfx::Size Presented;
+    std::uint64_t Presents = 0; // frames: how many presents wrote into Image
 
     // Overlays.
     OverlayMode Mode = OverlayMode::Software;
@@ -303,11 +314,19 @@ struct WindowRecord {
     bool HasContent = false;
     gfx::Rect Area; // on the screen, as asked for
     gfx::Rect Shown; // the part of Area on the screen: the X window's geometry
-    gfx::Bitmap Content;
+    gfx::Bitmap Content; // opaque: only its colours are laid over what lies beneath
     std::uint8_t Alpha = 0;
     gfx::Rect Captured; // software blending: the part of the screen grabbed before mapping
     gfx::Bitmap Background; // ... its pixels
     std::vector<NativeId> Live; // ... per pixel, the frame of ours that showed there (its pixels stay live)
+    // What lies beneath the overlay now, over all of Captured, kept from one
+    // update to the next: a pulse's updates come every few milliseconds and
+    // the frames beneath rarely present in between. Valid within
+    // BeneathValid while every frame in BeneathOf is as its stamp says.
+    gfx::Bitmap Beneath;
+    gfx::Rect BeneathValid;
+    std::vector<FrameStamp> BeneathOf;
+    gfx::Bitmap Composed; // an update's pixels before they take the server's format
 };
 
 class X11Backend final : public Backend {
@@ -380,9 +399,17 @@ private:
     void QueryShaping();
     OverlayMode ChooseOverlayMode() const;
     void MapOverlay(WindowRecord& overlay);
+    // Moves, sizes and raises the overlay's window to where it shows.
+    void ConfigureOverlay(const WindowRecord& overlay, gfx::Rect shown);
     void RenderOverlay(WindowRecord& overlay);
     void GrabBackground(const WindowRecord& overlay, gfx::Rect area, gfx::Bitmap& pixels, std::vector<NativeId>& live);
     void EnsureBackground(WindowRecord& overlay);
+    // After a new grab: nothing of Beneath is valid, and the frames it
+    // depends on are those the grab found.
+    static void ForgetBeneath(WindowRecord& overlay);
+    FrameStamp StampOf(NativeId frame) const;
+    // Makes Beneath right within area, which lies inside Captured.
+    void UpdateBeneath(WindowRecord& overlay, gfx::Rect area);
     // What lies under a software overlay along part of a screen row, from x
     // on: where a frame of ours showed, what it presents now, else the grab.
     void BackgroundRow(const WindowRecord& overlay, int x, int y, std::span<gfx::Color> pixels) const;
@@ -453,7 +480,7 @@ private:
     std::chrono::nanoseconds FSocketEmptyAt {}; // when a read or a look last found nothing more
     unsigned long FRequestAtFlush = 0; // the next request's number at the last flush
     unsigned long FRequestAtSync = 0; // ... and at the last sync the flush made
-    bool FFlushNeeded = false; // pixels went out through xcb since the last flush
+    bool FFlushNeeded = false; // requests went out through xcb since the last flush
     // Events read ahead of their turn (to tell a key's auto-repeat, or
     // while waiting for one particular event), translated before any other.
     ring::Queue<XEvent> FHeld;

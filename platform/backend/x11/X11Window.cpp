@@ -678,6 +678,7 @@ SharedMemory X11Backend::SharedMemoryChoice() const
         return;
     XImageBuffer& buffer = ImageOf(*record, image.Width(), image.Height(), area);
     record->Presented = image.Dimensions();
+    ++record->Presents;
     const int bytes = buffer.Format().BytesPerPixel();
     for (int y = area.Top(); y < area.Bottom(); ++y) {
         const auto source = image.Row(y).subspan(std::size_t(area.X), std::size_t(area.Width));
