@@ -135,6 +135,14 @@ void TApplication::ProcessMessages()
         return true;
     }
     try {
+        // A button that went down or up right after the pointer came over a
+        // control or left it, read from the window system in the same go,
+        // is heard after the control heard that, as if the loop had been
+        // idle in between: otherwise a release just outside would complete
+        // a click, and a press just inside would be cancelled by the late
+        // news that the pointer came.
+        if (message.message >= WM_LBUTTONDOWN && message.message <= WM_MBUTTONDBLCLK)
+            TrackMouseControl(&message.pt);
         if (!IsKeyMessage(message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
@@ -171,9 +179,13 @@ bool TApplication::IsKeyMessage(const MSG& message)
 [[gnu::hot]] void TApplication::DoMouseIdle()
 {
     POINT cursor {};
-    TControl* target = nullptr;
-    if (GetCursorPos(&cursor))
-        target = FindVclWindow(WindowFromPoint(cursor));
+    const bool known = GetCursorPos(&cursor) != FALSE;
+    TrackMouseControl(known ? &cursor : nullptr);
+}
+
+[[gnu::hot]] void TApplication::TrackMouseControl(const POINT* cursor)
+{
+    TControl* target = cursor ? FindVclWindow(WindowFromPoint(*cursor)) : nullptr;
     // While a control holds the capture, only it hears that the pointer came
     // over it or left it.
     if (TWinControl* capture = FindVclWindow(GetCapture()); capture && target != capture)

@@ -82,6 +82,9 @@ private:
     bool ProcessMessage(MSG& message);
     bool IsKeyMessage(const MSG& message);
     void Idle();
+    // Tells the controls that the pointer came or went, as it is at the
+    // point (at no point: over none of ours).
+    void TrackMouseControl(const POINT* cursor);
     void SetMouseControl(TControl* control);
 
     TForm* FMainForm = nullptr;

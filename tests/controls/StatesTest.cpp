@@ -329,6 +329,61 @@ TEST_F(StatesTest, PressDragOutReleaseOutsideCancels)
     EXPECT_FALSE(check->Checked());
 }
 
+// Pointer moves and button changes read from the window system in one go
+// are handled in the order they happened: the control hears that the
+// pointer came or went before it hears of the button that followed.
+TEST_F(StatesTest, MovesAndButtonsThatArriveTogetherKeepTheirOrder)
+{
+    struct Case {
+        const char* name;
+        bool startInside; // where the pointer is, at rest, before the burst
+        bool pressFirst; // the button is down before the burst
+        std::vector<std::string> burst; // "in", "out", "press", "release"
+        bool toggles;
+        Events events;
+    };
+    const std::vector<Case> table {
+        { "DraggedOutAndReleased", true, true, { "out", "release" }, false, { "C.MouseLeave", "C.MouseUp" } },
+        { "MovedInAndPressed", false, false, { "in", "press" }, false, { "C.MouseEnter", "C.MouseDown" } },
+        { "MovedInAndClicked", false, false, { "in", "press", "release" }, true,
+            { "C.MouseEnter", "C.MouseDown", "C.Change", "C.Click", "C.Change", "C.MouseUp" } },
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        check->SetChecked(false);
+        if (c.startInside)
+            MouseTo(check);
+        else
+            MouseAway();
+        if (c.pressFirst)
+            Press();
+        log.clear();
+        for (const std::string& step : c.burst) {
+            if (step == "in")
+                app.Host().MoveTo(check->Handle(), { 3, 3 });
+            else if (step == "out")
+                app.Screen().MovePointer({ 1000, 700 });
+            else if (step == "press")
+                app.Screen().PressButton(1);
+            else
+                app.Screen().ReleaseButton(1);
+        }
+        app.Pump();
+        EXPECT_EQ(log, c.events);
+        EXPECT_EQ(check->Checked(), c.toggles);
+        if (!c.burst.empty() && c.burst.back() == "press") {
+            // The press still completes: its release toggles.
+            Release();
+            EXPECT_TRUE(check->Checked()) << "the press after the pointer came in is a press on the control";
+        } else if (c.pressFirst) {
+            Release();
+        }
+        MouseAway();
+        other->SetFocus();
+        app.Ticks(30); // every pulse and fade has ended
+    }
+}
+
 TEST_F(StatesTest, PressOutAndBackInReleaseDoesNotToggle)
 {
     MouseTo(check);
