@@ -254,7 +254,15 @@ e2e_start_xvfb() {
     e2e_wait_for "Xvfb on $DISPLAY" 10 e2e_display_ready || return 1
 }
 
-e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# A window manager names its check window as it takes the screen, well
+# before it answers requests: openbox then loads its theme and looks at the
+# windows already there, and only then publishes the work area. A program
+# started in between waits in vain for its frame's extents, and on a loaded
+# machine places its window as if it had no frame.
+e2e_wm_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
+        && xprop -root _NET_WORKAREA 2>/dev/null | grep -q '='
+}
 
 # e2e_start_openbox [RC_XML]: openbox without a session manager, with its
 # default configuration unless a file is given.
