@@ -100,34 +100,36 @@ e2e_check "software blending is announced" grep -q 'overlays use software blendi
 
 # The frame's own pixels beneath stay live: the next update blends over what
 # the frame presents now, not over what was grabbed when the overlay appeared.
-e2e_send probe "overlay 100 50 29 29 $alpha 3060c0"
-e2e_wait_line probe '^overlay-shown$'
-e2e_send probe "fill 0 0 152 161 00ff00"
-e2e_wait_line probe '^filled$'
-e2e_send probe "overlay 100 50 29 29 $alpha 3060c0"
-e2e_wait_line probe '^overlay-shown$'
+# fill_frame RRGGBB: the whole frame in one colour. show_overlay "X Y W H".
+fill_frame() {
+    e2e_send probe "fill 0 0 152 161 $1"
+    e2e_wait_line probe '^filled$'
+}
+show_overlay() {
+    e2e_send probe "overlay $1 $alpha 3060c0"
+    e2e_wait_line probe '^overlay-shown$'
+}
+show_overlay "100 50 29 29"
+fill_frame 00ff00
+show_overlay "100 50 29 29"
 e2e_screenshot live.png
 read -r r g b <<<"$(blend 0 255 0)"
 e2e_expect_pixel live.png $((x + 110)) $((y + 60)) "$r" "$g" "$b" 1 "software: blended over the frame's newest pixels"
 # Grown by a few pixels on every side, as a pulse grows: the new edge and
 # the part it had already covered are blended over the same pixels.
-e2e_send probe "overlay 94 44 41 41 $alpha 3060c0"
-e2e_wait_line probe '^overlay-shown$'
+show_overlay "94 44 41 41"
 e2e_screenshot grown.png
 e2e_expect_pixels grown.png 1 \
     "software: the grown edge is blended over the frame:$((x + 94)):$((y + 44)):$r:$g:$b" \
     "software: the grown right edge too:$((x + 134)):$((y + 60)):$r:$g:$b" \
     "software: the part covered before stays blended over the frame:$((x + 110)):$((y + 60)):$r:$g:$b"
 # The frame presents once more into the same image: the next update sees it.
-e2e_send probe "fill 0 0 152 161 ffff00"
-e2e_wait_line probe '^filled$'
-e2e_send probe "overlay 94 44 41 41 $alpha 3060c0"
-e2e_wait_line probe '^overlay-shown$'
+fill_frame ffff00
+show_overlay "94 44 41 41"
 e2e_screenshot again.png
 read -r r g b <<<"$(blend 255 255 0)"
 e2e_expect_pixel again.png $((x + 110)) $((y + 60)) "$r" "$g" "$b" 1 "software: blended over what the frame presented since"
-e2e_send probe "fill 0 0 152 161 204080"
-e2e_wait_line probe '^filled$'
+fill_frame 204080
 
 # A whole pulse (twenty growing, fading updates) leaves no window and, once
 # the frame has repainted, no trace.

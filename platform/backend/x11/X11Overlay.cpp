@@ -258,17 +258,13 @@ void X11Backend::RenderOverlay(WindowRecord& overlay)
     gfx::Bitmap& composed = overlay.Composed;
     composed.Reset(shown.Width, shown.Height, 0);
     if (overlay.Mode == OverlayMode::Software) {
+        // EnsureBackground, called before, made the grab hold the shown part.
         const gfx::Rect captured = overlay.Captured;
-        if (ContainsRect(captured, shown)) {
-            UpdateBeneath(overlay, shown);
-            for (int y = 0; y < shown.Height; ++y) {
-                const auto beneath = overlay.Beneath.Row(shown.Y - captured.Y + y)
-                                         .subspan(std::size_t(shown.X - captured.X), std::size_t(shown.Width));
-                std::copy(beneath.begin(), beneath.end(), composed.Row(y).begin());
-            }
-        } else {
-            for (int y = 0; y < shown.Height; ++y)
-                BackgroundRow(overlay, shown.X, shown.Y + y, composed.Row(y));
+        UpdateBeneath(overlay, shown);
+        for (int y = 0; y < shown.Height; ++y) {
+            const auto beneath = overlay.Beneath.Row(shown.Y - captured.Y + y)
+                                     .subspan(std::size_t(shown.X - captured.X), std::size_t(shown.Width));
+            std::copy(beneath.begin(), beneath.end(), composed.Row(y).begin());
         }
     }
     x11::BlendOpaque(composed, overlay.Content, offset, overlay.Alpha);
