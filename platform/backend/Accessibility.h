@@ -44,7 +44,6 @@ struct AccessibleNode {
     AccessibleRole Role = AccessibleRole::Panel;
     std::string Name; // UTF-8, what a screen reader says
     std::string ObjectName; // the program's own name for it, stable across runs
-    char32_t AccessKey = 0; // the key that reaches it together with Alt (lower case), or 0
     std::uint32_t States = 0;
     gfx::Rect Screen; // its extents, in screen coordinates
     std::string Action; // the name of its one action ("click"), empty when it has none

@@ -6,7 +6,6 @@
 #include "platform/window/Styles.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <optional>
 
@@ -93,12 +92,8 @@ backend::AccessibleNode AccessiblePublisher::Describe(Handle window, const Acces
     node.Parent = record->IsTopLevel() ? backend::kApplication : IdOf(record->Parent);
     node.Role = record->IsTopLevel() ? backend::AccessibleRole::Frame : RoleOf(description.Role);
 
-    std::vector<std::size_t> marked;
-    const std::string name = description.Prefixed ? gfx::StripPrefixes(description.Name, &marked) : description.Name;
+    const std::string name = description.Prefixed ? gfx::StripPrefixes(description.Name) : description.Name;
     node.Name = gfx::Utf8FromCp1252(name);
-    if (!marked.empty())
-        node.AccessKey = gfx::Cp1252ToUnicode(
-            static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(name[marked.front()]))));
     node.ObjectName = gfx::Utf8FromCp1252(description.Id);
     node.Action = gfx::Utf8FromCp1252(description.DefaultAction);
     node.Order = description.Index;

@@ -142,7 +142,6 @@ TEST_F(DemoAccessibilityTest, EachControlTellsRoleNameStatesExtentsAndAction)
         EXPECT_EQ(node.States, c.States);
         EXPECT_EQ(node.Screen, ExpectedExtents(c.Control));
         EXPECT_EQ(node.Action, "click");
-        EXPECT_EQ(node.AccessKey, U'\0');
     }
 }
 
@@ -256,7 +255,6 @@ TEST_F(DemoAccessibilityTest, CaptionEnabledAndVisibleChangesAreAnnounced)
     EXPECT_THAT(
         app.Screen().AccessibleEvents(), ::testing::ElementsAre(AccessibleEvent { Kind::NameChanged, IdOf(check) }));
     EXPECT_EQ(Node(check).Name, "Vista & more");
-    EXPECT_EQ(Node(check).AccessKey, U'v');
 
     // A title and a group box's caption are shown as they stand: their '&'
     // is a character, not an access key.
@@ -265,7 +263,6 @@ TEST_F(DemoAccessibilityTest, CaptionEnabledAndVisibleChangesAreAnnounced)
     app.Pump();
     EXPECT_EQ(Node(Form1).Name, "Tom & Jerry");
     EXPECT_EQ(Node(Form1->GroupBox1).Name, "R&D");
-    EXPECT_EQ(Node(Form1->GroupBox1).AccessKey, 0U);
 
     app.Screen().ClearAccessibleEvents();
     check->SetEnabled(false);

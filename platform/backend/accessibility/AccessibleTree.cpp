@@ -84,6 +84,10 @@ bool AccessibleTree::Update(const AccessibleNode& node)
     if (existing == FEntries.end()) {
         FEntries[node.Id].Node = node;
         Emit({ Kind::ChildAdded, node.Parent, node.Id, Insert(node) });
+        // Whoever hears of a window only now, already active, or of a
+        // control already focused (a screen reader that was there before
+        // the program was), hears it as if it had just become so.
+        EmitStates(node, node.States & (accessible_state::Active | accessible_state::Focused));
         return true;
     }
 
@@ -101,7 +105,13 @@ bool AccessibleTree::Update(const AccessibleNode& node)
         Emit({ Kind::RoleChanged, node.Id });
     if (old.Name != node.Name)
         Emit({ Kind::NameChanged, node.Id });
-    const std::uint32_t changed = old.States ^ node.States;
+    EmitStates(node, old.States ^ node.States);
+    return true;
+}
+
+void AccessibleTree::EmitStates(const AccessibleNode& node, std::uint32_t changed) const
+{
+    using Kind = AccessibleEvent::Kind;
     for (const std::uint32_t state : kStateOrder) {
         if (!(changed & state))
             continue;
@@ -112,7 +122,6 @@ bool AccessibleTree::Update(const AccessibleNode& node)
         if (state == accessible_state::Focused && value)
             Emit({ Kind::Focused, node.Id });
     }
-    return true;
 }
 
 void AccessibleTree::Remove(AccessibleId id)
@@ -181,6 +190,19 @@ std::optional<AccessibleId> AccessibleTree::ChildAt(AccessibleId parent, gfx::Po
             return child->Id;
     }
     return std::nullopt;
+}
+
+std::vector<AccessibleId> AccessibleTree::GroupOf(AccessibleId id) const
+{
+    std::vector<AccessibleId> group;
+    const AccessibleNode* node = Find(id);
+    if (!node || node->Role != AccessibleRole::RadioButton)
+        return group;
+    for (const AccessibleId sibling : Children(node->Parent)) {
+        if (Find(sibling)->Role == AccessibleRole::RadioButton)
+            group.push_back(sibling);
+    }
+    return group;
 }
 
 bool AccessibleTree::CanAct(AccessibleId id, int action) const

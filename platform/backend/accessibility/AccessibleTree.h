@@ -36,8 +36,8 @@ struct AccessibleEvent {
 
 // The accessible objects of one program as last described, with the order
 // of each object's children, and the events that bring an observer from one
-// description to the next: a new object is announced to its parent, a
-// changed one says what changed (name, role, each state bit), a removed one
+// description to the next: a new object is announced to its parent (and
+// as active or focused when it is), a changed one says what changed (name, role, each state bit), a removed one
 // leaves its parent together with everything below it.
 class AccessibleTree {
 public:
@@ -65,6 +65,10 @@ public:
     // The child of parent under a point of the screen, the one on top when
     // several overlap; only showing children count.
     std::optional<AccessibleId> ChildAt(AccessibleId parent, gfx::Point screen) const;
+    // The group a radio button belongs to: the radio buttons among its
+    // parent's children, itself among them, in order. Empty for any other
+    // object.
+    std::vector<AccessibleId> GroupOf(AccessibleId id) const;
     std::size_t Size() const { return FEntries.size(); }
 
     // Whether a request from outside can be carried out now: the action of
@@ -84,6 +88,8 @@ private:
     int Insert(const AccessibleNode& node);
     bool IsAncestor(AccessibleId ancestor, AccessibleId id) const;
     void Emit(const AccessibleEvent& event) const;
+    // Announces the states of an object that changed, in a fixed order.
+    void EmitStates(const AccessibleNode& node, std::uint32_t changed) const;
     void Forget(AccessibleId id);
 
     EventSink FSink;

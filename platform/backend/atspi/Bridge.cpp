@@ -1,150 +1,21 @@
 #include "platform/backend/atspi/Bridge.h"
 
+#include "platform/backend/atspi/Protocol.h"
+
 #include <poll.h>
-#include <systemd/sd-bus.h>
+#include <sys/epoll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <charconv>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 
 namespace backend::atspi {
 
+using namespace protocol;
+
 namespace {
-
-constexpr const char* kAccessiblePrefix = "/org/a11y/atspi/accessible";
-constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
-constexpr const char* kNullPath = "/org/a11y/atspi/null";
-constexpr const char* kCachePath = "/org/a11y/atspi/cache";
-constexpr const char* kRegistryName = "org.a11y.atspi.Registry";
-constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
-
-constexpr const char* kAccessibleInterface = "org.a11y.atspi.Accessible";
-constexpr const char* kApplicationInterface = "org.a11y.atspi.Application";
-constexpr const char* kComponentInterface = "org.a11y.atspi.Component";
-constexpr const char* kActionInterface = "org.a11y.atspi.Action";
-constexpr const char* kCacheInterface = "org.a11y.atspi.Cache";
-constexpr const char* kSocketInterface = "org.a11y.atspi.Socket";
-constexpr const char* kRegistryInterface = "org.a11y.atspi.Registry";
-constexpr const char* kObjectEvents = "org.a11y.atspi.Event.Object";
-constexpr const char* kFocusEvents = "org.a11y.atspi.Event.Focus";
-constexpr const char* kWindowEvents = "org.a11y.atspi.Event.Window";
-
-constexpr const char* kToolkitName = "NimboCheck";
-constexpr const char* kToolkitVersion = "1.0";
-constexpr const char* kAtspiVersion = "2.1";
-constexpr unsigned kInterfaceVersion = 1;
-
-// Roles and states by their AT-SPI numbers and names.
-constexpr std::uint32_t kApplicationRole = 75;
-constexpr const char* kApplicationRoleName = "application";
-
-struct RoleEntry {
-    std::uint32_t Number;
-    const char* Name;
-};
-
-RoleEntry RoleOf(AccessibleRole role)
-{
-    switch (role) {
-    case AccessibleRole::Frame:
-        return { 23, "frame" };
-    case AccessibleRole::Panel:
-        return { 39, "panel" };
-    case AccessibleRole::CheckBox:
-        return { 7, "check box" };
-    case AccessibleRole::RadioButton:
-        return { 44, "radio button" };
-    }
-    return { 39, "panel" };
-}
-
-struct StateEntry {
-    std::uint32_t Bit; // ours
-    unsigned Number; // AT-SPI's
-    const char* Name;
-};
-
-constexpr StateEntry kStates[] = {
-    { accessible_state::Active, 1, "active" },
-    { accessible_state::Checked, 4, "checked" },
-    { accessible_state::Enabled, 8, "enabled" },
-    { accessible_state::Focusable, 11, "focusable" },
-    { accessible_state::Focused, 12, "focused" },
-    { accessible_state::Sensitive, 24, "sensitive" },
-    { accessible_state::Showing, 25, "showing" },
-    { accessible_state::Visible, 30, "visible" },
-};
-
-// Layers of the Component interface.
-constexpr unsigned kWidgetLayer = 3;
-constexpr unsigned kWindowLayer = 7;
-
-// Coordinate types of the Component interface.
-constexpr unsigned kScreenCoordinates = 0;
-constexpr unsigned kWindowCoordinates = 1;
-constexpr unsigned kParentCoordinates = 2;
-
-std::string PathOf(AccessibleId id)
-{
-    if (id == kApplication)
-        return kRootPath;
-    char digits[17] = {};
-    const auto end = std::to_chars(digits, digits + 16, id, 16).ptr;
-    return std::string(kAccessiblePrefix) + "/" + std::string(digits, end);
-}
-
-// The object a path names: the one PathOf gives that path, nothing else.
-std::optional<AccessibleId> IdOfPath(const char* path)
-{
-    if (!path)
-        return std::nullopt;
-    const std::string_view text(path);
-    if (text == kRootPath)
-        return kApplication;
-    const std::string prefix = std::string(kAccessiblePrefix) + "/";
-    if (!text.starts_with(prefix))
-        return std::nullopt;
-    const std::string_view digits = text.substr(prefix.size());
-    AccessibleId id = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id, 16);
-    if (error != std::errc() || end != digits.data() + digits.size() || id == kApplication || PathOf(id) != text)
-        return std::nullopt;
-    return id;
-}
-
-// Whether a listener's event pattern takes an event: its parts are the
-// first parts of the event's. Patterns come in the spelling of clients
-// ("object:state-changed:checked", "focus:") or, from the registry, in that
-// of the signals ("Object:StateChanged:Checked", "Focus:"); case and dashes
-// make no difference.
-bool Takes(std::string_view pattern, std::string_view event)
-{
-    const auto parts = [](std::string_view given) {
-        std::string text;
-        for (const char c : given) {
-            if (c != '-' && c != '_')
-                text += char(std::tolower(static_cast<unsigned char>(c)));
-        }
-        std::vector<std::string> out;
-        while (!text.empty()) {
-            const std::size_t colon = text.find(':');
-            const std::string part = text.substr(0, colon);
-            if (!part.empty())
-                out.push_back(part);
-            if (colon == std::string::npos)
-                break;
-            text.erase(0, colon + 1);
-        }
-        return out;
-    };
-    const std::vector<std::string> wanted = parts(pattern);
-    const std::vector<std::string> given = parts(event);
-    return wanted.size() <= given.size() && std::equal(wanted.begin(), wanted.end(), given.begin());
-}
 
 std::chrono::microseconds MonotonicNow()
 {
@@ -153,520 +24,117 @@ std::chrono::microseconds MonotonicNow()
     return std::chrono::seconds(now.tv_sec) + std::chrono::microseconds(now.tv_nsec / 1000);
 }
 
-std::string Locale()
-{
-    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
-        if (const char* value = std::getenv(name); value && *value)
-            return value;
-    }
-    return "C";
-}
-
-std::string KeyBinding(char32_t key)
-{
-    if (key == 0)
-        return {};
-    std::string text = "<Alt>";
-    if (key < 0x80) {
-        text += char(key);
-    } else if (key < 0x800) {
-        text += char(0xC0 | (key >> 6));
-        text += char(0x80 | (key & 0x3F));
-    } else {
-        text += char(0xE0 | (key >> 12));
-        text += char(0x80 | ((key >> 6) & 0x3F));
-        text += char(0x80 | (key & 0x3F));
-    }
-    return text;
-}
-
 } // namespace
 
-// ---------------------------------------------------------------- connections
-
+// One bus connection with the slots of everything registered on it, which
+// go with it.
 struct Bridge::Connection {
     sd_bus* Bus = nullptr;
     std::vector<sd_bus_slot*> Slots;
     bool Broken = false;
+    int Watch = -1; // the epoll descriptor it is watched on
+    mutable std::uint32_t Watched = 0; // the epoll events it is watched for; 0: not yet
 
-    Connection() = default;
+    explicit Connection(int watch)
+        : Watch(watch)
+    {
+    }
     ~Connection()
     {
         for (sd_bus_slot* slot : Slots)
             sd_bus_slot_unref(slot);
-        if (Bus)
+        if (Bus) {
+            if (Watched != 0)
+                epoll_ctl(Watch, EPOLL_CTL_DEL, sd_bus_get_fd(Bus), nullptr);
             sd_bus_close_unref(Bus);
+        }
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
+
+    // Begins to connect; false when even that fails.
+    bool Open(const std::string& address)
+    {
+        return sd_bus_new(&Bus) >= 0 && sd_bus_set_address(Bus, address.c_str()) >= 0
+            && sd_bus_set_bus_client(Bus, 1) >= 0;
+    }
+    // Lets the connection work until it has nothing more to do now.
+    void Process()
+    {
+        if (Broken)
+            return;
+        int r = 0;
+        do
+            r = sd_bus_process(Bus, nullptr);
+        while (r > 0 && !Broken);
+        if (r < 0 || sd_bus_is_open(Bus) <= 0)
+            Broken = true;
+    }
 };
 
-// The D-Bus side of the bridge: the handlers sd-bus calls, with the bridge
+// The handlers of the answers and signals of the two buses, with the bridge
 // as their user data.
 struct BridgeCalls {
     static Bridge& Of(void* userdata) { return *static_cast<Bridge*>(userdata); }
 
-    static int InvalidArgument(sd_bus_error* error, const char* message)
+    // Reads the status properties out of a{sv}; others are passed over.
+    static int ReadStatus(sd_bus_message* message, Bridge& bridge)
     {
-        return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, message);
-    }
-
-    // The object a call is for; null for the application (root) object.
-    static const AccessibleNode* NodeOf(Bridge& bridge, const char* path)
-    {
-        const std::optional<AccessibleId> id = IdOfPath(path);
-        return id ? bridge.FTree.Find(*id) : nullptr;
-    }
-
-    static int AppendReference(sd_bus_message* message, const std::string& name, const std::string& path)
-    {
-        return sd_bus_message_append(message, "(so)", name.c_str(), path.c_str());
-    }
-
-    static int AppendObject(Bridge& bridge, sd_bus_message* message, std::optional<AccessibleId> id)
-    {
-        if (!id)
-            return AppendReference(message, "", kNullPath);
-        return AppendReference(message, bridge.FUniqueName, PathOf(*id));
-    }
-
-    // ---- finding objects
-
-    static int FindAccessible(sd_bus*, const char* path, const char*, void* userdata, void** found, sd_bus_error*)
-    {
-        Bridge& bridge = Of(userdata);
-        const std::optional<AccessibleId> id = IdOfPath(path);
-        if (!id || (*id != kApplication && !bridge.FTree.Contains(*id)))
-            return 0;
-        *found = userdata;
-        return 1;
-    }
-
-    static int FindApplication(sd_bus*, const char* path, const char*, void* userdata, void** found, sd_bus_error*)
-    {
-        if (IdOfPath(path) != kApplication)
-            return 0;
-        *found = userdata;
-        return 1;
-    }
-
-    static int FindComponent(sd_bus*, const char* path, const char*, void* userdata, void** found, sd_bus_error*)
-    {
-        if (!NodeOf(Of(userdata), path))
-            return 0;
-        *found = userdata;
-        return 1;
-    }
-
-    static int FindAction(sd_bus*, const char* path, const char*, void* userdata, void** found, sd_bus_error*)
-    {
-        const AccessibleNode* node = NodeOf(Of(userdata), path);
-        if (!node || node->Action.empty())
-            return 0;
-        *found = userdata;
-        return 1;
-    }
-
-    // ---- org.a11y.atspi.Accessible
-
-    static int AccessibleProperty(sd_bus*, const char* path, const char*, const char* property, sd_bus_message* reply,
-        void* userdata, sd_bus_error* error)
-    {
-        Bridge& bridge = Of(userdata);
-        const std::optional<AccessibleId> id = IdOfPath(path);
-        const AccessibleNode* node = id ? bridge.FTree.Find(*id) : nullptr;
-        if (!id || (*id != kApplication && !node))
-            return sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_OBJECT, "no such object");
-        const std::string_view name(property);
-        if (name == "version")
-            return sd_bus_message_append(reply, "u", 1u);
-        if (name == "Name")
-            return sd_bus_message_append(
-                reply, "s", node ? node->Name.c_str() : bridge.FOptions.ApplicationName.c_str());
-        if (name == "Description" || name == "HelpText")
-            return sd_bus_message_append(reply, "s", "");
-        if (name == "Parent") {
-            if (!node)
-                return bridge.FDesktopName.empty() ? AppendReference(reply, "", kNullPath)
-                                                   : AppendReference(reply, bridge.FDesktopName, bridge.FDesktopPath);
-            return AppendObject(bridge, reply, node->Parent);
-        }
-        if (name == "ChildCount")
-            return sd_bus_message_append(reply, "i", int(bridge.FTree.Children(*id).size()));
-        if (name == "Locale")
-            return sd_bus_message_append(reply, "s", Locale().c_str());
-        if (name == "AccessibleId")
-            return sd_bus_message_append(reply, "s", node ? node->ObjectName.c_str() : "");
-        return sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_PROPERTY, "no such property");
-    }
-
-    static int GetChildAtIndex(sd_bus_message* message, void* userdata, sd_bus_error* error)
-    {
-        Bridge& bridge = Of(userdata);
-        int index = 0;
-        if (const int r = sd_bus_message_read(message, "i", &index); r < 0)
+        int r = sd_bus_message_enter_container(message, 'a', "{sv}");
+        if (r <= 0)
             return r;
-        const std::vector<AccessibleId>& children
-            = bridge.FTree.Children(IdOfPath(sd_bus_message_get_path(message)).value_or(kApplication));
-        if (index < 0 || std::size_t(index) >= children.size())
-            return InvalidArgument(error, "no child at that index");
-        return sd_bus_reply_method_return(
-            message, "(so)", bridge.FUniqueName.c_str(), PathOf(children[std::size_t(index)]).c_str());
-    }
-
-    static int GetChildren(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        Bridge& bridge = Of(userdata);
-        const AccessibleId id = IdOfPath(sd_bus_message_get_path(message)).value_or(kApplication);
-        sd_bus_message* reply = nullptr;
-        int r = sd_bus_message_new_method_return(message, &reply);
+        while ((r = sd_bus_message_enter_container(message, 'e', "sv")) > 0) {
+            const char* name = nullptr;
+            r = sd_bus_message_read(message, "s", &name);
+            if (r < 0)
+                return r;
+            const std::string_view property(name);
+            if (property == "IsEnabled" || property == "ScreenReaderEnabled") {
+                int value = 0;
+                r = sd_bus_message_read(message, "v", "b", &value);
+                if (r < 0)
+                    return r;
+                (property == "IsEnabled" ? bridge.FStatus.Enabled : bridge.FStatus.ScreenReader) = value != 0;
+            } else if ((r = sd_bus_message_skip(message, "v")) < 0) {
+                return r;
+            }
+            if ((r = sd_bus_message_exit_container(message)) < 0)
+                return r;
+        }
         if (r < 0)
             return r;
-        r = sd_bus_message_open_container(reply, 'a', "(so)");
-        for (const AccessibleId child : bridge.FTree.Children(id)) {
-            if (r >= 0)
-                r = AppendObject(bridge, reply, child);
-        }
-        if (r >= 0)
-            r = sd_bus_message_close_container(reply);
-        if (r >= 0)
-            r = sd_bus_send(nullptr, reply, nullptr);
-        sd_bus_message_unref(reply);
-        return r;
+        return sd_bus_message_exit_container(message);
     }
 
-    static int GetIndexInParent(sd_bus_message* message, void* userdata, sd_bus_error*)
+    static int OnStatus(sd_bus_message* reply, void* userdata, sd_bus_error*)
+    {
+        // A session bus without the accessibility bus's service has no
+        // accessibility to turn on.
+        Bridge& bridge = Of(userdata);
+        if (sd_bus_message_is_method_error(reply, nullptr) || ReadStatus(reply, bridge) < 0)
+            return 0;
+        bridge.SetEnabled(bridge.FStatus.On());
+        return 0;
+    }
+
+    static int OnStatusChanged(sd_bus_message* signal, void* userdata, sd_bus_error*)
     {
         Bridge& bridge = Of(userdata);
-        const AccessibleId id = IdOfPath(sd_bus_message_get_path(message)).value_or(kApplication);
-        return sd_bus_reply_method_return(message, "i", id == kApplication ? -1 : bridge.FTree.IndexInParent(id));
+        const char* interface = nullptr;
+        if (sd_bus_message_read(signal, "s", &interface) <= 0 || std::string_view(interface) != kStatusInterface
+            || ReadStatus(signal, bridge) < 0)
+            return 0;
+        bridge.SetEnabled(bridge.FStatus.On());
+        return 0;
     }
-
-    static int GetRelationSet(sd_bus_message* message, void*, sd_bus_error*)
-    {
-        return sd_bus_reply_method_return(message, "a(ua(so))", 0);
-    }
-
-    static int GetRole(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
-        return sd_bus_reply_method_return(message, "u", node ? RoleOf(node->Role).Number : kApplicationRole);
-    }
-
-    static int GetRoleName(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
-        return sd_bus_reply_method_return(message, "s", node ? RoleOf(node->Role).Name : kApplicationRoleName);
-    }
-
-    static int GetState(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
-        std::uint32_t words[2] = {};
-        for (const StateEntry& entry : kStates) {
-            if (node && (node->States & entry.Bit))
-                words[entry.Number / 32] |= 1u << (entry.Number % 32);
-        }
-        return sd_bus_reply_method_return(message, "au", 2, words[0], words[1]);
-    }
-
-    static int GetAttributes(sd_bus_message* message, void*, sd_bus_error*)
-    {
-        return sd_bus_reply_method_return(message, "a{ss}", 1, "toolkit", kToolkitName);
-    }
-
-    static int GetApplication(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        return sd_bus_reply_method_return(message, "(so)", Of(userdata).FUniqueName.c_str(), kRootPath);
-    }
-
-    static int GetInterfaces(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
-        if (!node)
-            return sd_bus_reply_method_return(message, "as", 2, kAccessibleInterface, kApplicationInterface);
-        if (node->Action.empty())
-            return sd_bus_reply_method_return(message, "as", 2, kAccessibleInterface, kComponentInterface);
-        return sd_bus_reply_method_return(
-            message, "as", 3, kAccessibleInterface, kComponentInterface, kActionInterface);
-    }
-
-    // ---- org.a11y.atspi.Application
-
-    static int ApplicationProperty(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply,
-        void* userdata, sd_bus_error* error)
-    {
-        const std::string_view name(property);
-        if (name == "ToolkitName")
-            return sd_bus_message_append(reply, "s", kToolkitName);
-        if (name == "Version" || name == "ToolkitVersion")
-            return sd_bus_message_append(reply, "s", kToolkitVersion);
-        if (name == "AtspiVersion")
-            return sd_bus_message_append(reply, "s", kAtspiVersion);
-        if (name == "InterfaceVersion")
-            return sd_bus_message_append(reply, "u", kInterfaceVersion);
-        if (name == "Id")
-            return sd_bus_message_append(reply, "i", Of(userdata).FApplicationId);
-        return sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_PROPERTY, "no such property");
-    }
-
-    static int SetApplicationId(
-        sd_bus*, const char*, const char*, const char*, sd_bus_message* value, void* userdata, sd_bus_error*)
-    {
-        int id = 0;
-        const int r = sd_bus_message_read(value, "i", &id);
-        if (r < 0)
-            return r;
-        Of(userdata).FApplicationId = id;
-        return 1;
-    }
-
-    static int GetLocale(sd_bus_message* message, void*, sd_bus_error*)
-    {
-        unsigned category = 0;
-        if (const int r = sd_bus_message_read(message, "u", &category); r < 0)
-            return r;
-        return sd_bus_reply_method_return(message, "s", Locale().c_str());
-    }
-
-    static int GetApplicationBusAddress(sd_bus_message* message, void*, sd_bus_error*)
-    {
-        // No private connection is offered: everything goes over the bus.
-        return sd_bus_reply_method_return(message, "s", "");
-    }
-
-    // ---- org.a11y.atspi.Component
-
-    // Where the coordinates of a call start, on the screen.
-    static std::optional<gfx::Point> Origin(Bridge& bridge, const AccessibleNode& node, unsigned coordinates)
-    {
-        const auto originOf = [&](std::optional<AccessibleId> id) {
-            const AccessibleNode* other = id ? bridge.FTree.Find(*id) : nullptr;
-            return other ? other->Screen.Origin() : gfx::Point {};
-        };
-        switch (coordinates) {
-        case kScreenCoordinates:
-            return gfx::Point {};
-        case kWindowCoordinates:
-            return originOf(bridge.FTree.FrameOf(node.Id));
-        case kParentCoordinates:
-            return originOf(node.Parent);
-        default:
-            return std::nullopt;
-        }
-    }
-
-    static int ReadPoint(
-        sd_bus_message* message, const AccessibleNode*& node, gfx::Point& screen, void* userdata, sd_bus_error* error)
-    {
-        Bridge& bridge = Of(userdata);
-        int x = 0;
-        int y = 0;
-        unsigned coordinates = 0;
-        if (const int r = sd_bus_message_read(message, "iiu", &x, &y, &coordinates); r < 0)
-            return r;
-        node = NodeOf(bridge, sd_bus_message_get_path(message));
-        const std::optional<gfx::Point> origin = node ? Origin(bridge, *node, coordinates) : std::nullopt;
-        if (!origin)
-            return InvalidArgument(error, "unknown coordinate type");
-        screen = { x + origin->X, y + origin->Y };
-        return 1;
-    }
-
-    static int Contains(sd_bus_message* message, void* userdata, sd_bus_error* error)
-    {
-        const AccessibleNode* node = nullptr;
-        gfx::Point screen;
-        if (const int r = ReadPoint(message, node, screen, userdata, error); r < 0)
-            return r;
-        return sd_bus_reply_method_return(message, "b", node->Screen.Contains(screen) ? 1 : 0);
-    }
-
-    static int GetAccessibleAtPoint(sd_bus_message* message, void* userdata, sd_bus_error* error)
-    {
-        Bridge& bridge = Of(userdata);
-        const AccessibleNode* node = nullptr;
-        gfx::Point screen;
-        if (const int r = ReadPoint(message, node, screen, userdata, error); r < 0)
-            return r;
-        const std::optional<AccessibleId> child = bridge.FTree.ChildAt(node->Id, screen);
-        if (!child)
-            return sd_bus_reply_method_return(message, "(so)", "", kNullPath);
-        return sd_bus_reply_method_return(message, "(so)", bridge.FUniqueName.c_str(), PathOf(*child).c_str());
-    }
-
-    static int ReadExtents(
-        sd_bus_message* message, const AccessibleNode*& node, gfx::Rect& extents, void* userdata, sd_bus_error* error)
-    {
-        Bridge& bridge = Of(userdata);
-        unsigned coordinates = 0;
-        if (const int r = sd_bus_message_read(message, "u", &coordinates); r < 0)
-            return r;
-        node = NodeOf(bridge, sd_bus_message_get_path(message));
-        const std::optional<gfx::Point> origin = node ? Origin(bridge, *node, coordinates) : std::nullopt;
-        if (!origin)
-            return InvalidArgument(error, "unknown coordinate type");
-        extents = node->Screen.Translated(-origin->X, -origin->Y);
-        return 1;
-    }
-
-    static int GetExtents(sd_bus_message* message, void* userdata, sd_bus_error* error)
-    {
-        const AccessibleNode* node = nullptr;
-        gfx::Rect extents;
-        if (const int r = ReadExtents(message, node, extents, userdata, error); r < 0)
-            return r;
-        return sd_bus_reply_method_return(message, "(iiii)", extents.X, extents.Y, extents.Width, extents.Height);
-    }
-
-    static int GetPosition(sd_bus_message* message, void* userdata, sd_bus_error* error)
-    {
-        const AccessibleNode* node = nullptr;
-        gfx::Rect extents;
-        if (const int r = ReadExtents(message, node, extents, userdata, error); r < 0)
-            return r;
-        return sd_bus_reply_method_return(message, "ii", extents.X, extents.Y);
-    }
-
-    static int GetSize(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
-        return sd_bus_reply_method_return(message, "ii", node->Screen.Width, node->Screen.Height);
-    }
-
-    static int GetLayer(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
-        return sd_bus_reply_method_return(
-            message, "u", node->Role == AccessibleRole::Frame ? kWindowLayer : kWidgetLayer);
-    }
-
-    static int GetMDIZOrder(sd_bus_message* message, void*, sd_bus_error*)
-    {
-        return sd_bus_reply_method_return(message, "n", -1);
-    }
-
-    static int GetAlpha(sd_bus_message* message, void*, sd_bus_error*)
-    {
-        return sd_bus_reply_method_return(message, "d", 1.0);
-    }
-
-    static int GrabFocus(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        Bridge& bridge = Of(userdata);
-        const AccessibleNode* node = NodeOf(bridge, sd_bus_message_get_path(message));
-        const bool can = bridge.FTree.CanFocus(node->Id);
-        if (can) {
-            NativeEvent event;
-            event.Type = NativeEvent::Kind::AccessibleFocus;
-            event.Object = node->Id;
-            bridge.FPost(event);
-        }
-        return sd_bus_reply_method_return(message, "b", can ? 1 : 0);
-    }
-
-    // Moving, resizing and scrolling are the user's and the window manager's.
-    static int Refuse(sd_bus_message* message, void*, sd_bus_error*)
-    {
-        return sd_bus_reply_method_return(message, "b", 0);
-    }
-
-    // ---- org.a11y.atspi.Action
-
-    static int ActionProperty(
-        sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply, void*, sd_bus_error* error)
-    {
-        const std::string_view name(property);
-        if (name == "version")
-            return sd_bus_message_append(reply, "u", 1u);
-        if (name == "NActions")
-            return sd_bus_message_append(reply, "i", 1);
-        return sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_PROPERTY, "no such property");
-    }
-
-    static int ReadAction(sd_bus_message* message, const AccessibleNode*& node, void* userdata, sd_bus_error* error)
-    {
-        int index = 0;
-        if (const int r = sd_bus_message_read(message, "i", &index); r < 0)
-            return r;
-        node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
-        if (index != 0)
-            return InvalidArgument(error, "no action of that number");
-        return 1;
-    }
-
-    static int GetActionName(sd_bus_message* message, void* userdata, sd_bus_error* error)
-    {
-        const AccessibleNode* node = nullptr;
-        if (const int r = ReadAction(message, node, userdata, error); r < 0)
-            return r;
-        return sd_bus_reply_method_return(message, "s", node->Action.c_str());
-    }
-
-    static int GetActionDescription(sd_bus_message* message, void* userdata, sd_bus_error* error)
-    {
-        const AccessibleNode* node = nullptr;
-        if (const int r = ReadAction(message, node, userdata, error); r < 0)
-            return r;
-        return sd_bus_reply_method_return(message, "s", "");
-    }
-
-    static int GetKeyBinding(sd_bus_message* message, void* userdata, sd_bus_error* error)
-    {
-        const AccessibleNode* node = nullptr;
-        if (const int r = ReadAction(message, node, userdata, error); r < 0)
-            return r;
-        return sd_bus_reply_method_return(message, "s", KeyBinding(node->AccessKey).c_str());
-    }
-
-    static int GetActions(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        const AccessibleNode* node = NodeOf(Of(userdata), sd_bus_message_get_path(message));
-        return sd_bus_reply_method_return(
-            message, "a(sss)", 1, node->Action.c_str(), "", KeyBinding(node->AccessKey).c_str());
-    }
-
-    static int DoAction(sd_bus_message* message, void* userdata, sd_bus_error* error)
-    {
-        Bridge& bridge = Of(userdata);
-        const AccessibleNode* node = nullptr;
-        if (const int r = ReadAction(message, node, userdata, error); r < 0)
-            return r;
-        const bool can = bridge.FTree.CanAct(node->Id, 0);
-        if (can) {
-            NativeEvent event;
-            event.Type = NativeEvent::Kind::AccessibleAction;
-            event.Object = node->Id;
-            bridge.FPost(event);
-        }
-        return sd_bus_reply_method_return(message, "b", can ? 1 : 0);
-    }
-
-    // ---- org.a11y.atspi.Cache
-
-    static int VersionProperty(
-        sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
-    {
-        return sd_bus_message_append(reply, "u", 1u);
-    }
-
-    static int GetItems(sd_bus_message* message, void*, sd_bus_error*)
-    {
-        // Nothing is cached: every client asks the objects themselves.
-        return sd_bus_reply_method_return(message, "a((so)(so)(so)iiassusau)", 0);
-    }
-
-    // ---- answers and signals of the bus
 
     static int OnAddress(sd_bus_message* reply, void* userdata, sd_bus_error*)
     {
         Bridge& bridge = Of(userdata);
         const char* address = nullptr;
-        if (!sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_read(reply, "s", &address) > 0 && address
-            && *address)
-            bridge.Open(address, true);
-        // Asked once; the session bus has done its part either way.
-        bridge.FSession->Broken = true;
+        if (bridge.FEnabled && !bridge.FBus && !sd_bus_message_is_method_error(reply, nullptr)
+            && sd_bus_message_read(reply, "s", &address) > 0 && address && *address)
+            bridge.OpenBus(address);
         return 0;
     }
 
@@ -678,45 +146,8 @@ struct BridgeCalls {
         const char* path = nullptr;
         if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "(so)", &name, &path) <= 0)
             return 0;
-        bridge.FDesktopName = name;
-        bridge.FDesktopPath = path;
+        bridge.FObjects.SetDesktop(name, path);
         bridge.FEmbedded = true;
-        return 0;
-    }
-
-    static int OnRegisteredEvents(sd_bus_message* reply, void* userdata, sd_bus_error*)
-    {
-        Bridge& bridge = Of(userdata);
-        if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_enter_container(reply, 'a', "(ss)") <= 0)
-            return 0;
-        const char* bus = nullptr;
-        const char* event = nullptr;
-        while (sd_bus_message_read(reply, "(ss)", &bus, &event) > 0)
-            bridge.FListeners.emplace_back(bus, event);
-        sd_bus_message_exit_container(reply);
-        return 0;
-    }
-
-    static int OnListenerRegistered(sd_bus_message* signal, void* userdata, sd_bus_error*)
-    {
-        const char* bus = nullptr;
-        const char* event = nullptr;
-        if (sd_bus_message_read(signal, "ss", &bus, &event) > 0)
-            Of(userdata).FListeners.emplace_back(bus, event);
-        return 0;
-    }
-
-    static int OnListenerDeregistered(sd_bus_message* signal, void* userdata, sd_bus_error*)
-    {
-        Bridge& bridge = Of(userdata);
-        const char* bus = nullptr;
-        const char* event = nullptr;
-        if (sd_bus_message_read(signal, "ss", &bus, &event) <= 0)
-            return 0;
-        const auto it = std::find(
-            bridge.FListeners.begin(), bridge.FListeners.end(), std::pair<std::string, std::string>(bus, event));
-        if (it != bridge.FListeners.end())
-            bridge.FListeners.erase(it);
         return 0;
     }
 
@@ -730,164 +161,97 @@ struct BridgeCalls {
         const char* path = nullptr;
         if (sd_bus_message_read(signal, "(so)", &name, &path) <= 0)
             return 0;
-        if (bridge.FEmbedPending || (bridge.FEmbedded && bridge.FDesktopName == name))
+        if (bridge.FEmbedPending || (bridge.FEmbedded && bridge.FObjects.DesktopName() == name))
             return 0;
         bridge.FEmbedded = false;
-        bridge.FListeners.clear();
+        bridge.FEvents.Relearn(bridge.FBus->Slots);
         bridge.Embed();
-        bridge.AskRegisteredEvents();
         return 0;
     }
 };
 
-namespace {
-
-constexpr auto kNoFlags = 0;
-
-const sd_bus_vtable kAccessibleVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("version", "u", BridgeCalls::AccessibleProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("Name", "s", BridgeCalls::AccessibleProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("Description", "s", BridgeCalls::AccessibleProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("Parent", "(so)", BridgeCalls::AccessibleProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("ChildCount", "i", BridgeCalls::AccessibleProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("Locale", "s", BridgeCalls::AccessibleProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("AccessibleId", "s", BridgeCalls::AccessibleProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("HelpText", "s", BridgeCalls::AccessibleProperty, 0, kNoFlags),
-    SD_BUS_METHOD("GetChildAtIndex", "i", "(so)", BridgeCalls::GetChildAtIndex, kNoFlags),
-    SD_BUS_METHOD("GetChildren", "", "a(so)", BridgeCalls::GetChildren, kNoFlags),
-    SD_BUS_METHOD("GetIndexInParent", "", "i", BridgeCalls::GetIndexInParent, kNoFlags),
-    SD_BUS_METHOD("GetRelationSet", "", "a(ua(so))", BridgeCalls::GetRelationSet, kNoFlags),
-    SD_BUS_METHOD("GetRole", "", "u", BridgeCalls::GetRole, kNoFlags),
-    SD_BUS_METHOD("GetRoleName", "", "s", BridgeCalls::GetRoleName, kNoFlags),
-    SD_BUS_METHOD("GetLocalizedRoleName", "", "s", BridgeCalls::GetRoleName, kNoFlags),
-    SD_BUS_METHOD("GetState", "", "au", BridgeCalls::GetState, kNoFlags),
-    SD_BUS_METHOD("GetAttributes", "", "a{ss}", BridgeCalls::GetAttributes, kNoFlags),
-    SD_BUS_METHOD("GetApplication", "", "(so)", BridgeCalls::GetApplication, kNoFlags),
-    SD_BUS_METHOD("GetInterfaces", "", "as", BridgeCalls::GetInterfaces, kNoFlags),
-    SD_BUS_VTABLE_END,
-};
-
-const sd_bus_vtable kApplicationVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("ToolkitName", "s", BridgeCalls::ApplicationProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("Version", "s", BridgeCalls::ApplicationProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("ToolkitVersion", "s", BridgeCalls::ApplicationProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("AtspiVersion", "s", BridgeCalls::ApplicationProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("InterfaceVersion", "u", BridgeCalls::ApplicationProperty, 0, kNoFlags),
-    SD_BUS_WRITABLE_PROPERTY("Id", "i", BridgeCalls::ApplicationProperty, BridgeCalls::SetApplicationId, 0, kNoFlags),
-    SD_BUS_METHOD("GetLocale", "u", "s", BridgeCalls::GetLocale, kNoFlags),
-    SD_BUS_METHOD("GetApplicationBusAddress", "", "s", BridgeCalls::GetApplicationBusAddress, kNoFlags),
-    SD_BUS_VTABLE_END,
-};
-
-const sd_bus_vtable kComponentVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("version", "u", BridgeCalls::VersionProperty, 0, kNoFlags),
-    SD_BUS_METHOD("Contains", "iiu", "b", BridgeCalls::Contains, kNoFlags),
-    SD_BUS_METHOD("GetAccessibleAtPoint", "iiu", "(so)", BridgeCalls::GetAccessibleAtPoint, kNoFlags),
-    SD_BUS_METHOD("GetExtents", "u", "(iiii)", BridgeCalls::GetExtents, kNoFlags),
-    SD_BUS_METHOD("GetPosition", "u", "ii", BridgeCalls::GetPosition, kNoFlags),
-    SD_BUS_METHOD("GetSize", "", "ii", BridgeCalls::GetSize, kNoFlags),
-    SD_BUS_METHOD("GetLayer", "", "u", BridgeCalls::GetLayer, kNoFlags),
-    SD_BUS_METHOD("GetMDIZOrder", "", "n", BridgeCalls::GetMDIZOrder, kNoFlags),
-    SD_BUS_METHOD("GrabFocus", "", "b", BridgeCalls::GrabFocus, kNoFlags),
-    SD_BUS_METHOD("GetAlpha", "", "d", BridgeCalls::GetAlpha, kNoFlags),
-    SD_BUS_METHOD("SetExtents", "iiiiu", "b", BridgeCalls::Refuse, kNoFlags),
-    SD_BUS_METHOD("SetPosition", "iiu", "b", BridgeCalls::Refuse, kNoFlags),
-    SD_BUS_METHOD("SetSize", "ii", "b", BridgeCalls::Refuse, kNoFlags),
-    SD_BUS_METHOD("ScrollTo", "u", "b", BridgeCalls::Refuse, kNoFlags),
-    SD_BUS_METHOD("ScrollToPoint", "uii", "b", BridgeCalls::Refuse, kNoFlags),
-    SD_BUS_VTABLE_END,
-};
-
-const sd_bus_vtable kActionVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("version", "u", BridgeCalls::ActionProperty, 0, kNoFlags),
-    SD_BUS_PROPERTY("NActions", "i", BridgeCalls::ActionProperty, 0, kNoFlags),
-    SD_BUS_METHOD("GetDescription", "i", "s", BridgeCalls::GetActionDescription, kNoFlags),
-    SD_BUS_METHOD("GetName", "i", "s", BridgeCalls::GetActionName, kNoFlags),
-    SD_BUS_METHOD("GetLocalizedName", "i", "s", BridgeCalls::GetActionName, kNoFlags),
-    SD_BUS_METHOD("GetKeyBinding", "i", "s", BridgeCalls::GetKeyBinding, kNoFlags),
-    SD_BUS_METHOD("GetActions", "", "a(sss)", BridgeCalls::GetActions, kNoFlags),
-    SD_BUS_METHOD("DoAction", "i", "b", BridgeCalls::DoAction, kNoFlags),
-    SD_BUS_VTABLE_END,
-};
-
-const sd_bus_vtable kCacheVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("version", "u", BridgeCalls::VersionProperty, 0, kNoFlags),
-    SD_BUS_METHOD("GetItems", "", "a((so)(so)(so)iiassusau)", BridgeCalls::GetItems, kNoFlags),
-    SD_BUS_SIGNAL("AddAccessible", "((so)(so)(so)iiassusau)", kNoFlags),
-    SD_BUS_SIGNAL("RemoveAccessible", "(so)", kNoFlags),
-    SD_BUS_VTABLE_END,
-};
-
-} // namespace
-
-// ---------------------------------------------------------------- the bridge
-
-Bridge::Bridge(ServiceOptions options, Post post)
-    : FOptions(std::move(options))
-    , FPost(std::move(post))
-    , FTree([this](const AccessibleEvent& event) { Announce(event); })
+Bridge::Bridge(const ServiceOptions& options, Post post)
+    : FPost(post)
+    , FTree([this](const AccessibleEvent& event) { FEvents.Announce(event); })
+    , FObjects(FTree, options.ApplicationName, std::move(post))
+    , FEvents(FTree)
 {
+    FWatch = epoll_create1(EPOLL_CLOEXEC);
 }
 
-Bridge::~Bridge() = default;
-
-std::unique_ptr<Bridge> Bridge::Connect(const BusChoice& choice, const ServiceOptions& options, Post post)
+Bridge::~Bridge()
 {
+    // The connections leave the watch before it closes.
+    FBus.reset();
+    FSession.reset();
+    if (FWatch >= 0)
+        close(FWatch);
+}
+
+std::unique_ptr<Bridge> Bridge::Start(const std::vector<BusChoice>& choices, const ServiceOptions& options, Post post)
+{
+    using Source = BusChoice::Source;
     std::unique_ptr<Bridge> bridge(new Bridge(options, std::move(post)));
-    if (!bridge->Open(choice.Address, choice.From != BusChoice::Source::SessionBus))
+    if (bridge->FWatch < 0)
         return nullptr;
-    return bridge;
+    const bool session = std::any_of(
+        choices.begin(), choices.end(), [](const BusChoice& choice) { return choice.From == Source::SessionBus; });
+    for (const BusChoice& choice : choices) {
+        switch (choice.From) {
+        case Source::Environment:
+            // The user's own choice: used as it is, whatever the desktop says.
+            bridge->FEnabled = true;
+            if (bridge->OpenBus(choice.Address))
+                return bridge;
+            bridge->FEnabled = false;
+            break;
+        case Source::RootWindow:
+            // Where the desktop's accessibility bus is; whether to use it is
+            // the session bus's to say, when there is one to ask.
+            bridge->FRootWindowAddress = choice.Address;
+            if (!session) {
+                bridge->FEnabled = true;
+                if (bridge->OpenBus(choice.Address))
+                    return bridge;
+                bridge->FEnabled = false;
+            }
+            break;
+        case Source::SessionBus:
+            if (bridge->OpenSession(choice.Address))
+                return bridge;
+            break;
+        }
+    }
+    return nullptr;
 }
 
-bool Bridge::Open(const std::string& address, bool accessibility)
+bool Bridge::OpenBus(const std::string& address)
 {
-    auto connection = std::make_unique<Connection>();
-    if (sd_bus_new(&connection->Bus) < 0)
+    auto connection = std::make_unique<Connection>(FWatch);
+    if (!connection->Open(address) || !FObjects.Serve(connection->Bus, connection->Slots))
         return false;
-    sd_bus* bus = connection->Bus;
-    if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0)
-        return false;
-    if (accessibility) {
-        struct Table {
-            const char* Interface;
-            const sd_bus_vtable* Vtable;
-            sd_bus_object_find_t Find;
-        };
-        const Table tables[] = {
-            { kAccessibleInterface, kAccessibleVtable, BridgeCalls::FindAccessible },
-            { kApplicationInterface, kApplicationVtable, BridgeCalls::FindApplication },
-            { kComponentInterface, kComponentVtable, BridgeCalls::FindComponent },
-            { kActionInterface, kActionVtable, BridgeCalls::FindAction },
-        };
-        for (const Table& table : tables) {
-            sd_bus_slot* slot = nullptr;
-            if (sd_bus_add_fallback_vtable(
-                    bus, &slot, kAccessiblePrefix, table.Interface, table.Vtable, table.Find, this)
-                < 0)
-                return false;
-            connection->Slots.push_back(slot);
-        }
-        sd_bus_slot* slot = nullptr;
-        if (sd_bus_add_object_vtable(bus, &slot, kCachePath, kCacheInterface, kCacheVtable, this) < 0)
-            return false;
-        connection->Slots.push_back(slot);
-    }
     // Starting only begins the connection; the greeting and the name
     // arrive while Process runs.
-    if (sd_bus_start(bus) < 0)
+    if (sd_bus_start(connection->Bus) < 0)
         return false;
-    if (accessibility) {
-        FBus = std::move(connection);
-        return true;
-    }
+    FBus = std::move(connection);
+    return true;
+}
+
+bool Bridge::OpenSession(const std::string& address)
+{
+    auto connection = std::make_unique<Connection>(FWatch);
+    if (!connection->Open(address) || sd_bus_start(connection->Bus) < 0)
+        return false;
+    sd_bus* bus = connection->Bus;
     sd_bus_slot* slot = nullptr;
-    if (sd_bus_call_method_async(
-            bus, &slot, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", BridgeCalls::OnAddress, this, "")
+    if (sd_bus_match_signal_async(bus, &slot, nullptr, kBusPath, kPropertiesInterface, "PropertiesChanged",
+            Guard<&BridgeCalls::OnStatusChanged>, nullptr, this)
+        < 0)
+        return false;
+    connection->Slots.push_back(slot);
+    if (sd_bus_call_method_async(bus, &slot, kBusName, kBusPath, kPropertiesInterface, "GetAll",
+            Guard<&BridgeCalls::OnStatus>, this, "s", kStatusInterface)
         < 0)
         return false;
     connection->Slots.push_back(slot);
@@ -895,60 +259,91 @@ bool Bridge::Open(const std::string& address, bool accessibility)
     return true;
 }
 
+void Bridge::AskAddress()
+{
+    sd_bus_slot* slot = nullptr;
+    if (FSession
+        && sd_bus_call_method_async(FSession->Bus, &slot, kBusName, kBusPath, kBusInterface, "GetAddress",
+               Guard<&BridgeCalls::OnAddress>, this, "")
+            >= 0)
+        FSession->Slots.push_back(slot);
+}
+
+void Bridge::SetEnabled(bool enabled)
+{
+    if (enabled == FEnabled)
+        return;
+    FEnabled = enabled;
+    if (!enabled) {
+        Lost();
+        return;
+    }
+    if (FRootWindowAddress.empty() || !OpenBus(FRootWindowAddress))
+        AskAddress();
+}
+
 int Bridge::Descriptor() const
 {
-    const Connection* connection = FSession ? FSession.get() : FBus.get();
-    if (!connection || FFailed)
-        return -1;
-    return sd_bus_get_fd(connection->Bus);
+    return FSession || FBus ? FWatch : -1;
+}
+
+void Bridge::Watch(const Connection* connection) const
+{
+    if (!connection || connection->Broken)
+        return;
+    const int events = sd_bus_get_events(connection->Bus);
+    const int fd = sd_bus_get_fd(connection->Bus);
+    if (events < 0 || fd < 0)
+        return;
+    // EPOLLIN always, so that a watched connection is never left out: the
+    // same events again cost no system call.
+    epoll_event watched {};
+    watched.events = std::uint32_t(EPOLLIN) | ((events & POLLOUT) ? std::uint32_t(EPOLLOUT) : 0u);
+    watched.data.fd = fd;
+    if (watched.events == connection->Watched)
+        return;
+    if (epoll_ctl(FWatch, connection->Watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &watched) == 0)
+        connection->Watched = watched.events;
 }
 
 short Bridge::Events() const
 {
-    const Connection* connection = FSession ? FSession.get() : FBus.get();
-    if (!connection || FFailed)
-        return 0;
-    const int events = sd_bus_get_events(connection->Bus);
-    return events < 0 ? short(0) : short(events);
+    Watch(FSession.get());
+    Watch(FBus.get());
+    return FSession || FBus ? POLLIN : 0;
 }
 
 std::optional<Milliseconds> Bridge::Timeout() const
 {
-    const Connection* connection = FSession ? FSession.get() : FBus.get();
-    if (!connection || FFailed)
-        return std::nullopt;
-    std::uint64_t deadline = 0;
-    if (sd_bus_get_timeout(connection->Bus, &deadline) < 0 || deadline == UINT64_MAX)
-        return std::nullopt;
-    const std::chrono::microseconds left = std::chrono::microseconds(deadline) - MonotonicNow();
-    return std::max(std::chrono::ceil<Milliseconds>(left), Milliseconds(0));
+    std::optional<Milliseconds> soonest;
+    for (const Connection* connection : { FSession.get(), FBus.get() }) {
+        std::uint64_t deadline = 0;
+        if (!connection || connection->Broken || sd_bus_get_timeout(connection->Bus, &deadline) < 0
+            || deadline == UINT64_MAX)
+            continue;
+        const std::chrono::microseconds left = std::chrono::microseconds(deadline) - MonotonicNow();
+        const Milliseconds due = std::max(std::chrono::ceil<Milliseconds>(left), Milliseconds(0));
+        soonest = soonest ? std::min(*soonest, due) : due;
+    }
+    return soonest;
 }
 
 void Bridge::Process()
 {
-    for (Connection* connection : { FSession.get(), FBus.get() }) {
-        if (!connection || connection->Broken)
-            continue;
-        int r = 0;
-        do
-            r = sd_bus_process(connection->Bus, nullptr);
-        while (r > 0 && !connection->Broken);
-        if (r < 0)
-            connection->Broken = true;
-    }
-    // The session bus was only needed for the address, which is now known or not to be had.
-    if (FSession && FSession->Broken) {
-        FSession.reset();
-        if (!FBus)
-            FFailed = true;
+    // The session bus first: what it says may open or close the other one.
+    if (FSession) {
+        FSession->Process();
+        if (FSession->Broken)
+            FSession.reset();
     }
     if (!FBus)
         return;
-    if (FBus->Broken || sd_bus_is_open(FBus->Bus) <= 0) {
+    FBus->Process();
+    if (FBus->Broken) {
         Lost();
         return;
     }
-    if (!FStarted && sd_bus_is_ready(FBus->Bus) > 0)
+    if (!FReady && sd_bus_is_ready(FBus->Bus) > 0)
         Ready();
 }
 
@@ -959,30 +354,25 @@ void Bridge::Ready()
         Lost();
         return;
     }
-    FUniqueName = unique;
-    FStarted = true;
-    // No sender in the rules: signals carry the registry's unique name, which
-    // the library cannot compare with the well-known one it was given.
-    struct Match {
-        const char* Path;
-        const char* Interface;
-        const char* Member;
-        sd_bus_message_handler_t Handler;
-    };
-    const Match matches[] = {
-        { kRegistryPath, kRegistryInterface, "EventListenerRegistered", BridgeCalls::OnListenerRegistered },
-        { kRegistryPath, kRegistryInterface, "EventListenerDeregistered", BridgeCalls::OnListenerDeregistered },
-        { nullptr, kSocketInterface, "Available", BridgeCalls::OnRegistryAvailable },
-    };
-    for (const Match& match : matches) {
-        sd_bus_slot* slot = nullptr;
-        if (sd_bus_match_signal_async(
-                FBus->Bus, &slot, nullptr, match.Path, match.Interface, match.Member, match.Handler, nullptr, this)
-            >= 0)
-            FBus->Slots.push_back(slot);
-    }
-    AskRegisteredEvents();
+    FReady = true;
+    FObjects.SetUniqueName(unique);
+    sd_bus_slot* slot = nullptr;
+    if (sd_bus_match_signal_async(FBus->Bus, &slot, nullptr, nullptr, kSocketInterface, "Available",
+            Guard<&BridgeCalls::OnRegistryAvailable>, nullptr, this)
+        >= 0)
+        FBus->Slots.push_back(slot);
+    // The program is described once it is known who listens, so that what
+    // the description says at once (the active window, the focus) reaches
+    // them.
+    FEvents.Attach(FBus->Bus, unique, FBus->Slots, [this] { Known(); });
     Embed();
+}
+
+void Bridge::Known()
+{
+    if (FStarted || !FReady)
+        return;
+    FStarted = true;
     NativeEvent event;
     event.Type = NativeEvent::Kind::AccessibilityStarted;
     FPost(event);
@@ -992,33 +382,27 @@ void Bridge::Embed()
 {
     sd_bus_slot* slot = nullptr;
     if (sd_bus_call_method_async(FBus->Bus, &slot, kRegistryName, kRootPath, kSocketInterface, "Embed",
-            BridgeCalls::OnEmbedded, this, "(so)", FUniqueName.c_str(), kRootPath)
+            Guard<&BridgeCalls::OnEmbedded>, this, "(so)", FObjects.UniqueName().c_str(), kRootPath)
         >= 0) {
         FBus->Slots.push_back(slot);
         FEmbedPending = true;
     }
 }
 
-void Bridge::AskRegisteredEvents()
-{
-    sd_bus_slot* slot = nullptr;
-    if (sd_bus_call_method_async(FBus->Bus, &slot, kRegistryName, kRegistryPath, kRegistryInterface,
-            "GetRegisteredEvents", BridgeCalls::OnRegisteredEvents, this, "")
-        >= 0)
-        FBus->Slots.push_back(slot);
-}
-
 void Bridge::Lost()
 {
-    // FIXME: a bus that goes away is not looked for again; the program
-    // stays out of reach of assistive technology until it is started anew.
+    // FIXME: a bus that goes away on its own is not looked for again until
+    // accessibility is turned off and on; with an address from the
+    // environment, not until the program is started anew.
     const bool started = FStarted;
+    FEvents.Detach();
     FBus.reset();
+    FReady = false;
     FStarted = false;
     FEmbedded = false;
-    FFailed = true;
+    FEmbedPending = false;
+    FObjects.SetDesktop({}, {});
     FTree.Clear();
-    FListeners.clear();
     if (started) {
         NativeEvent event;
         event.Type = NativeEvent::Kind::AccessibilityStopped;
@@ -1036,67 +420,9 @@ void Bridge::Remove(AccessibleId id)
     FTree.Remove(id);
 }
 
-bool Bridge::Wanted(std::string_view event) const
+bool Bridge::FilterKey(const KeyStroke& key)
 {
-    return std::any_of(FListeners.begin(), FListeners.end(),
-        [&](const std::pair<std::string, std::string>& listener) { return Takes(listener.second, event); });
-}
-
-void Bridge::Announce(const AccessibleEvent& event)
-{
-    if (!FBus || !FStarted)
-        return;
-    sd_bus* bus = FBus->Bus;
-    const std::string path = PathOf(event.Object);
-    const AccessibleNode* node = FTree.Find(event.Object);
-    // Every event has the body (siiva{sv}): a detail, two numbers, a value
-    // and no further properties.
-    switch (event.Type) {
-    case AccessibleEvent::Kind::ChildAdded:
-    case AccessibleEvent::Kind::ChildRemoved: {
-        const char* operation = event.Type == AccessibleEvent::Kind::ChildAdded ? "add" : "remove";
-        if (!Wanted(std::string("object:children-changed:") + operation))
-            return;
-        sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "ChildrenChanged", "siiva{sv}", operation, event.Index, 0,
-            "(so)", FUniqueName.c_str(), PathOf(event.Child).c_str(), 0);
-        return;
-    }
-    case AccessibleEvent::Kind::StateChanged: {
-        const auto entry = std::find_if(
-            std::begin(kStates), std::end(kStates), [&](const StateEntry& s) { return s.Bit == event.State; });
-        if (entry == std::end(kStates) || !Wanted(std::string("object:state-changed:") + entry->Name))
-            return;
-        sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "StateChanged", "siiva{sv}", entry->Name,
-            event.Value ? 1 : 0, 0, "i", 0, 0);
-        return;
-    }
-    case AccessibleEvent::Kind::NameChanged:
-        if (!node || !Wanted("object:property-change:accessible-name"))
-            return;
-        sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "PropertyChange", "siiva{sv}", "accessible-name", 0, 0,
-            "s", node->Name.c_str(), 0);
-        return;
-    case AccessibleEvent::Kind::RoleChanged:
-        if (!node || !Wanted("object:property-change:accessible-role"))
-            return;
-        sd_bus_emit_signal(bus, path.c_str(), kObjectEvents, "PropertyChange", "siiva{sv}", "accessible-role", 0, 0,
-            "u", RoleOf(node->Role).Number, 0);
-        return;
-    case AccessibleEvent::Kind::Focused:
-        if (!Wanted("focus:"))
-            return;
-        sd_bus_emit_signal(bus, path.c_str(), kFocusEvents, "Focus", "siiva{sv}", "", 0, 0, "i", 0, 0);
-        return;
-    case AccessibleEvent::Kind::Activated:
-    case AccessibleEvent::Kind::Deactivated: {
-        const bool activated = event.Type == AccessibleEvent::Kind::Activated;
-        if (!node || !Wanted(activated ? "window:activate" : "window:deactivate"))
-            return;
-        sd_bus_emit_signal(bus, path.c_str(), kWindowEvents, activated ? "Activate" : "Deactivate", "siiva{sv}", "", 0,
-            0, "s", node->Name.c_str(), 0);
-        return;
-    }
-    }
+    return FStarted && FEvents.FilterKey(key);
 }
 
 } // namespace backend::atspi

@@ -8,6 +8,7 @@
 #include "platform/backend/Backend.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,9 +43,22 @@ struct ServiceOptions {
     std::string RootWindowAddress; // the root window's AT_SPI_BUS, empty when it has none
 };
 
+// One key press or release, for assistive technology to see before the
+// program does.
+struct KeyStroke {
+    bool Released = false;
+    std::uint32_t KeySym = 0; // with the modifiers applied
+    std::uint32_t KeyCode = 0; // the hardware code
+    std::uint32_t Modifiers = 0; // the X modifier state
+    std::uint32_t Time = 0; // the server's milliseconds
+    std::string Text; // UTF-8: what the key types, or the key's name when it types nothing
+    bool IsText = false;
+};
+
 // The bridge as the event loop sees it: a descriptor to wait on (-1 when
 // there is nothing, for good), the poll events, the longest wait before
-// Process must run anyway, and the accessible tree to show.
+// Process must run anyway, the accessible tree to show, and the keys that
+// assistive technology sees first.
 class Service {
 public:
     using Post = std::function<void(const NativeEvent&)>;
@@ -56,6 +70,10 @@ public:
     virtual void Process() = 0;
     virtual void Update(const AccessibleNode& node) = 0;
     virtual void Remove(AccessibleId id) = 0;
+    // Whether assistive technology took the key for itself; the program
+    // then acts as if it had never been pressed. Costs nothing while no
+    // screen reader listens to keys.
+    virtual bool FilterKey(const KeyStroke& key) = 0;
 };
 
 // Starts the bridge on the first of the ways ChooseBus gives from the
@@ -65,10 +83,14 @@ public:
 std::unique_ptr<Service> StartService(const ServiceOptions& options, Service::Post post);
 
 // The module: its file, looked for beside the program, in ../lib/nimbocheck
-// and in ../lib, and its one entry point.
+// and in ../lib.
 inline constexpr const char* kModuleFile = "nimbo-atspi.so";
-inline constexpr const char* kModuleEntry = "nimbo_atspi_start";
-using ModuleEntry
-    = Service* (*)(const ServiceOptions& options, const std::vector<BusChoice>& choices, const Service::Post& post);
+
+// Starts the bridge of the module in one file on the ways given. Null, with
+// the reason in error, when the file is not there or is no module of this
+// program's interface version (error is then the one message to show), or
+// when no way to the bus can be begun (error empty).
+std::unique_ptr<Service> StartModule(const std::string& file, const ServiceOptions& options,
+    const std::vector<BusChoice>& choices, Service::Post post, std::string& error);
 
 } // namespace backend::atspi

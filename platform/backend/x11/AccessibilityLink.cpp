@@ -6,6 +6,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
+#include <time.h>
+
 #include <algorithm>
 
 namespace backend::x11 {
@@ -73,7 +75,10 @@ void AccessibilityLink::Start()
     FDue = false;
     if (!FBridge)
         return { -1, 0, 0 };
-    if (const std::optional<Milliseconds> timeout = FBridge->Timeout()) {
+    if (FProcessSoon) {
+        wait = 0;
+        FDue = true;
+    } else if (const std::optional<Milliseconds> timeout = FBridge->Timeout()) {
         const int due = int(std::min<Milliseconds::rep>(timeout->count(), 1 << 30));
         if (wait < 0 || due <= wait) {
             wait = due;
@@ -85,8 +90,41 @@ void AccessibilityLink::Start()
 
 [[gnu::hot]] void AccessibilityLink::AfterWait(const pollfd& watched)
 {
-    if (FBridge && (FDue || watched.revents != 0))
+    if (FBridge && (FDue || watched.revents != 0)) {
+        FProcessSoon = false;
         FBridge->Process();
+    }
+}
+
+void AccessibilityLink::Poll(bool framePresented)
+{
+    if (!FLooked) {
+        if (!framePresented)
+            return;
+        Start();
+    }
+    if (!FBridge)
+        return;
+    timespec clock {};
+    clock_gettime(CLOCK_MONOTONIC, &clock);
+    const std::chrono::nanoseconds now = std::chrono::seconds(clock.tv_sec) + std::chrono::nanoseconds(clock.tv_nsec);
+    if (!FProcessSoon && now - FPolledAt < std::chrono::milliseconds(1))
+        return;
+    FPolledAt = now;
+    pollfd watched { FBridge->Descriptor(), FBridge->Events(), 0 };
+    const std::optional<Milliseconds> timeout = FBridge->Timeout();
+    if (FProcessSoon || (timeout && timeout->count() == 0) || (watched.fd >= 0 && poll(&watched, 1, 0) > 0)) {
+        FProcessSoon = false;
+        FBridge->Process();
+    }
+}
+
+bool AccessibilityLink::FilterKey(const atspi::KeyStroke& key)
+{
+    if (!FBridge)
+        return false;
+    FProcessSoon = true;
+    return FBridge->FilterKey(key);
 }
 
 void AccessibilityLink::Update(const AccessibleNode& node)

@@ -5,12 +5,14 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace backend::atspi {
 class Service;
+struct KeyStroke;
 } // namespace backend::atspi
 
 namespace backend::x11 {
@@ -38,6 +40,15 @@ public:
     // After the wait: lets the bridge work when its descriptor is ready or
     // its time has come.
     void AfterWait(const pollfd& watched);
+    // For a look for events that does not wait: starts the bridge as
+    // BeforeWait does, and lets it work when it has something to do, so that
+    // a program that never waits still answers assistive technology. Looks
+    // at the bridge's descriptor at most once a millisecond.
+    void Poll(bool framePresented);
+    // Whether there is a bridge to show keys to.
+    bool Listening() const { return FBridge != nullptr; }
+    // Shows a key to assistive technology first; true when it took the key.
+    bool FilterKey(const atspi::KeyStroke& key);
     // Whether the bridge has been looked for, which read the property's
     // answer from the display's connection.
     bool Started() const { return FLooked; }
@@ -56,6 +67,8 @@ private:
     Post FPost;
     bool FLooked = false;
     bool FDue = false; // the bridge's time-out ended the last wait
+    bool FProcessSoon = false; // a key's wait for its answer may have left messages read and unhandled
+    std::chrono::nanoseconds FPolledAt {}; // when Poll last looked at the descriptor
     std::unique_ptr<atspi::Service> FBridge;
 };
 

@@ -168,7 +168,20 @@ std::uint32_t ScaleTo8(std::uint32_t pixel, const Channel& channel)
 
 } // namespace
 
-[[gnu::hot]] unsigned ModifiersFromState(unsigned state)
+[[gnu::hot]] KeyText DescribeKey(std::string_view typed, std::string_view keysymName)
+{
+    // Space, control characters and the C1 range (with the no-break space)
+    // print nothing a reader could say as a character.
+    const bool printable = !typed.empty() && std::all_of(typed.begin(), typed.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte != 0x7F && (byte < 0x80 || byte > 0xA0);
+    });
+    if (printable)
+        return { Utf8FromCp1252(typed), true };
+    return { std::string(keysymName), false };
+}
+
+unsigned ModifiersFromState(unsigned state)
 {
     unsigned modifiers = 0;
     if (state & ShiftMask)

@@ -29,6 +29,17 @@ struct KeyTranslation {
 // Shift+Tab may arrive as ISO_Left_Tab; it becomes Tab with Shift held.
 KeyTranslation TranslateKey(std::uint32_t keysym, unsigned state);
 
+// What assistive technology is told a key is: the text it types when that
+// is printable (Latin-1, as the server's own translation gives it, turned
+// into UTF-8), otherwise the name of its key symbol ("KP_Enter", "space").
+struct KeyText {
+    std::string Text;
+    bool IsText = false;
+
+    friend bool operator==(const KeyText&, const KeyText&) = default;
+};
+KeyText DescribeKey(std::string_view typed, std::string_view keysymName);
+
 // backend::modifier bits from the X state field (Shift, Control, Mod1 = Alt).
 unsigned ModifiersFromState(unsigned state);
 

@@ -110,6 +110,8 @@ namespace {
 {
     if (FQueue.Empty() && !DrainConnection(false) && SocketReadable())
         DrainConnection(true);
+    // Assistive technology is answered by a program that never waits too.
+    FAccessibility->Poll(FFramePresented);
     // A program may look for events for a long while without waiting (a
     // busy loop that handles its messages); what it drew goes out anyway.
     if (FFlushNeeded || NextRequest(FDisplay) != FRequestAtFlush)
@@ -222,6 +224,26 @@ bool X11Backend::IsAutoRepeatRelease(const XKeyEvent& event)
         && next.xkey.window == event.window;
 }
 
+atspi::KeyStroke X11Backend::KeyStrokeOf(XKeyEvent& event)
+{
+    // The symbol and text with the modifiers applied, as a reader names the key.
+    char typed[16] = {};
+    KeySym keysym = NoSymbol;
+    const int length = XLookupString(&event, typed, sizeof typed - 1, &keysym, nullptr);
+    const char* name = keysym == NoSymbol ? nullptr : XKeysymToString(keysym);
+    const x11::KeyText text
+        = x11::DescribeKey(std::string_view(typed, std::size_t(std::max(length, 0))), name ? name : "");
+    atspi::KeyStroke key;
+    key.Released = event.type == KeyRelease;
+    key.KeySym = std::uint32_t(keysym);
+    key.KeyCode = event.keycode;
+    key.Modifiers = event.state;
+    key.Time = std::uint32_t(event.time);
+    key.Text = text.Text;
+    key.IsText = text.IsText;
+    return key;
+}
+
 void X11Backend::TranslateKey(XKeyEvent& event, const WindowRecord& record)
 {
     // The unshifted symbol names the key itself, as a virtual-key code does;
@@ -242,6 +264,10 @@ void X11Backend::TranslateKey(XKeyEvent& event, const WindowRecord& record)
     native.VirtualKey = key.VirtualKey;
 
     if (event.type == KeyPress) {
+        // A screen reader's commands are keys: it sees every key first, and
+        // one it takes never reaches the program.
+        if (FAccessibility->Listening() && FAccessibility->FilterKey(KeyStrokeOf(event)))
+            return;
         if (FSwallowedKeys.contains(code))
             return;
         // Without a window manager Alt+F4 reaches us; it means "close" here
@@ -262,6 +288,11 @@ void X11Backend::TranslateKey(XKeyEvent& event, const WindowRecord& record)
     }
     if (IsAutoRepeatRelease(event))
         return;
+    if (FAccessibility->Listening() && FAccessibility->FilterKey(KeyStrokeOf(event))) {
+        FSwallowedKeys.erase(code);
+        FKeysDown.erase(code);
+        return;
+    }
     if (FSwallowedKeys.erase(code))
         return;
     FKeysDown.erase(code);

@@ -18,6 +18,7 @@ inline constexpr NativeEvent::Kind kFocusInEvent = NativeEvent::Kind::FocusIn;
 inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 } // namespace backend::x11
 
+#include "platform/backend/atspi/Service.h"
 #include "platform/backend/x11/AccessibilityLink.h"
 #include "platform/backend/x11/Conversion.h"
 #include "platform/backend/x11/Settings.h"
@@ -423,6 +424,7 @@ private:
 
     void Translate(XEvent& event);
     void TranslateKey(XKeyEvent& event, const WindowRecord& record);
+    atspi::KeyStroke KeyStrokeOf(XKeyEvent& event);
     bool IsAutoRepeatRelease(const XKeyEvent& event);
     void Push(NativeEvent event) { FQueue.PushBack(event); }
     void NotePointer(int rootX, int rootY) { FPointerSeen = gfx::Point { rootX, rootY }; }

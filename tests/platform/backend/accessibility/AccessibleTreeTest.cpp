@@ -56,6 +56,46 @@ TEST_F(AccessibleTreeTest, NewObjectsJoinTheirParentInOrderAndAreAnnounced)
     EXPECT_THAT(events, ElementsAre(AccessibleEvent { Kind::ChildAdded, 1, 12, 2 }));
 }
 
+// A reader that comes after the program hears of its active window and
+// focused control only as new objects: they say so as if they had just
+// become active and focused, frames before their controls; only frames
+// are activated.
+TEST(AccessibleTreeStart, ANewActiveFrameAndANewFocusedObjectAreAnnouncedAsSuch)
+{
+    std::vector<AccessibleEvent> events;
+    AccessibleTree tree([&](const AccessibleEvent& event) { events.push_back(event); });
+    tree.Update(Make(1, kApplication, state::Visible | state::Active | state::Focused));
+    tree.Update(Make(10, 1, state::Visible | state::Active));
+    tree.Update(Make(11, 1, state::Focused | state::Checked));
+    EXPECT_THAT(events,
+        ElementsAre(AccessibleEvent { Kind::ChildAdded, kApplication, 1, 0 }, State(1, state::Active, true),
+            AccessibleEvent { Kind::Activated, 1 }, State(1, state::Focused, true),
+            AccessibleEvent { Kind::Focused, 1 }, AccessibleEvent { Kind::ChildAdded, 1, 10, 0 },
+            State(10, state::Active, true), AccessibleEvent { Kind::ChildAdded, 1, 11, 1 },
+            State(11, state::Focused, true), AccessibleEvent { Kind::Focused, 11 }));
+}
+
+TEST(AccessibleTreeGroups, ARadioButtonsGroupIsTheRadioButtonsUnderItsParent)
+{
+    AccessibleTree tree;
+    const auto add = [&](AccessibleId id, AccessibleId parent, AccessibleRole role) {
+        AccessibleNode node = Make(id, parent);
+        node.Role = role;
+        tree.Update(node);
+    };
+    add(1, kApplication, AccessibleRole::Frame);
+    add(10, 1, AccessibleRole::Panel);
+    add(11, 10, AccessibleRole::RadioButton);
+    add(12, 10, AccessibleRole::CheckBox);
+    add(13, 10, AccessibleRole::RadioButton);
+    add(20, 1, AccessibleRole::RadioButton);
+    EXPECT_EQ(tree.GroupOf(11), (std::vector<AccessibleId> { 11, 13 }));
+    EXPECT_EQ(tree.GroupOf(13), (std::vector<AccessibleId> { 11, 13 }));
+    EXPECT_EQ(tree.GroupOf(20), std::vector<AccessibleId> { 20 }); // alone under its frame
+    EXPECT_TRUE(tree.GroupOf(12).empty()); // no radio button
+    EXPECT_TRUE(tree.GroupOf(99).empty()); // no object
+}
+
 TEST_F(AccessibleTreeTest, AnOrderedObjectGoesBeforeTheFirstSiblingWithAGreaterOrder)
 {
     AccessibleTree ordered;

@@ -5,6 +5,7 @@
 
 #include "platform/backend/atspi/Bridge.h"
 
+#include "tests/platform/backend/atspi/StandInDesktop.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -17,12 +18,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,9 +34,13 @@ namespace {
 using namespace backend;
 using atspi::Bridge;
 using atspi::BusChoice;
+using test_support::AccessibilityStatus;
+using test_support::Desktop;
+using test_support::kRoot;
+using test_support::PrivateBus;
+using test_support::PumpUntil;
 namespace state = accessible_state;
 
-constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kComponent = "org.a11y.atspi.Component";
 constexpr const char* kAction = "org.a11y.atspi.Action";
@@ -90,132 +98,6 @@ TEST(ChooseBus, GivesTheEnvironmentThenTheRootWindowThenTheSessionBus)
     close(listener);
     std::filesystem::remove_all(runtime);
 }
-
-// ---------------------------------------------------------------- a private bus
-
-// A D-Bus daemon of the test's own, ended with the test.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        FILE* output = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>&1", "r");
-        if (!output)
-            throw std::runtime_error("cannot run dbus-daemon");
-        char line[512] = {};
-        if (std::fgets(line, sizeof line, output))
-            FAddress = line;
-        if (std::fgets(line, sizeof line, output))
-            FPid = std::atoi(line);
-        pclose(output);
-        while (!FAddress.empty() && (FAddress.back() == '\n' || FAddress.back() == '\r'))
-            FAddress.pop_back();
-        if (FAddress.rfind("unix:", 0) != 0 || FPid <= 0)
-            throw std::runtime_error("dbus-daemon did not start: " + FAddress);
-    }
-    ~PrivateBus() { Stop(); }
-    void Stop()
-    {
-        if (FPid > 0)
-            kill(FPid, SIGTERM);
-        FPid = 0;
-    }
-    const std::string& Address() const { return FAddress; }
-
-private:
-    std::string FAddress;
-    int FPid = 0;
-};
-
-// The registry of the desktop as the bridge meets it, and the screen reader
-// that calls the program's objects and hears its signals: one connection.
-class Desktop {
-public:
-    explicit Desktop(const std::string& address)
-    {
-        if (sd_bus_new(&FBus) < 0 || sd_bus_set_address(FBus, address.c_str()) < 0 || sd_bus_set_bus_client(FBus, 1) < 0
-            || sd_bus_start(FBus) < 0)
-            throw std::runtime_error("cannot connect to the private bus");
-        if (sd_bus_request_name(FBus, "org.a11y.atspi.Registry", 0) < 0)
-            throw std::runtime_error("cannot own the registry's name");
-        const char* unique = nullptr;
-        sd_bus_get_unique_name(FBus, &unique);
-        Name = unique;
-        sd_bus_add_object_vtable(FBus, nullptr, kRoot, "org.a11y.atspi.Socket", kSocket, this);
-        sd_bus_add_object_vtable(FBus, nullptr, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", kRegistry, this);
-    }
-    ~Desktop()
-    {
-        for (sd_bus_message* message : Signals)
-            sd_bus_message_unref(message);
-        sd_bus_flush_close_unref(FBus);
-    }
-
-    sd_bus* Bus() const { return FBus; }
-
-    // Hears every signal of a program from now on.
-    void ListenTo(const std::string& sender)
-    {
-        sd_bus_match_signal(FBus, nullptr, sender.c_str(), nullptr, nullptr, nullptr, &Desktop::OnSignal, this);
-    }
-    void Register(const char* event)
-    {
-        sd_bus_emit_signal(FBus, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "EventListenerRegistered",
-            "ssas", ":1.99", event, 0);
-    }
-    void Deregister(const char* event)
-    {
-        sd_bus_emit_signal(FBus, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "EventListenerDeregistered",
-            "ss", ":1.99", event);
-    }
-
-    std::string Name;
-    std::vector<std::pair<std::string, std::string>> Listeners; // what GetRegisteredEvents answers
-    std::vector<std::pair<std::string, std::string>> Embedded; // the plugs Embed was called with
-    std::vector<sd_bus_message*> Signals;
-
-private:
-    static int Embed(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        auto& desktop = *static_cast<Desktop*>(userdata);
-        const char* name = nullptr;
-        const char* path = nullptr;
-        if (const int r = sd_bus_message_read(message, "(so)", &name, &path); r < 0)
-            return r;
-        desktop.Embedded.emplace_back(name, path);
-        return sd_bus_reply_method_return(message, "(so)", desktop.Name.c_str(), kRoot);
-    }
-    static int GetRegisteredEvents(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        auto& desktop = *static_cast<Desktop*>(userdata);
-        sd_bus_message* reply = nullptr;
-        sd_bus_message_new_method_return(message, &reply);
-        sd_bus_message_open_container(reply, 'a', "(ss)");
-        for (const auto& [bus, event] : desktop.Listeners)
-            sd_bus_message_append(reply, "(ss)", bus.c_str(), event.c_str());
-        sd_bus_message_close_container(reply);
-        const int r = sd_bus_send(nullptr, reply, nullptr);
-        sd_bus_message_unref(reply);
-        return r;
-    }
-    static int OnSignal(sd_bus_message* message, void* userdata, sd_bus_error*)
-    {
-        static_cast<Desktop*>(userdata)->Signals.push_back(sd_bus_message_ref(message));
-        return 0;
-    }
-
-    static inline const sd_bus_vtable kSocket[] = {
-        SD_BUS_VTABLE_START(0),
-        SD_BUS_METHOD("Embed", "(so)", "(so)", &Desktop::Embed, 0),
-        SD_BUS_VTABLE_END,
-    };
-    static inline const sd_bus_vtable kRegistry[] = {
-        SD_BUS_VTABLE_START(0),
-        SD_BUS_METHOD("GetRegisteredEvents", "", "a(ss)", &Desktop::GetRegisteredEvents, 0),
-        SD_BUS_VTABLE_END,
-    };
-
-    sd_bus* FBus = nullptr;
-};
 
 // A reply, or an error, to one call.
 class Reply {
@@ -275,8 +157,12 @@ protected:
         desktop.Listeners = initialListeners;
         atspi::ServiceOptions options;
         options.ApplicationName = "bridge-test";
-        bridge = Bridge::Connect({ BusChoice::Source::Environment, bus.Address() }, options,
-            [this](const NativeEvent& event) { posted.push_back(event); });
+        bridge = Bridge::Connect(
+            { BusChoice::Source::Environment, bus.Address() }, options, [this](const NativeEvent& event) {
+                if (programFails)
+                    throw std::runtime_error("the program failed");
+                posted.push_back(event);
+            });
         if (!bridge)
             throw std::runtime_error("the bridge did not connect");
         Pump([&] { return bridge->Embedded() && !posted.empty(); });
@@ -286,10 +172,8 @@ protected:
             state::Active | state::Enabled | state::Sensitive | state::Visible | state::Showing));
         bridge->Update(Node(kGroup, kFrame, AccessibleRole::Panel, "Group", { 110, 100, 150, 80 },
             state::Enabled | state::Sensitive | state::Visible | state::Showing));
-        AccessibleNode radio = Node(kRadio, kGroup, AccessibleRole::RadioButton, "Radio", { 120, 120, 80, 13 },
-            kUsable | state::Checked, "click");
-        radio.AccessKey = U'r';
-        bridge->Update(radio);
+        bridge->Update(Node(kRadio, kGroup, AccessibleRole::RadioButton, "Radio", { 120, 120, 80, 13 },
+            kUsable | state::Checked, "click"));
         posted.clear();
     }
 
@@ -366,6 +250,25 @@ protected:
         return heard;
     }
 
+    // Shows a key to the bridge while the desktop answers on a thread of its
+    // own: the bridge waits for the answer.
+    bool FilterKey(const atspi::KeyStroke& key)
+    {
+        std::atomic<bool> answered = false;
+        std::thread registry([&] {
+            while (!answered) {
+                pollfd fd { sd_bus_get_fd(desktop.Bus()), short(sd_bus_get_events(desktop.Bus())), 0 };
+                poll(&fd, 1, 5);
+                while (sd_bus_process(desktop.Bus(), nullptr) > 0) { }
+            }
+        });
+        const bool taken = bridge->FilterKey(key);
+        answered = true;
+        registry.join();
+        return taken;
+    }
+
+    bool programFails = false;
     std::vector<std::pair<std::string, std::string>> initialListeners;
     PrivateBus bus;
     Desktop desktop;
@@ -448,8 +351,9 @@ TEST_F(BridgeTest, TheApplicationAndItsObjectsAnswerForThemselves)
 
     Call(radio, kAction, "GetName", "i", 0).Read("s", &text);
     EXPECT_STREQ(text, "click");
+    // No key carries out the action, and none is claimed to.
     Call(radio, kAction, "GetKeyBinding", "i", 0).Read("s", &text);
-    EXPECT_STREQ(text, "<Alt>r");
+    EXPECT_STREQ(text, "");
     Reply& items = Call("/org/a11y/atspi/cache", "org.a11y.atspi.Cache", "GetItems", "");
     ASSERT_EQ(items.Error(), "");
     ASSERT_GT(sd_bus_message_enter_container(items.Message(), 'a', "((so)(so)(so)iiassusau)"), 0);
@@ -480,6 +384,136 @@ TEST_F(BridgeTest, RequestsBecomeEventsOfTheBackendWhenTheyCanBeCarriedOut)
     Call(radio, kAction, "DoAction", "i", 0).Read("b", &done);
     EXPECT_FALSE(done);
     EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(BridgeTest, AProgramThatFailsToCarryOutARequestAnswersWithAnErrorAndGoesOn)
+{
+    const std::string radio = PathOf(kRadio);
+    programFails = true;
+    Reply& failed = Call(radio, kAction, "DoAction", "i", 0);
+    EXPECT_EQ(failed.Error(), "org.freedesktop.DBus.Error.Failed");
+    EXPECT_STREQ(sd_bus_message_get_error(failed.Message())->message, "the program failed");
+    programFails = false;
+    int done = 0;
+    Call(radio, kAction, "DoAction", "i", 0).Read("b", &done);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(posted.size(), 1u);
+}
+
+TEST_F(BridgeTest, ARadioButtonIsAMemberOfTheRadioButtonsOfItsParent)
+{
+    constexpr AccessibleId kSecondRadio = 0x22;
+    constexpr AccessibleId kCheck = 0x23;
+    bridge->Update(
+        Node(kSecondRadio, kGroup, AccessibleRole::RadioButton, "Second", { 120, 140, 80, 13 }, kUsable, "click"));
+    bridge->Update(Node(kCheck, kGroup, AccessibleRole::CheckBox, "Check", { 120, 160, 80, 13 }, kUsable, "click"));
+    // The relation set as "TYPE:member,member;" with the members' paths.
+    const auto relations = [&](AccessibleId id) {
+        Reply& reply = Call(PathOf(id), kAccessible, "GetRelationSet", "");
+        EXPECT_EQ(reply.Error(), "");
+        sd_bus_message* message = reply.Message();
+        std::string text;
+        if (sd_bus_message_enter_container(message, 'a', "(ua(so))") <= 0)
+            return std::string("?");
+        while (sd_bus_message_enter_container(message, 'r', "ua(so)") > 0) {
+            std::uint32_t type = 0;
+            sd_bus_message_read(message, "u", &type);
+            text += std::to_string(type) + ":";
+            sd_bus_message_enter_container(message, 'a', "(so)");
+            const char* name = nullptr;
+            const char* path = nullptr;
+            while (sd_bus_message_read(message, "(so)", &name, &path) > 0)
+                text += std::string(name == program ? "" : "?") + path + ",";
+            sd_bus_message_exit_container(message);
+            sd_bus_message_exit_container(message);
+            text += ";";
+        }
+        return text;
+    };
+    const std::string group = "5:" + PathOf(kRadio) + "," + PathOf(kSecondRadio) + ",;";
+    EXPECT_EQ(relations(kRadio), group);
+    EXPECT_EQ(relations(kSecondRadio), group);
+    EXPECT_EQ(relations(kCheck), "");
+    EXPECT_EQ(relations(kGroup), "");
+}
+
+TEST_F(BridgeTest, KeysGoToTheRegistryOnlyWhileSomebodyListensToThemAndATakenKeyIsNotTheProgramsAny)
+{
+    atspi::KeyStroke letter { false, 'a', 38, 0, 1000, "a", true };
+    atspi::KeyStroke kpEnter { false, 0xff8d, 104, 0x10, 1001, "KP_Enter", false };
+    desktop.TakenKeySym = kpEnter.KeySym;
+    EXPECT_FALSE(FilterKey(kpEnter)); // nobody listens: the program has it
+    EXPECT_TRUE(desktop.KeysShown.empty());
+
+    desktop.ListenToKeys(true);
+    Pump([&] { return bridge->KeysWanted(); });
+    EXPECT_TRUE(FilterKey(kpEnter));
+    kpEnter.Released = true;
+    EXPECT_TRUE(FilterKey(kpEnter));
+    EXPECT_FALSE(FilterKey(letter));
+    EXPECT_THAT(desktop.KeysShown,
+        ::testing::ElementsAre("0 65421 104 16 KP_Enter 0", "1 65421 104 16 KP_Enter 0", "0 97 38 0 a 1"));
+
+    desktop.ListenToKeys(false);
+    Pump([&] { return !bridge->KeysWanted(); });
+    EXPECT_FALSE(FilterKey(kpEnter));
+    EXPECT_EQ(desktop.KeysShown.size(), 3u);
+    // Calls that came while a key waited are answered.
+    std::uint32_t role = 0;
+    Call(PathOf(kRadio), kAccessible, "GetRole", "").Read("u", &role);
+    EXPECT_EQ(role, 44u);
+}
+
+TEST(BridgeKeys, ARegistryThatCannotSayWhoListensToKeysIsShownThemAll)
+{
+    PrivateBus bus;
+    Desktop desktop(bus.Address(), Desktop::Keys::Unlisted);
+    std::vector<NativeEvent> posted;
+    auto bridge = Bridge::Connect({ BusChoice::Source::Environment, bus.Address() }, {},
+        [&](const NativeEvent& event) { posted.push_back(event); });
+    ASSERT_TRUE(bridge);
+    PumpUntil(*bridge, { desktop.Bus() }, [&] { return !posted.empty(); });
+    EXPECT_TRUE(bridge->KeysWanted());
+}
+
+TEST(BridgeStatus, TheAccessibilityBusIsUsedOnlyWhileTheDesktopHasAccessibilityOn)
+{
+    PrivateBus bus; // the session bus, and the accessibility bus too
+    Desktop desktop(bus.Address());
+    AccessibilityStatus status(bus.Address(), bus.Address());
+    std::vector<NativeEvent> posted;
+    const auto kinds = [&] {
+        std::vector<NativeEvent::Kind> seen;
+        for (const NativeEvent& event : posted)
+            seen.push_back(event.Type);
+        return seen;
+    };
+    using Kind = NativeEvent::Kind;
+    auto bridge = Bridge::Start({ { BusChoice::Source::SessionBus, bus.Address() } }, {},
+        [&](const NativeEvent& event) { posted.push_back(event); });
+    ASSERT_TRUE(bridge);
+    const std::vector<sd_bus*> buses { desktop.Bus(), status.Bus() };
+    PumpUntil(*bridge, buses, [&] { return status.Asked > 0; });
+    // Off: asked, and nothing more; a moment later still nothing.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    PumpUntil(*bridge, buses, [&] { return std::chrono::steady_clock::now() > end; });
+    EXPECT_FALSE(bridge->Connected());
+    EXPECT_TRUE(desktop.Embedded.empty());
+
+    status.Set("ScreenReaderEnabled", true);
+    PumpUntil(*bridge, buses, [&] { return posted.size() == 1; });
+    EXPECT_THAT(kinds(), ::testing::ElementsAre(Kind::AccessibilityStarted));
+    EXPECT_EQ(desktop.Embedded.size(), 1u);
+
+    status.Set("ScreenReaderEnabled", false);
+    PumpUntil(*bridge, buses, [&] { return posted.size() == 2; });
+    EXPECT_FALSE(bridge->Connected());
+
+    status.Set("IsEnabled", true);
+    PumpUntil(*bridge, buses, [&] { return posted.size() == 3; });
+    EXPECT_THAT(kinds(),
+        ::testing::ElementsAre(Kind::AccessibilityStarted, Kind::AccessibilityStopped, Kind::AccessibilityStarted));
+    EXPECT_EQ(desktop.Embedded.size(), 2u);
 }
 
 TEST_F(BridgeTest, MessagesThatCannotBeAnsweredGetErrors)
@@ -621,6 +655,25 @@ TEST(BridgeListeners, ThoseTheRegistryKnewAtTheStartCount)
     EXPECT_FALSE(bridge->Wanted("object"));
 }
 
+// What the program says as soon as it is described (its active window, its
+// focus) reaches those who listened before it came.
+TEST(BridgeListeners, AccessibilityStartsOnceItIsKnownWhoListens)
+{
+    PrivateBus bus;
+    Desktop desktop(bus.Address());
+    desktop.Listeners = { { ":1.50", "focus:" }, { ":1.50", "window:activate" } };
+    bool wantedAtStart = false;
+    std::unique_ptr<Bridge> bridge;
+    bridge = Bridge::Connect({ BusChoice::Source::Environment, bus.Address() }, {}, [&](const NativeEvent& event) {
+        if (event.Type == NativeEvent::Kind::AccessibilityStarted)
+            wantedAtStart = bridge->Wanted("focus:") && bridge->Wanted("window:activate");
+    });
+    ASSERT_TRUE(bridge);
+    PumpUntil(*bridge, { desktop.Bus() }, [&] { return wantedAtStart || bridge->Wanted("focus:"); });
+    EXPECT_TRUE(wantedAtStart);
+    EXPECT_FALSE(bridge->Wanted("object"));
+}
+
 TEST(BridgeLoss, ABusThatGoesAwayStopsAccessibilityAndNothingIsWatchedAnyMore)
 {
     PrivateBus bus;
@@ -654,16 +707,19 @@ TEST(BridgeStart, TheModuleIsLoadedAndAStaleAddressIsPassedOverForTheNextWay)
 {
     PrivateBus bus;
     Desktop desktop(bus.Address());
-    // The root window's property names the working bus here.
+    // The root window's property names the working bus here, and there is
+    // no session bus to ask whether to use it.
     std::vector<NativeEvent> posted;
     auto service = [&] {
         const test_support::ScopedEnvironment stale("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/nimbo-test-bus");
+        const test_support::ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", nullptr);
+        const test_support::ScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
         return atspi::StartService(
             { "test", bus.Address() }, [&](const NativeEvent& event) { posted.push_back(event); });
     }();
     ASSERT_TRUE(service) << "the module " << atspi::kModuleFile << " was not found beside the test or in ../lib";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (desktop.Embedded.empty() && std::chrono::steady_clock::now() < end) {
+    while ((desktop.Embedded.empty() || posted.empty()) && std::chrono::steady_clock::now() < end) {
         pollfd fds[2] = { { service->Descriptor(), service->Events(), 0 },
             { sd_bus_get_fd(desktop.Bus()), short(sd_bus_get_events(desktop.Bus())), 0 } };
         poll(fds, 2, 10);

@@ -107,6 +107,29 @@ INSTANTIATE_TEST_SUITE_P(Keys, TranslateKeyTest,
         KeyCase { "NoSymbol", 0, 0, 0, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DescribeKey, PrintableTextOrElseTheKeysName)
+{
+    struct Case {
+        const char* Name;
+        std::string_view Typed;
+        const char* KeysymName;
+        KeyText Expected;
+    };
+    const Case cases[] = {
+        { "a letter", "a", "a", { "a", true } },
+        { "Latin-1 becomes UTF-8", "\xE9", "eacute", { "\xC3\xA9", true } },
+        { "space types nothing to read", " ", "space", { "space", false } },
+        { "a control character", "\r", "KP_Enter", { "KP_Enter", false } },
+        { "delete", "\x7F", "Delete", { "Delete", false } },
+        { "the no-break space", "\xA0", "nobreakspace", { "nobreakspace", false } },
+        { "no text at all", "", "Insert", { "Insert", false } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(DescribeKey(c.Typed, c.KeysymName), c.Expected);
+    }
+}
+
 TEST(KeypadKeysym, CoversTheKeypadOnly)
 {
     EXPECT_TRUE(IsKeypadKeysym(kXkKpHome));
