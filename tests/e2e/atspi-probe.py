@@ -11,12 +11,20 @@
 #                    coordinates; then listed|COUNT
 #   states ID        states|ID|STATES, asked anew
 #   act ID           acted|ID|RESULT after performing action 0 ("click")
+#   focus ID         focused|ID|RESULT after asking the object to take the focus
 #   at X Y           at|ID of the deepest object under a screen point
 #   count NAME       count|NAME|N: how many applications of that name there are
+#   group ID         group|ID|N|M: the object is the Nth of the M members of
+#                    its group (its member-of relation), as a reader says "N of M"
+#   binding ID       binding|ID|KEYS: the key binding of its action 0
+#   keys NAME        listens to every key press and release, as a screen
+#                    reader does, and takes the keys of that name for itself;
+#                    then keys|NAME. Each key is printed as key|TYPE|NAME with
+#                    TYPE pressed or released.
 #
-# Whatever arrives of object:state-changed:checked, object:state-changed:focused
-# and focus: is printed as event|TYPE|ID|DETAIL1, from the moment the
-# listeners are registered, which "ready" says.
+# Whatever arrives of object:state-changed:checked, object:state-changed:focused,
+# focus: and window:activate is printed as event|TYPE|ID|DETAIL1, from the
+# moment the listeners are registered, which "ready" says.
 #
 # Run it with the system's Python: it needs the gi module of the Debian packages.
 
@@ -110,6 +118,23 @@ def deepest_at(x, y):
     return found
 
 
+def group_place(accessible):
+    for relation in accessible.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_MEMBER_OF:
+            members = [relation.getTarget(i) for i in range(relation.getNTargets())]
+            return members.index(accessible) + 1, len(members)
+    return 0, 0
+
+
+taken_keys = None
+
+
+def on_key(event):
+    kind = "pressed" if event.type == pyatspi.KEY_PRESSED_EVENT else "released"
+    say("key", kind, event.event_string)
+    return event.event_string == taken_keys
+
+
 def count_applications(name):
     desktop = pyatspi.Registry.getDesktop(0)
     children = (desktop.getChildAtIndex(i) for i in range(desktop.childCount))
@@ -136,8 +161,21 @@ def command(line):
         say("states", words[1], states(find_object(words[1])))
     elif words[0] == "act":
         say("acted", words[1], find_object(words[1]).queryAction().doAction(0))
+    elif words[0] == "focus":
+        say("focused", words[1], find_object(words[1]).queryComponent().grabFocus())
     elif words[0] == "count":
         say("count", words[1], count_applications(words[1]))
+    elif words[0] == "group":
+        say("group", words[1], *group_place(find_object(words[1])))
+    elif words[0] == "binding":
+        say("binding", words[1], find_object(words[1]).queryAction().getKeyBinding(0))
+    elif words[0] == "keys":
+        global taken_keys
+        taken_keys = words[1]
+        pyatspi.Registry.registerKeystrokeListener(
+            on_key, mask=pyatspi.allModifiers(), kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT),
+            synchronous=True, preemptive=True)
+        say("keys", words[1])
     elif words[0] == "at":
         say("at", ident(deepest_at(int(words[1]), int(words[2]))))
     else:
@@ -161,7 +199,7 @@ def on_event(event):
 
 
 pyatspi.Registry.registerEventListener(
-    on_event, "object:state-changed:checked", "object:state-changed:focused", "focus:")
+    on_event, "object:state-changed:checked", "object:state-changed:focused", "focus:", "window:activate")
 GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_input)
 say("ready")
 pyatspi.Registry.start()

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # The demo as a screen reader sees it and drives it through AT-SPI2, with
 # pyatspi (the library of Orca and Accerciser) in a helper that takes
-# commands (atspi-probe.py): the program is found by name; its frame, group
-# box and nine controls have their roles, names, states and extents, and
-# the extents are where the screenshot shows the glyphs; the "click" action
-# on NimboCheck9 checks it and clears NimboCheck8, and the two state changes
-# arrive as events; Tab moves the focus and a focus event follows. The
-# accessibility bus is found through the root window's AT_SPI_BUS property
-# and, once that is gone, through org.a11y.Bus on the session bus.
+# commands (atspi-probe.py). The reader turns accessibility on, as Orca does,
+# and is there before the program: it hears the program's window become
+# active and its focused control take the focus. The program is found by
+# name; its frame, group box and nine controls have their roles, names,
+# states and extents, and the extents are where the screenshot shows the
+# glyphs; each radio button says its place in its group of three, and no
+# action claims a shortcut. The "click" action on NimboCheck9 checks it and
+# clears NimboCheck8, and the two state changes arrive as events; Tab moves
+# the focus and a focus event follows. Keys reach the reader before the
+# program, and a key the reader takes (KP_Enter, Orca's "where am I") never
+# reaches a control. The accessibility bus is found through the root
+# window's AT_SPI_BUS property and, once that is gone, through org.a11y.Bus
+# on the session bus.
 # Usage: dbus-run-session -- demo-accessibility.sh BIN_DIR SKIN_DIR
 source "$(dirname "$0")/demo-common.sh"
 
@@ -53,10 +59,16 @@ e2e_check "the session bus starts the accessibility bus" grep -q 'unix:' <<<"$ad
 root_has_bus() { [[ "$(e2e_root_prop AT_SPI_BUS)" == *unix:* ]]; }
 e2e_wait_for "the root window's AT_SPI_BUS" 10 root_has_bus || e2e_finish
 
-demo_start demo || e2e_finish
-e2e_check "with a bus to find, the program loaded the bridge" grep -q nimbo-atspi "/proc/${E2E_PID_OF[demo]}/maps"
+# The reader turns accessibility on, as Orca does when it starts.
+gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled '<true>' >/dev/null
 e2e_spawn_app probe "$PYTHON" "$PROBE_SCRIPT"
 e2e_wait_line probe '^ready$' || e2e_finish
+
+demo_start demo || e2e_finish
+e2e_check "with a bus to find, the program loaded the bridge" grep -q nimbo-atspi "/proc/${E2E_PID_OF[demo]}/maps"
+e2e_expect_line probe '^event\|window:activate\|Form1\|' "a reader there before the program hears its window become active" 15
+e2e_expect_line probe '^event\|focus:\|NimboCheck1\|' "and hears its focused control take the focus"
 e2e_send probe "find nimbo-demo"
 e2e_expect_line probe '^app\|nimbo-demo\|1$' "the program is on the desktop, by its name, with its one frame" 15 ||
     e2e_finish
@@ -101,6 +113,17 @@ for id in "${DEMO_CONTROLS[@]}"; do
 done
 demo_expect_looks "every control's glyph lies at its extents on the screenshot"
 
+place=1
+for id in NimboCheck8 NimboCheck9 NimboCheck10; do
+    e2e_send probe "group $id"
+    e2e_expect_line probe "^group\\|$id\\|$place\\|3\$" "$id is $place of 3 in its group"
+    place=$((place + 1))
+done
+e2e_send probe "group NimboCheck4"
+e2e_expect_line probe '^group\|NimboCheck4\|0\|0$' "a check box belongs to no group"
+e2e_send probe "binding NimboCheck5"
+e2e_expect_line probe '^binding\|NimboCheck5\|$' "the click action of \"&Vista style\" claims no shortcut"
+
 IFS=, read -r x y w h <<<"${SEEN_SCREEN[NimboCheck9]:-0,0,0,0}"
 e2e_send probe "at $((x + 5)) $((y + 5))"
 e2e_expect_line probe '^at\|NimboCheck9$' "the object at a point of NimboCheck9 is NimboCheck9"
@@ -140,6 +163,35 @@ e2e_expect_line probe '^event\|object:state-changed:focused\|NimboCheck10\|1$' "
 e2e_expect_line probe '^event\|focus:\|NimboCheck10\|' "Tab: a focus event for NimboCheck10 follows"
 demo_look NimboCheck9 0:1 NimboCheck10 4:0
 demo_expect_looks "the screen shows the focus on NimboCheck10"
+
+# ---- Keys go to the reader first -------------------------------------------
+
+e2e_send probe "keys KP_Enter"
+e2e_wait_line probe '^keys\|KP_Enter$' || e2e_finish
+# The program hears of the new listener of keys by a signal of its own: a
+# Shift, which does nothing in the program, reaches the reader once it has.
+shift_heard() {
+    xdotool key shift
+    e2e_has_line probe '^key\|pressed\|Shift_L$'
+}
+e2e_wait_for "keys to reach the reader" 10 shift_heard && e2e_pass "keys reach the reader through the registry"
+e2e_send probe "focus NimboCheck4"
+e2e_expect_line probe '^event\|focus:\|NimboCheck4\|' "the reader moves the focus to NimboCheck4"
+e2e_mark probe
+xdotool key KP_Enter space
+e2e_expect_line probe '^key\|pressed\|KP_Enter$' "the reader hears KP_Enter pressed"
+e2e_expect_line probe '^key\|released\|KP_Enter$' "and released"
+e2e_expect_line probe '^key\|pressed\|space$' "then Space"
+e2e_expect_line probe '^event\|object:state-changed:checked\|NimboCheck4\|1$' "Space checks NimboCheck4"
+# Space was handled after KP_Enter: had KP_Enter reached the control, it
+# would have checked it, and Space cleared it again.
+e2e_wait_for "NimboCheck4 to stay checked" 10 states_are NimboCheck4 checked,enabled,focusable,focused,sensitive,showing,visible &&
+    e2e_pass "KP_Enter, taken by the reader, never reached the control"
+if e2e_has_line probe '^event\|object:state-changed:checked\|NimboCheck4\|0$'; then
+    e2e_fail "NimboCheck4 was cleared: KP_Enter reached it"
+else
+    e2e_pass "NimboCheck4 was never cleared"
+fi
 
 # ---- The session bus as the way to the accessibility bus --------------------
 

@@ -230,9 +230,11 @@ bool EventFilter::FilterKey(const KeyStroke& key)
     int r = sd_bus_message_new_method_call(
         FBus, &call, kRegistryName, kControllerPath, kControllerInterface, "NotifyListenersSync");
     if (r >= 0)
-        r = sd_bus_message_append(call, "(uiuuisb)", key.Released ? kKeyReleased : kKeyPressed,
-            std::int32_t(key.KeySym), key.KeyCode, key.Modifiers, std::int32_t(key.Time), key.Text.c_str(),
-            key.IsText ? 1 : 0);
+        // The registry takes the hardware code and the modifiers as 16-bit
+        // numbers, whatever its introspection says.
+        r = sd_bus_message_append(call, "(uinnisb)", key.Released ? kKeyReleased : kKeyPressed,
+            std::int32_t(key.KeySym), std::int16_t(key.KeyCode), std::int16_t(key.Modifiers), std::int32_t(key.Time),
+            key.Text.c_str(), key.IsText ? 1 : 0);
     if (r >= 0)
         r = sd_bus_call(FBus, call, std::uint64_t(kKeyAnswerTimeout.count()), &error, &reply);
     int consumed = 0;

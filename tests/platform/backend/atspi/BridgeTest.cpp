@@ -731,6 +731,31 @@ TEST(BridgeStart, TheModuleIsLoadedAndAStaleAddressIsPassedOverForTheNextWay)
     EXPECT_EQ(posted[0].Type, NativeEvent::Kind::AccessibilityStarted);
 }
 
+TEST(BridgeStart, AModuleOfAnotherVersionIsRefusedWithOneMessage)
+{
+    struct Case {
+        const char* Name;
+        std::string File;
+        const char* Said;
+    };
+    const Case cases[] = {
+        { "an older module", NIMBO_STALE_MODULE,
+            "accessibility module of interface version 1, this program needs version" },
+        { "a library that is no module", "libm.so.6", "no accessibility module of a known interface version" },
+        { "no file at all", "/nonexistent/nimbo-atspi.so", "/nonexistent/nimbo-atspi.so" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string error;
+        const auto service = atspi::StartModule(
+            c.File, { "test", "" }, { { BusChoice::Source::Environment, "unix:path=/nonexistent/bus" } },
+            [](const NativeEvent&) {}, error);
+        EXPECT_EQ(service, nullptr);
+        EXPECT_THAT(error, ::testing::HasSubstr(c.Said));
+        EXPECT_THAT(error, ::testing::HasSubstr("going on without accessibility"));
+    }
+}
+
 TEST(BridgeStart, NoBusAnywhereMeansNoBridge)
 {
     // The variables the bridge reads, cleared for this test only.

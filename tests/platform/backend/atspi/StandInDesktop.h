@@ -157,13 +157,13 @@ private:
         auto& desktop = *static_cast<Desktop*>(userdata);
         std::uint32_t type = 0;
         std::int32_t keysym = 0;
-        std::uint32_t keycode = 0;
-        std::uint32_t modifiers = 0;
+        std::int16_t keycode = 0;
+        std::int16_t modifiers = 0;
         std::int32_t time = 0;
         const char* text = nullptr;
         int isText = 0;
         if (const int r
-            = sd_bus_message_read(message, "(uiuuisb)", &type, &keysym, &keycode, &modifiers, &time, &text, &isText);
+            = sd_bus_message_read(message, "(uinnisb)", &type, &keysym, &keycode, &modifiers, &time, &text, &isText);
             r < 0)
             return r;
         desktop.KeysShown.push_back(std::to_string(type) + " " + std::to_string(keysym) + " " + std::to_string(keycode)
@@ -190,12 +190,12 @@ private:
     static inline const sd_bus_vtable kController[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_METHOD("GetKeystrokeListeners", "", "a(souua(iisi)u(bbb))", &Desktop::GetKeystrokeListeners, 0),
-        SD_BUS_METHOD("NotifyListenersSync", "(uiuuisb)", "b", &Desktop::NotifyListenersSync, 0),
+        SD_BUS_METHOD("NotifyListenersSync", "(uinnisb)", "b", &Desktop::NotifyListenersSync, 0),
         SD_BUS_VTABLE_END,
     };
     static inline const sd_bus_vtable kOldController[] = {
         SD_BUS_VTABLE_START(0),
-        SD_BUS_METHOD("NotifyListenersSync", "(uiuuisb)", "b", &Desktop::NotifyListenersSync, 0),
+        SD_BUS_METHOD("NotifyListenersSync", "(uinnisb)", "b", &Desktop::NotifyListenersSync, 0),
         SD_BUS_VTABLE_END,
     };
 
