@@ -4,8 +4,10 @@
 # starts the bus of at-spi2-core, whose address the programs get in
 # AT_SPI_BUS_ADDRESS. The demo then loads the D-Bus library and registers
 # with the desktop's registry after its first frame; the floor program knows
-# nothing of it. The figures without a bus are those of the two scripts run
-# on their own.
+# nothing of it. First, the same session bus without that address: the demo
+# loads the D-Bus library to ask whether accessibility is on, hears that it
+# is off, and connects nothing more. The figures without a bus are those of
+# the two scripts run on their own.
 # Usage: bench/accessibility.sh BUILD_DIR
 set -uo pipefail
 build=$1
@@ -26,6 +28,9 @@ dbus-run-session -- bash -c '
         echo "accessibility.sh: the accessibility bus did not start; skipped"
         exit 0
     fi
+    echo "with a session bus whose accessibility is off:"
+    bash "$1/startup.sh" "$2"
+    bash "$1/memory.sh" "$2"
     export AT_SPI_BUS_ADDRESS=$address
     echo "with an accessibility bus ($address):"
     bash "$1/startup.sh" "$2"
