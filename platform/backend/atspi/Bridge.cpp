@@ -132,8 +132,10 @@ struct BridgeCalls {
     {
         Bridge& bridge = Of(userdata);
         const char* address = nullptr;
+        // Anybody on the session bus may answer for the accessibility bus:
+        // only a plain local socket is taken from there.
         if (bridge.FEnabled && !bridge.FBus && !sd_bus_message_is_method_error(reply, nullptr)
-            && sd_bus_message_read(reply, "s", &address) > 0 && address && *address)
+            && sd_bus_message_read(reply, "s", &address) > 0 && address && IsPlainUnixAddress(address))
             bridge.OpenBus(address);
         return 0;
     }
@@ -207,7 +209,10 @@ std::unique_ptr<Bridge> Bridge::Start(const std::vector<BusChoice>& choices, con
             break;
         case Source::RootWindow:
             // Where the desktop's accessibility bus is; whether to use it is
-            // the session bus's to say, when there is one to ask.
+            // the session bus's to say, when there is one to ask. Anybody
+            // can set it: only a plain local socket is taken.
+            if (!IsPlainUnixAddress(choice.Address))
+                break;
             bridge->FRootWindowAddress = choice.Address;
             if (!session) {
                 bridge->FEnabled = true;

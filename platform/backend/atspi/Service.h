@@ -31,10 +31,20 @@ struct BusChoice {
     bool operator==(const BusChoice&) const = default;
 };
 
+// Whether a bus address is one plain local socket: "unix:" with a path= or
+// an abstract= name and at most a guid=, nothing else. Any client can set the
+// root window's property, and any client on the session bus can answer for
+// the accessibility bus; an address from them that named another transport
+// could make the D-Bus library run a program of their choosing ("unixexec:")
+// or connect elsewhere, so only these are taken from outside the program's
+// own environment.
+bool IsPlainUnixAddress(std::string_view address);
+
 // The ways to the bus, best first, from the environment's AT_SPI_BUS_ADDRESS,
-// the root window's property, the environment's DBUS_SESSION_BUS_ADDRESS and
-// XDG_RUNTIME_DIR (whose "bus" socket is the session bus when the address is
-// not set); null or empty values count as absent.
+// the root window's property (when it is a plain unix address),
+// the environment's DBUS_SESSION_BUS_ADDRESS and XDG_RUNTIME_DIR (whose "bus"
+// socket is the session bus when the address is not set); null or empty
+// values count as absent.
 std::vector<BusChoice> ChooseBus(const char* accessibilityAddress, std::string_view rootWindowAddress,
     const char* sessionAddress, const char* runtimeDirectory);
 

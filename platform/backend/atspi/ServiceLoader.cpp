@@ -169,6 +169,9 @@ std::unique_ptr<Service> StartModule(const std::string& file, const ServiceOptio
 
 std::unique_ptr<Service> StartService(const ServiceOptions& options, Service::Post post)
 {
+    if (!options.RootWindowAddress.empty() && !IsPlainUnixAddress(options.RootWindowAddress))
+        std::fprintf(stderr, "%s: the root window's AT_SPI_BUS is no plain unix socket address and is not used\n",
+            program_invocation_short_name);
     const std::vector<BusChoice> choices = ChooseBus(std::getenv("AT_SPI_BUS_ADDRESS"), options.RootWindowAddress,
         std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
     if (choices.empty())

@@ -51,6 +51,39 @@ constexpr const char* kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod
 
 // ---------------------------------------------------------------- choosing the bus
 
+TEST(BusAddress, OnlyAPlainLocalSocketIsTakenFromOutside)
+{
+    struct Case {
+        const char* Address;
+        bool Plain;
+    };
+    const Case cases[] = {
+        { "unix:path=/run/user/1000/at-spi/bus_0", true },
+        { "unix:path=/run/user/1000/at-spi/bus_0,guid=0123456789abcdef0123456789abcdef", true },
+        { "unix:abstract=/tmp/dbus-XXXXXXXX", true },
+        { "unix:path=/tmp/with%20space", true },
+        { "unixexec:path=/bin/sh,argv0=sh,argv1=-c,argv2=id%3e/tmp/pwned", false },
+        { "unix:path=/a;unixexec:path=/bin/sh", false }, // a second address after the first
+        { "tcp:host=localhost,port=1234", false },
+        { "unix:path=/a,path=/b", false },
+        { "unix:path=/a,guid=1,guid=2", false },
+        { "unix:runtime=yes", false },
+        { "unix:tmpdir=/tmp", false },
+        { "unix:guid=0123", false }, // no socket at all
+        { "unix:path=", false },
+        { "unix:path=/a,", false },
+        { "unix:path=/a%2", false }, // a cut escape
+        { "unix:path=/a\\nb", true }, // a backslash is a plain character in an address
+        { "unix:path=/a b", false },
+        { "unix:", false },
+        { "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Address);
+        EXPECT_EQ(atspi::IsPlainUnixAddress(c.Address), c.Plain);
+    }
+}
+
 TEST(ChooseBus, GivesTheEnvironmentThenTheRootWindowThenTheSessionBus)
 {
     using Source = BusChoice::Source;
@@ -87,6 +120,8 @@ TEST(ChooseBus, GivesTheEnvironmentThenTheRootWindowThenTheSessionBus)
         { "the session socket of the runtime folder", nullptr, "", "", withSocket,
             { { Source::SessionBus, "unix:path=" + socketPath } } },
         { "a file that is no socket", nullptr, "", nullptr, withFile, {} },
+        { "a root window address that would run a program", nullptr, "unixexec:path=/bin/sh", "unix:path=/c",
+            withSocket, { session } },
         { "nothing at all", nullptr, "", nullptr, "", {} },
     };
     for (const Case& c : cases) {
@@ -514,6 +549,35 @@ TEST(BridgeStatus, TheAccessibilityBusIsUsedOnlyWhileTheDesktopHasAccessibilityO
     EXPECT_THAT(kinds(),
         ::testing::ElementsAre(Kind::AccessibilityStarted, Kind::AccessibilityStopped, Kind::AccessibilityStarted));
     EXPECT_EQ(desktop.Embedded.size(), 2u);
+}
+
+// Anybody on the session bus can answer for the accessibility bus, and
+// anybody can set the root window's property: an address from them that
+// would run a program is never used.
+TEST(BridgeStatus, AnAddressFromOutsideThatWouldRunAProgramIsNotUsed)
+{
+    const std::filesystem::path marker
+        = std::filesystem::temp_directory_path() / ("nimbo-bridge-ran-" + std::to_string(getpid()));
+    std::filesystem::remove(marker);
+    const std::string hostile = "unixexec:path=/bin/sh,argv0=sh,argv1=-c,argv2=touch%20" + marker.string();
+    PrivateBus bus;
+    AccessibilityStatus status(bus.Address(), hostile);
+    std::vector<NativeEvent> posted;
+    const auto post = [&](const NativeEvent& event) { posted.push_back(event); };
+    auto bridge = Bridge::Start({ { BusChoice::Source::SessionBus, bus.Address() } }, {}, post);
+    ASSERT_TRUE(bridge);
+    status.Set("IsEnabled", true);
+    PumpUntil(*bridge, { status.Bus() }, [&] { return status.AddressAsked > 0; });
+    // The answer is read at the bridge's next turns.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    PumpUntil(*bridge, { status.Bus() }, [&] { return std::chrono::steady_clock::now() > end; });
+    EXPECT_FALSE(bridge->Connected());
+
+    // The root window's property, with no session bus to ask.
+    EXPECT_EQ(Bridge::Start({ { BusChoice::Source::RootWindow, hostile } }, {}, post), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_TRUE(posted.empty());
+    std::filesystem::remove(marker);
 }
 
 TEST_F(BridgeTest, MessagesThatCannotBeAnsweredGetErrors)

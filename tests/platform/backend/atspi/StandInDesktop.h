@@ -224,6 +224,7 @@ public:
         sd_bus_emit_properties_changed(FBus, "/org/a11y/bus", "org.a11y.Status", property, nullptr);
     }
     int Asked = 0; // how often the status was read
+    int AddressAsked = 0; // how often the accessibility bus's address was asked for
 
 private:
     static int Get(
@@ -237,8 +238,9 @@ private:
     }
     static int GetAddress(sd_bus_message* message, void* userdata, sd_bus_error*)
     {
-        return sd_bus_reply_method_return(
-            message, "s", static_cast<AccessibilityStatus*>(userdata)->FBusAddress.c_str());
+        auto& status = *static_cast<AccessibilityStatus*>(userdata);
+        ++status.AddressAsked;
+        return sd_bus_reply_method_return(message, "s", status.FBusAddress.c_str());
     }
     static inline const sd_bus_vtable kStatus[] = {
         SD_BUS_VTABLE_START(0),
