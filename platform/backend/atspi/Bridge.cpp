@@ -58,17 +58,21 @@ struct Bridge::Connection {
         return sd_bus_new(&Bus) >= 0 && sd_bus_set_address(Bus, address.c_str()) >= 0
             && sd_bus_set_bus_client(Bus, 1) >= 0;
     }
-    // Lets the connection work until it has nothing more to do now.
-    void Process()
+    // Lets the connection work through at most a batch of what waits; true
+    // when more is left. A flood of calls then delays the window's events
+    // by one batch, not by the whole flood.
+    bool Process()
     {
         if (Broken)
-            return;
+            return false;
         int r = 0;
+        int done = 0;
         do
             r = sd_bus_process(Bus, nullptr);
-        while (r > 0 && !Broken);
+        while (r > 0 && !Broken && ++done < Bridge::kMostMessagesAtOnce);
         if (r < 0 || sd_bus_is_open(Bus) <= 0)
             Broken = true;
+        return r > 0 && !Broken;
     }
 };
 
@@ -320,6 +324,8 @@ short Bridge::Events() const
 
 std::optional<Milliseconds> Bridge::Timeout() const
 {
+    if (FBacklog)
+        return Milliseconds(0);
     std::optional<Milliseconds> soonest;
     for (const Connection* connection : { FSession.get(), FBus.get() }) {
         std::uint64_t deadline = 0;
@@ -336,14 +342,15 @@ std::optional<Milliseconds> Bridge::Timeout() const
 void Bridge::Process()
 {
     // The session bus first: what it says may open or close the other one.
+    FBacklog = false;
     if (FSession) {
-        FSession->Process();
+        FBacklog = FSession->Process();
         if (FSession->Broken)
             FSession.reset();
     }
     if (!FBus)
         return;
-    FBus->Process();
+    FBacklog = FBus->Process() || FBacklog;
     if (FBus->Broken) {
         Lost();
         return;

@@ -39,6 +39,9 @@ public:
         return Start({ choice }, options, std::move(post));
     }
     ~Bridge() override;
+    // The most messages of one connection handled in one Process; more wait
+    // for the next, and Timeout says that is at once.
+    static constexpr int kMostMessagesAtOnce = 64;
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
 
@@ -98,6 +101,7 @@ private:
     bool FStarted = false; // and AccessibilityStarted was said
     bool FEmbedded = false;
     bool FEmbedPending = false;
+    bool FBacklog = false; // the last Process left messages for the next
 };
 
 } // namespace backend::atspi

@@ -20,34 +20,35 @@ constexpr std::chrono::microseconds kKeyAnswerTimeout = std::chrono::seconds(3);
 constexpr std::uint32_t kKeyPressed = 0;
 constexpr std::uint32_t kKeyReleased = 1;
 
-// Whether a listener's event pattern takes an event: its parts are the
-// first parts of the event's. Patterns come in the spelling of clients
-// ("object:state-changed:checked", "focus:") or, from the registry, in that
-// of the signals ("Object:StateChanged:Checked", "Focus:"); case and dashes
-// make no difference.
+// An event's name, or a listener's pattern, in one spelling: patterns come
+// in the spelling of clients ("object:state-changed:checked", "focus:") or,
+// from the registry, in that of the signals ("Object:StateChanged:Checked",
+// "Focus:"); case and dashes make no difference, nor do empty parts.
+std::string Normalized(std::string_view name)
+{
+    std::string text;
+    bool partBegun = false;
+    for (const char c : name) {
+        if (c == ':') {
+            partBegun = false;
+            continue;
+        }
+        if (c == '-' || c == '_')
+            continue;
+        if (!partBegun && !text.empty())
+            text += ':';
+        partBegun = true;
+        text += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// Whether a pattern takes an event, both normalized: its parts are the
+// first parts of the event's.
 bool Takes(std::string_view pattern, std::string_view event)
 {
-    const auto parts = [](std::string_view given) {
-        std::string text;
-        for (const char c : given) {
-            if (c != '-' && c != '_')
-                text += char(std::tolower(static_cast<unsigned char>(c)));
-        }
-        std::vector<std::string> out;
-        while (!text.empty()) {
-            const std::size_t colon = text.find(':');
-            const std::string part = text.substr(0, colon);
-            if (!part.empty())
-                out.push_back(part);
-            if (colon == std::string::npos)
-                break;
-            text.erase(0, colon + 1);
-        }
-        return out;
-    };
-    const std::vector<std::string> wanted = parts(pattern);
-    const std::vector<std::string> given = parts(event);
-    return wanted.size() <= given.size() && std::equal(wanted.begin(), wanted.end(), given.begin());
+    return pattern.empty() || event == pattern
+        || (event.size() > pattern.size() && event.starts_with(pattern) && event[pattern.size()] == ':');
 }
 
 // Reads the bus name and object path that open a keystroke listener's
@@ -76,10 +77,12 @@ struct FilterCalls {
     {
         EventFilter& filter = Of(userdata);
         if (!sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_enter_container(reply, 'a', "(ss)") > 0) {
+            if (const char* owner = sd_bus_message_get_sender(reply))
+                filter.FRegistryOwner = owner;
             const char* bus = nullptr;
             const char* event = nullptr;
             while (sd_bus_message_read(reply, "(ss)", &bus, &event) > 0)
-                filter.FListeners.emplace_back(bus, event);
+                filter.FListeners.Add(bus, Normalized(event));
             sd_bus_message_exit_container(reply);
         }
         // Known now, as far as the registry will ever say.
@@ -88,21 +91,31 @@ struct FilterCalls {
         return 0;
     }
 
+    // Anybody can send a signal that looks like the registry's: only those
+    // of the registry's own connection count.
+    static bool FromRegistry(const EventFilter& filter, sd_bus_message* signal)
+    {
+        const char* sender = sd_bus_message_get_sender(signal);
+        return sender && !filter.FRegistryOwner.empty() && filter.FRegistryOwner == sender;
+    }
+
     static int OnListenerRegistered(sd_bus_message* signal, void* userdata, sd_bus_error*)
     {
+        EventFilter& filter = Of(userdata);
         const char* bus = nullptr;
         const char* event = nullptr;
-        if (sd_bus_message_read(signal, "ss", &bus, &event) > 0)
-            Of(userdata).FListeners.emplace_back(bus, event);
+        if (FromRegistry(filter, signal) && sd_bus_message_read(signal, "ss", &bus, &event) > 0)
+            filter.FListeners.Add(bus, Normalized(event));
         return 0;
     }
 
     static int OnListenerDeregistered(sd_bus_message* signal, void* userdata, sd_bus_error*)
     {
+        EventFilter& filter = Of(userdata);
         const char* bus = nullptr;
         const char* event = nullptr;
-        if (sd_bus_message_read(signal, "ss", &bus, &event) > 0)
-            Forget(Of(userdata).FListeners, bus, event);
+        if (FromRegistry(filter, signal) && sd_bus_message_read(signal, "ss", &bus, &event) > 0)
+            filter.FListeners.Remove(bus, Normalized(event));
         return 0;
     }
 
@@ -111,13 +124,16 @@ struct FilterCalls {
         // A registry that cannot say who listens to keys leaves them
         // unknown, and then every key goes to it.
         EventFilter& filter = Of(userdata);
+        if (const char* owner = sd_bus_message_get_sender(reply);
+            owner && !sd_bus_message_is_method_error(reply, nullptr))
+            filter.FRegistryOwner = owner;
         if (sd_bus_message_is_method_error(reply, nullptr)
             || sd_bus_message_enter_container(reply, 'a', "(souua(iisi)u(bbb))") <= 0)
             return 0;
         const char* bus = nullptr;
         const char* path = nullptr;
         while (ReadKeyListener(reply, bus, path) > 0)
-            filter.FKeyListeners.emplace_back(bus, path);
+            filter.FKeyListeners.Add(bus, path);
         sd_bus_message_exit_container(reply);
         filter.FKeyListenersKnown = true;
         return 0;
@@ -125,29 +141,48 @@ struct FilterCalls {
 
     static int OnKeyListenerRegistered(sd_bus_message* signal, void* userdata, sd_bus_error*)
     {
+        EventFilter& filter = Of(userdata);
         const char* bus = nullptr;
         const char* path = nullptr;
-        if (ReadKeyListener(signal, bus, path) > 0)
-            Of(userdata).FKeyListeners.emplace_back(bus, path);
+        if (FromRegistry(filter, signal) && ReadKeyListener(signal, bus, path) > 0)
+            filter.FKeyListeners.Add(bus, path);
         return 0;
     }
 
     static int OnKeyListenerDeregistered(sd_bus_message* signal, void* userdata, sd_bus_error*)
     {
+        EventFilter& filter = Of(userdata);
         const char* bus = nullptr;
         const char* path = nullptr;
-        if (ReadKeyListener(signal, bus, path) > 0)
-            Forget(Of(userdata).FKeyListeners, bus, path);
+        if (FromRegistry(filter, signal) && ReadKeyListener(signal, bus, path) > 0)
+            filter.FKeyListeners.Remove(bus, path);
         return 0;
     }
-
-    static void Forget(std::vector<std::pair<std::string, std::string>>& list, const char* first, const char* second)
-    {
-        const auto it = std::find(list.begin(), list.end(), std::pair<std::string, std::string>(first, second));
-        if (it != list.end())
-            list.erase(it);
-    }
 };
+
+void ListenerSet::Add(std::string_view bus, std::string_view key)
+{
+    const auto same = [&](const auto& entry) { return entry.first == bus && entry.second == key; };
+    if (FOverflow || std::any_of(FEntries.begin(), FEntries.end(), same))
+        return;
+    if (FEntries.size() == kMost) {
+        FOverflow = true;
+        FEntries.clear();
+        return;
+    }
+    FEntries.emplace_back(bus, key);
+}
+
+void ListenerSet::Remove(std::string_view bus, std::string_view key)
+{
+    std::erase_if(FEntries, [&](const auto& entry) { return entry.first == bus && entry.second == key; });
+}
+
+void ListenerSet::Clear()
+{
+    FEntries.clear();
+    FOverflow = false;
+}
 
 EventFilter::EventFilter(const AccessibleTree& tree)
     : FTree(tree)
@@ -188,8 +223,9 @@ void EventFilter::Attach(
 
 void EventFilter::AskListeners(std::vector<sd_bus_slot*>& slots)
 {
-    FListeners.clear();
-    FKeyListeners.clear();
+    FRegistryOwner.clear();
+    FListeners.Clear();
+    FKeyListeners.Clear();
     FKeyListenersKnown = false;
     sd_bus_slot* slot = nullptr;
     if (sd_bus_call_method_async(FBus, &slot, kRegistryName, kRegistryPath, kRegistryInterface, "GetRegisteredEvents",
@@ -215,8 +251,9 @@ void EventFilter::Detach()
 {
     FBus = nullptr;
     FKnown = {};
-    FListeners.clear();
-    FKeyListeners.clear();
+    FRegistryOwner.clear();
+    FListeners.Clear();
+    FKeyListeners.Clear();
     FKeyListenersKnown = false;
 }
 
@@ -248,8 +285,8 @@ bool EventFilter::FilterKey(const KeyStroke& key)
 
 bool EventFilter::Wanted(std::string_view event) const
 {
-    return std::any_of(FListeners.begin(), FListeners.end(),
-        [&](const std::pair<std::string, std::string>& listener) { return Takes(listener.second, event); });
+    const std::string normalized = Normalized(event);
+    return FListeners.Any([&](const std::string& pattern) { return Takes(pattern, normalized); });
 }
 
 void EventFilter::Announce(const AccessibleEvent& event)

@@ -5,6 +5,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,32 @@
 #include <vector>
 
 namespace backend::atspi {
+
+// The listeners of one kind, as the registry announced them: each (bus name,
+// what it listens to) once, however often it was registered, since the
+// registry takes one deregistration as the end of them all. Past kMost of
+// them, anybody could be listening to anything, and everything counts as
+// listened to until the registry is asked again.
+class ListenerSet {
+public:
+    static constexpr std::size_t kMost = 256;
+
+    void Add(std::string_view bus, std::string_view key);
+    void Remove(std::string_view bus, std::string_view key);
+    void Clear();
+    bool Empty() const { return FEntries.empty() && !FOverflow; }
+    bool Overflowed() const { return FOverflow; }
+    // Whether any listener's key is taken by the test.
+    template <class Test> bool Any(Test test) const
+    {
+        return FOverflow
+            || std::any_of(FEntries.begin(), FEntries.end(), [&](const auto& entry) { return test(entry.second); });
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> FEntries;
+    bool FOverflow = false;
+};
 
 // What of the program reaches assistive technology unasked: its events and
 // its keys. It learns from the desktop's registry who listens to which
@@ -44,7 +71,7 @@ public:
     bool FilterKey(const KeyStroke& key);
     // Whether keys go to the registry: somebody listens to them, or the
     // registry cannot say who does.
-    bool KeysWanted() const { return FBus && (!FKeyListenersKnown || !FKeyListeners.empty()); }
+    bool KeysWanted() const { return FBus && (!FKeyListenersKnown || !FKeyListeners.Empty()); }
 
 private:
     friend struct FilterCalls;
@@ -55,8 +82,10 @@ private:
     sd_bus* FBus = nullptr;
     std::string FUniqueName;
     std::function<void()> FKnown;
-    std::vector<std::pair<std::string, std::string>> FListeners; // (bus name, event)
-    std::vector<std::pair<std::string, std::string>> FKeyListeners; // (bus name, object path)
+    // The registry's own name on the bus: only its signals say who listens.
+    std::string FRegistryOwner;
+    ListenerSet FListeners; // (bus name, event pattern in the spelling of Normalized)
+    ListenerSet FKeyListeners; // (bus name, object path)
     bool FKeyListenersKnown = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include "platform/backend/atspi/Protocol.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 namespace backend::atspi {
@@ -340,7 +342,15 @@ struct Calls {
         const std::optional<gfx::Point> origin = node ? Origin(server, *node, coordinates) : std::nullopt;
         if (!origin)
             return InvalidArgument(error, "unknown coordinate type");
-        screen = { x + origin->X, y + origin->Y };
+        // Any numbers can come: the sum is taken wide, and a point that lies
+        // off every screen is refused.
+        const std::int64_t screenX = std::int64_t(x) + origin->X;
+        const std::int64_t screenY = std::int64_t(y) + origin->Y;
+        constexpr std::int64_t kLowest = std::numeric_limits<int>::min();
+        constexpr std::int64_t kHighest = std::numeric_limits<int>::max();
+        if (screenX < kLowest || screenX > kHighest || screenY < kLowest || screenY > kHighest)
+            return InvalidArgument(error, "point out of range");
+        screen = { int(screenX), int(screenY) };
         return 1;
     }
 

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -580,6 +581,25 @@ TEST(BridgeStatus, AnAddressFromOutsideThatWouldRunAProgramIsNotUsed)
     std::filesystem::remove(marker);
 }
 
+// A flood of calls is served a batch at a time: between two batches the
+// event loop looks at the window's events.
+TEST_F(BridgeTest, AFloodOfCallsIsServedABatchAtATime)
+{
+    constexpr std::size_t kCalls = 1000;
+    const std::string radio = PathOf(kRadio);
+    for (std::size_t i = 0; i < kCalls; ++i)
+        sd_bus_call_method_async(
+            desktop.Bus(), nullptr, program.c_str(), radio.c_str(), kComponent, "GrabFocus", nullptr, nullptr, "");
+    sd_bus_flush(desktop.Bus());
+    pollfd fd { bridge->Descriptor(), bridge->Events(), 0 };
+    ASSERT_EQ(poll(&fd, 1, 5000), 1);
+    bridge->Process();
+    EXPECT_GT(posted.size(), 0u);
+    EXPECT_LE(posted.size(), std::size_t(Bridge::kMostMessagesAtOnce));
+    EXPECT_EQ(bridge->Timeout(), Milliseconds(0)) << "the rest must be served at once";
+    Pump([&] { return posted.size() == kCalls; });
+}
+
 TEST_F(BridgeTest, MessagesThatCannotBeAnsweredGetErrors)
 {
     struct Case {
@@ -598,6 +618,11 @@ TEST_F(BridgeTest, MessagesThatCannotBeAnsweredGetErrors)
         return [&, type](const Case& c) -> Reply& { return Call(c.Path, c.Interface, c.Member, "u", type); };
     };
     const auto text = [&](const Case& c) -> Reply& { return Call(c.Path, c.Interface, c.Member, "s", "0"); };
+    const auto point = [&](int x, int y, unsigned type) {
+        return
+            [&, x, y, type](const Case& c) -> Reply& { return Call(c.Path, c.Interface, c.Member, "iiu", x, y, type); };
+    };
+    constexpr int kMost = std::numeric_limits<int>::max();
     const std::string radio = PathOf(kRadio);
     const Case cases[] = {
         { "unknown object", PathOf(0xabc), kAccessible, "GetRole", noArguments, kUnknownObject },
@@ -611,6 +636,10 @@ TEST_F(BridgeTest, MessagesThatCannotBeAnsweredGetErrors)
         { "wrong signature", radio, kComponent, "GetExtents", text, kInvalidArgs },
         { "missing argument", radio, kComponent, "GetExtents", noArguments, kInvalidArgs },
         { "unknown coordinate type", radio, kComponent, "GetExtents", coordinates(7), kInvalidArgs },
+        { "a point beyond every screen, in window coordinates", PathOf(kGroup), kComponent, "GetAccessibleAtPoint",
+            point(kMost, 5, 1), kInvalidArgs },
+        { "a point beyond every screen, in parent coordinates", radio, kComponent, "Contains", point(5, kMost, 2),
+            kInvalidArgs },
         { "child index too large", PathOf(kGroup), kAccessible, "GetChildAtIndex", index(1), kInvalidArgs },
         { "negative child index", PathOf(kGroup), kAccessible, "GetChildAtIndex", index(-1), kInvalidArgs },
         { "second action", radio, kAction, "DoAction", index(1), kInvalidArgs },
@@ -673,6 +702,51 @@ TEST_F(BridgeTest, OnlyEventsSomebodyListensToAreSent)
     desktop.Deregister("Object:StateChanged:Checked");
     Pump([&] { return !bridge->Wanted("object:state-changed:checked"); });
     EXPECT_TRUE(bridge->Wanted("focus:"));
+}
+
+// Anybody on the bus can send signals that look like the registry's, and as
+// many as it likes.
+TEST_F(BridgeTest, OnlyTheRegistrysOwnSignalsCountAndEachListenerOnce)
+{
+    sd_bus* stranger = nullptr;
+    ASSERT_GE(sd_bus_new(&stranger), 0);
+    ASSERT_GE(sd_bus_set_address(stranger, bus.Address().c_str()), 0);
+    ASSERT_GE(sd_bus_set_bus_client(stranger, 1), 0);
+    ASSERT_GE(sd_bus_start(stranger), 0);
+    const auto fake = [&](const char* member, const char* event) {
+        sd_bus_emit_signal(
+            stranger, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", member, "ss", ":1.99", event);
+        sd_bus_flush(stranger);
+    };
+    // The registry says something after each step: once the bridge has
+    // heard that, it has heard everything sent before it.
+    int step = 0;
+    const auto roundTrip = [&] {
+        const std::string marker = "object:marker" + std::to_string(++step);
+        desktop.Register(marker.c_str());
+        Pump([&] { return bridge->Wanted(marker); });
+    };
+
+    desktop.Register("focus:");
+    fake("EventListenerDeregistered", "focus:");
+    fake("EventListenerRegistered", "window:activate");
+    roundTrip();
+    EXPECT_TRUE(bridge->Wanted("focus:")) << "a stranger took a reader's listener away";
+    EXPECT_FALSE(bridge->Wanted("window:activate")) << "a stranger added a listener";
+
+    // Registered many times, a listener is one: one deregistration ends it.
+    for (int i = 0; i < 1000; ++i)
+        desktop.Register("object:state-changed:checked");
+    desktop.Deregister("object:state-changed:checked");
+    roundTrip();
+    EXPECT_FALSE(bridge->Wanted("object:state-changed:checked"));
+
+    // Past the most listeners the bridge keeps, everything counts as listened to.
+    EXPECT_FALSE(bridge->Wanted("window:deactivate"));
+    for (std::size_t i = 0; i <= atspi::ListenerSet::kMost; ++i)
+        desktop.Register(("object:many" + std::to_string(i)).c_str());
+    Pump([&] { return bridge->Wanted("window:deactivate"); });
+    sd_bus_flush_close_unref(stranger);
 }
 
 TEST_F(BridgeTest, FramesSayWhenTheyAreActivatedAndObjectsWhenTheyAreRenamed)
