@@ -63,6 +63,7 @@ NativeId HeadlessBackend::OpenWindow(const WindowSpec& spec)
     window.Info.Minimizable = spec.Minimizable;
     window.Info.Maximizable = spec.Maximizable;
     window.Info.Owner = spec.Owner;
+    window.Info.Dialog = spec.Dialog;
     window.Icons.assign(spec.Icons.begin(), spec.Icons.end());
     for (const gfx::Bitmap& icon : window.Icons)
         window.Info.IconSizes.push_back(icon.Dimensions());

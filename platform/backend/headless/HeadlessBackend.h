@@ -48,6 +48,7 @@ public:
         bool HasIcon = false;
         std::vector<gfx::Size> IconSizes; // of the icon's images, in the order given
         NativeId Owner = kNoWindow;
+        bool Dialog = false;
         std::uint8_t Alpha = 255;
         int PresentCount = 0;
     };

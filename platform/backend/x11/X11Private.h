@@ -166,6 +166,7 @@ struct Atoms {
     Atom NetWmIcon = None;
     Atom NetWmWindowType = None;
     Atom NetWmWindowTypeNormal = None;
+    Atom NetWmWindowTypeDialog = None;
     Atom NetWmWindowTypeNotification = None;
     Atom MotifWmHints = None;
     Atom NetSupported = None;
@@ -201,6 +202,7 @@ struct Atoms {
             { "_NET_WM_ICON", &NetWmIcon },
             { "_NET_WM_WINDOW_TYPE", &NetWmWindowType },
             { "_NET_WM_WINDOW_TYPE_NORMAL", &NetWmWindowTypeNormal },
+            { "_NET_WM_WINDOW_TYPE_DIALOG", &NetWmWindowTypeDialog },
             { "_NET_WM_WINDOW_TYPE_NOTIFICATION", &NetWmWindowTypeNotification },
             { "_MOTIF_WM_HINTS", &MotifWmHints },
             { "_NET_SUPPORTED", &NetSupported },
@@ -382,6 +384,10 @@ private:
     void SetTitleProperties(::Window handle, std::string_view title);
     void SetSizeHints(const WindowRecord& record, gfx::Point frameOrigin);
     void SetNetWmProperties(::Window handle, Atom windowType);
+    // Names the frame of ours a window belongs to (when owner is one that
+    // is still there): the window manager keeps the window above it and
+    // does not list it as a window of its own.
+    void SetOwner(::Window handle, NativeId owner);
     // Whether a window manager runs: asked in steps among the start's
     // requests and then kept, until the root names another check window or
     // the one we listen to is destroyed (X11Window.cpp).

@@ -97,6 +97,19 @@ INSTANTIATE_TEST_SUITE_P(Ways, MessageBoxClosing,
         Closing { "CloseButton", [](backend::HeadlessBackend& b, const Info& box) { b.RequestClose(box.Id); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MessageBoxTest, AsksForADialogThatBelongsToItsFrame)
+{
+    Run([&](const Info&) { Key(host.Backend(), VK_RETURN); });
+    ASSERT_TRUE(seenBox);
+    EXPECT_TRUE(seenBox->Dialog);
+    EXPECT_EQ(seenBox->Owner, host.Native(frame));
+    // The frame it belongs to is a window of the program's own.
+    const auto owner = host.Backend().Window(host.Native(frame));
+    ASSERT_TRUE(owner);
+    EXPECT_FALSE(owner->Dialog);
+    EXPECT_EQ(owner->Owner, backend::kNoWindow);
+}
+
 TEST_F(MessageBoxTest, InputForTheDisabledFrameIsIgnoredWhileTheBoxRuns)
 {
     EXPECT_THROW(Run([&](const Info&) {
