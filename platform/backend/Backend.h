@@ -93,6 +93,10 @@ struct NativeEvent {
         AccessibilityStopped, // nobody listens any more: describe nothing until started again
         AccessibleAction, // carry out the action of Object (a request from assistive technology)
         AccessibleFocus, // give Object the keyboard focus (likewise)
+        // The session or the terminal asks the whole program to end (SIGTERM,
+        // SIGINT, SIGHUP); no Window. Every window is closed as its close
+        // button would close it.
+        EndRequest,
     };
 
     Kind Type = Kind::PointerMove;

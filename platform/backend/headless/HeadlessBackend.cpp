@@ -453,6 +453,13 @@ void HeadlessBackend::DestroyFromOutside(NativeId window)
     Queue(event);
 }
 
+void HeadlessBackend::RequestEnd()
+{
+    NativeEvent event;
+    event.Type = NativeEvent::Kind::EndRequest;
+    Queue(event);
+}
+
 void HeadlessBackend::ChangeSettings(const DesktopSettings& settings)
 {
     FSettings = settings;

@@ -133,6 +133,24 @@ TEST_F(MessageBoxTest, AQuitDuringTheBoxEndsItAndReachesTheOuterLoop)
     EXPECT_EQ(message.wParam, 5u);
 }
 
+TEST_F(MessageBoxTest, AnEndRequestEndsTheBoxAndThenClosesItsFrame)
+{
+    std::optional<bool> enabledAtClose;
+    recorder.React = [&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (window == frame && message == WM_CLOSE)
+            enabledAtClose = IsWindowEnabled(frame) != FALSE;
+        return std::nullopt;
+    };
+    EXPECT_EQ(Run([&](const Info&) { host.Backend().RequestEnd(); }), IDOK);
+    EXPECT_FALSE(FindBox(host.Backend()));
+    EXPECT_FALSE(enabledAtClose) << "the frame's close waits for the outer loop";
+
+    host.Pump();
+    EXPECT_EQ(recorder.Count(frame, WM_CLOSE), 1);
+    EXPECT_EQ(enabledAtClose, std::optional<bool>(true));
+    EXPECT_FALSE(IsWindow(frame));
+}
+
 TEST_F(MessageBoxTest, DrawsTheErrorIconAndTheButton)
 {
     gfx::Bitmap shown;
