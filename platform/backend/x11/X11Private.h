@@ -18,6 +18,7 @@ inline constexpr NativeEvent::Kind kFocusInEvent = NativeEvent::Kind::FocusIn;
 inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 } // namespace backend::x11
 
+#include "platform/backend/signals/EndSignals.h"
 #include "platform/backend/x11/AccessibilityLink.h"
 #include "platform/backend/x11/Conversion.h"
 #include "platform/backend/x11/Settings.h"
@@ -451,7 +452,8 @@ private:
     bool SocketReadable();
     // The rare ends of a wait, kept out of the wait's own code.
     [[noreturn, gnu::noinline, gnu::cold]] static void ThrowWaitFailed(int error);
-    // Empties the wake-up counter; then, as DrainConnection, whether an event waits.
+    // Empties the wake-up counter and queues a request to end that came
+    // with it; then, as DrainConnection, whether an event waits.
     [[gnu::noinline, gnu::cold]] bool TakeWake(bool socketReadable);
     [[gnu::noinline, gnu::cold]] void ReportBrokenConnection();
 
@@ -472,6 +474,8 @@ private:
     mutable bool FSharedMemoryWorks = true;
     bool FFramePresented = false; // shared memory and the accessibility bridge wait for the first frame
     int FWakeFd = -1;
+    // Writes to FWakeFd when a signal asks the program to end.
+    std::optional<EndSignals> FEndSignals;
     Atoms FAtoms;
     std::string FInstanceName;
     NativeId FNextId = 1;
