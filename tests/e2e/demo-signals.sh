@@ -2,10 +2,10 @@
 # Ending the demo by a signal, under openbox. SIGTERM (the desktop session
 # ends), SIGINT (Ctrl+C in its terminal) and SIGHUP (its terminal goes) each
 # close the program as its close button would, with its form up and with its
-# error box up over the form, and the program ends with 0, writes nothing to
-# the terminal and leaves no window behind. A second signal while it closes
-# ends it at once. The error box over the form is a dialog of the form's:
-# transient for it, and kept above it.
+# error box up over the form (or, at start-up, alone), and the program ends
+# with 0, writes nothing to the terminal and leaves no window behind. A
+# second signal while it closes ends it at once. The error box over the form
+# is a dialog of the form's: transient for it, and kept above it.
 # Usage: demo-signals.sh BIN_DIR SKIN_DIR
 source "$(dirname "$0")/demo-common.sh"
 
@@ -55,6 +55,16 @@ with_error_box_up() {
     find_form && find_box || return
     kill -s "$signal" "${E2E_PID_OF[$name]}"
     expect_clean_end "$name" e2e-demo-error "SIG$signal with the error box up"
+}
+
+# An error at start-up shows its box with no form: the box closes, and
+# with nothing left the program ends.
+with_startup_box_up() {
+    local name=startup
+    start "$name" e2e-demo-throw
+    find_box || return
+    kill -s TERM "${E2E_PID_OF[$name]}"
+    expect_clean_end "$name" e2e-demo-throw "SIGTERM with the start-up error box up"
 }
 
 # The clients openbox manages, bottom first, one id a line.
@@ -119,5 +129,6 @@ for signal in TERM INT HUP; do
     with_form_up "$signal"
     with_error_box_up "$signal"
 done
+with_startup_box_up
 second_signal_ends_at_once
 e2e_finish
