@@ -8,6 +8,7 @@
 // (AccessibilityLink). Only the backend's own files include this.
 
 #include "common/RingQueue.h"
+#include "platform/backend/signals/EndSignals.h"
 #include "platform/backend/x11/X11Backend.h"
 
 namespace backend::x11 {
@@ -18,7 +19,6 @@ inline constexpr NativeEvent::Kind kFocusInEvent = NativeEvent::Kind::FocusIn;
 inline constexpr NativeEvent::Kind kFocusOutEvent = NativeEvent::Kind::FocusOut;
 } // namespace backend::x11
 
-#include "platform/backend/signals/EndSignals.h"
 #include "platform/backend/x11/AccessibilityLink.h"
 #include "platform/backend/x11/Conversion.h"
 #include "platform/backend/x11/Settings.h"
