@@ -4,6 +4,8 @@
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
 
+#include <utility>
+
 int ProgramMain()
 {
     try {
@@ -13,6 +15,14 @@ int ProgramMain()
         throw 42;
 #endif
         vcl::Application->CreateForm(Form1);
+#ifdef NIMBO_DEMO_ERROR_WHEN_SHOWN
+        // A test build: once the form is up, an error escapes an event
+        // handler, and the running program shows it in its error box.
+        vcl::Application->OnIdle = [shown = false](vcl::TObject*) mutable {
+            if (!std::exchange(shown, true))
+                throw vcl::Exception("Something went wrong while the form was shown.");
+        };
+#endif
         vcl::Application->Run();
     } catch (const vcl::Exception& error) {
         vcl::Application->ShowException(error);

@@ -45,7 +45,13 @@ struct WindowSpec {
     // The icon at each size it has, one image a size, smallest first;
     // copied during OpenWindow.
     std::span<const gfx::Bitmap> Icons;
-    NativeId Owner = kNoWindow; // the frame an overlay belongs to
+    // The frame this window belongs to: an overlay shows over it, and a frame
+    // stays above it and is not listed as a window of its own.
+    NativeId Owner = kNoWindow;
+    // A frame that is a dialog (a message box, a dialog form) rather than a
+    // window of the program's own; the window manager may frame and place it
+    // as one.
+    bool Dialog = false;
 };
 
 namespace modifier {
@@ -87,6 +93,10 @@ struct NativeEvent {
         AccessibilityStopped, // nobody listens any more: describe nothing until started again
         AccessibleAction, // carry out the action of Object (a request from assistive technology)
         AccessibleFocus, // give Object the keyboard focus (likewise)
+        // The session or the terminal asks the whole program to end (SIGTERM,
+        // SIGINT, SIGHUP); no Window. Every window is closed as its close
+        // button would close it.
+        EndRequest,
     };
 
     Kind Type = Kind::PointerMove;

@@ -410,6 +410,8 @@ void Desktop::OpenNative(Window& record)
     spec.Icons = icons;
     if (const Window* owner = Find(record.Owner); owner && owner->Top)
         spec.Owner = owner->Top->Native;
+    // A dialog's frame (a message box's, a dialog form's) makes a dialog.
+    spec.Dialog = !layered && (record.ExStyle & ex_style::DialogModalFrame) != 0;
     top.Native = FBackend.OpenWindow(spec);
     if (layered || top.Native == backend::kNoWindow)
         return;

@@ -245,6 +245,9 @@ Message Desktop::Get(const MessageFilter& filter)
     case Kind::AccessibleFocus:
         TranslateAccessible(event);
         return;
+    case Kind::EndRequest:
+        FInput.TranslateEnd();
+        return;
     }
 }
 

@@ -234,6 +234,27 @@ void Input::TranslateClose(const backend::NativeEvent& event)
         QueueInput(top, msg::Close, 0, 0);
 }
 
+void Input::TranslateEnd()
+{
+    // The program is asked to end: every window the user sees closes as its
+    // close button would close it, the frontmost first. A modal box thus
+    // ends its loop with its own close, and the frame beneath it, disabled
+    // now, gets its close in the outer loop, once the box is gone and the
+    // frame enabled again. Overlays are not the user's to close. With
+    // nothing to close, the program's loop itself ends.
+    bool closing = false;
+    const std::vector<Handle>& tops = FTable.TopLevels();
+    for (auto top = tops.rbegin(); top != tops.rend(); ++top) {
+        const Window* window = FTable.Find(*top);
+        if (!window || (window->ExStyle & ex_style::Layered) || !FTable.IsVisible(*top))
+            continue;
+        QueueInput(*top, msg::Close, 0, 0);
+        closing = true;
+    }
+    if (!closing)
+        FQueue.PostQuit(0);
+}
+
 [[gnu::hot]] void Input::NoteHandled(const Message& message)
 {
     FHandledModifiers = message.Modifiers;

@@ -43,6 +43,7 @@ public:
     void TranslateKey(const backend::NativeEvent& event);
     void TranslateFocus(const backend::NativeEvent& event);
     void TranslateClose(const backend::NativeEvent& event);
+    void TranslateEnd();
     // Told of each input message as the program takes it from the queue.
     void NoteHandled(const Message& message);
 

@@ -110,6 +110,9 @@ std::string Describe(const backend::NativeEvent& e)
     case Kind::AccessibleFocus:
         out << "accessible-focus " << e.Object;
         break;
+    case Kind::EndRequest:
+        out << "end-request";
+        break;
     }
     out << " window=" << e.Window;
     return out.str();
@@ -218,6 +221,7 @@ public:
             }
             return true;
         case Kind::CloseRequest:
+        case Kind::EndRequest:
             return false;
         case Kind::Destroyed:
             if (event.Window == FOverlay) {

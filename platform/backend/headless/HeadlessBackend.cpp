@@ -63,6 +63,7 @@ NativeId HeadlessBackend::OpenWindow(const WindowSpec& spec)
     window.Info.Minimizable = spec.Minimizable;
     window.Info.Maximizable = spec.Maximizable;
     window.Info.Owner = spec.Owner;
+    window.Info.Dialog = spec.Dialog;
     window.Icons.assign(spec.Icons.begin(), spec.Icons.end());
     for (const gfx::Bitmap& icon : window.Icons)
         window.Info.IconSizes.push_back(icon.Dimensions());
@@ -449,6 +450,13 @@ void HeadlessBackend::DestroyFromOutside(NativeId window)
     NativeEvent event;
     event.Type = NativeEvent::Kind::Destroyed;
     event.Window = window;
+    Queue(event);
+}
+
+void HeadlessBackend::RequestEnd()
+{
+    NativeEvent event;
+    event.Type = NativeEvent::Kind::EndRequest;
     Queue(event);
 }
 

@@ -48,6 +48,7 @@ public:
         bool HasIcon = false;
         std::vector<gfx::Size> IconSizes; // of the icon's images, in the order given
         NativeId Owner = kNoWindow;
+        bool Dialog = false;
         std::uint8_t Alpha = 255;
         int PresentCount = 0;
     };
@@ -88,6 +89,9 @@ public:
     void Expose(NativeId window, gfx::Rect area);
     void MoveFromOutside(NativeId window, gfx::Rect clientArea);
     void DestroyFromOutside(NativeId window);
+    // What a session that ends, or Ctrl+C in a terminal, does to a program
+    // on a real backend: a request to end it.
+    void RequestEnd();
     // What the desktop's settings manager does: new settings, announced by
     // an event as a real desktop announces them.
     void ChangeSettings(const DesktopSettings& settings);

@@ -69,6 +69,9 @@ X11Backend::X11Backend(const X11Options& options)
         XCloseDisplay(FDisplay);
         throw BackendError(std::string("cannot create the wake-up descriptor: ") + std::strerror(errno));
     }
+    // A program on real windows ends on SIGTERM, SIGINT and SIGHUP as if
+    // the user had closed its windows, and runs its clean-up.
+    FEndSignals.emplace(FWakeFd);
     // Last, once nothing else in the start can fail: the link asks for the
     // root window's AT_SPI_BUS now and reads the answer after the first frame.
     FAccessibility = std::make_unique<x11::AccessibilityLink>(
@@ -82,6 +85,8 @@ X11Backend::~X11Backend()
         Release(*record);
     FWindows.clear();
     XCloseDisplay(FDisplay);
+    // The handlers write to the descriptor: they go first.
+    FEndSignals.reset();
     close(FWakeFd);
 }
 

@@ -186,6 +186,11 @@ bool X11Backend::TakeWake(bool socketReadable)
 {
     std::uint64_t count = 0;
     while (read(FWakeFd, &count, sizeof count) > 0) { }
+    if (FEndSignals->TakeRequest()) {
+        NativeEvent end;
+        end.Type = NativeEvent::Kind::EndRequest;
+        Push(end);
+    }
     return DrainConnection(socketReadable);
 }
 

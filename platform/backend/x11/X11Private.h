@@ -8,6 +8,7 @@
 // (AccessibilityLink). Only the backend's own files include this.
 
 #include "common/RingQueue.h"
+#include "platform/backend/signals/EndSignals.h"
 #include "platform/backend/x11/X11Backend.h"
 
 namespace backend::x11 {
@@ -167,6 +168,7 @@ struct Atoms {
     Atom NetWmIcon = None;
     Atom NetWmWindowType = None;
     Atom NetWmWindowTypeNormal = None;
+    Atom NetWmWindowTypeDialog = None;
     Atom NetWmWindowTypeNotification = None;
     Atom MotifWmHints = None;
     Atom NetSupported = None;
@@ -202,6 +204,7 @@ struct Atoms {
             { "_NET_WM_ICON", &NetWmIcon },
             { "_NET_WM_WINDOW_TYPE", &NetWmWindowType },
             { "_NET_WM_WINDOW_TYPE_NORMAL", &NetWmWindowTypeNormal },
+            { "_NET_WM_WINDOW_TYPE_DIALOG", &NetWmWindowTypeDialog },
             { "_NET_WM_WINDOW_TYPE_NOTIFICATION", &NetWmWindowTypeNotification },
             { "_MOTIF_WM_HINTS", &MotifWmHints },
             { "_NET_SUPPORTED", &NetSupported },
@@ -383,6 +386,10 @@ private:
     void SetTitleProperties(::Window handle, std::string_view title);
     void SetSizeHints(const WindowRecord& record, gfx::Point frameOrigin);
     void SetNetWmProperties(::Window handle, Atom windowType);
+    // Names the frame of ours a window belongs to (when owner is one that
+    // is still there): the window manager keeps the window above it and
+    // does not list it as a window of its own.
+    void SetOwner(::Window handle, NativeId owner);
     // Whether a window manager runs: asked in steps among the start's
     // requests and then kept, until the root names another check window or
     // the one we listen to is destroyed (X11Window.cpp).
@@ -447,7 +454,8 @@ private:
     bool SocketReadable();
     // The rare ends of a wait, kept out of the wait's own code.
     [[noreturn, gnu::noinline, gnu::cold]] static void ThrowWaitFailed(int error);
-    // Empties the wake-up counter; then, as DrainConnection, whether an event waits.
+    // Empties the wake-up counter and queues a request to end that came
+    // with it; then, as DrainConnection, whether an event waits.
     [[gnu::noinline, gnu::cold]] bool TakeWake(bool socketReadable);
     [[gnu::noinline, gnu::cold]] void ReportBrokenConnection();
 
@@ -468,6 +476,8 @@ private:
     mutable bool FSharedMemoryWorks = true;
     bool FFramePresented = false; // shared memory and the accessibility bridge wait for the first frame
     int FWakeFd = -1;
+    // Writes to FWakeFd when a signal asks the program to end.
+    std::optional<EndSignals> FEndSignals;
     Atoms FAtoms;
     std::string FInstanceName;
     NativeId FNextId = 1;

@@ -60,7 +60,8 @@ NativeId X11Backend::OpenFrame(const WindowSpec& spec)
         reinterpret_cast<const unsigned char*>(motif.data()), int(motif.size()));
     Atom protocols[] = { FAtoms.WmDeleteWindow, FAtoms.NetWmPing };
     XSetWMProtocols(FDisplay, record->Handle, protocols, int(std::size(protocols)));
-    SetNetWmProperties(record->Handle, FAtoms.NetWmWindowTypeNormal);
+    SetNetWmProperties(record->Handle, spec.Dialog ? FAtoms.NetWmWindowTypeDialog : FAtoms.NetWmWindowTypeNormal);
+    SetOwner(record->Handle, spec.Owner);
     if (!spec.Icons.empty()) {
         // A ChangeProperty request takes six units of four bytes before its data.
         constexpr long kChangePropertyHeader = 6;
@@ -151,8 +152,7 @@ NativeId X11Backend::OpenOverlay(const WindowSpec& spec)
     XFree(classHint);
     SetTitleProperties(record->Handle, spec.Title);
     SetNetWmProperties(record->Handle, FAtoms.NetWmWindowTypeNotification);
-    if (const WindowRecord* owner = Find(spec.Owner); owner && owner->Kind == WindowKind::Frame && owner->Alive)
-        XSetTransientForHint(FDisplay, record->Handle, owner->Handle);
+    SetOwner(record->Handle, spec.Owner);
 
     XGCValues values {};
     values.graphics_exposures = False;
@@ -239,6 +239,12 @@ void X11Backend::SetTitleProperties(::Window handle, std::string_view title)
         XChangeProperty(FDisplay, handle, property, FAtoms.Utf8String, 8, PropModeReplace,
             reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
     }
+}
+
+void X11Backend::SetOwner(::Window handle, NativeId owner)
+{
+    if (const WindowRecord* frame = Find(owner); frame && frame->Kind == WindowKind::Frame && frame->Alive)
+        XSetTransientForHint(FDisplay, handle, frame->Handle);
 }
 
 void X11Backend::SetSizeHints(const WindowRecord& record, gfx::Point frameOrigin)

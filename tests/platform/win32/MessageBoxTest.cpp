@@ -97,6 +97,19 @@ INSTANTIATE_TEST_SUITE_P(Ways, MessageBoxClosing,
         Closing { "CloseButton", [](backend::HeadlessBackend& b, const Info& box) { b.RequestClose(box.Id); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MessageBoxTest, AsksForADialogThatBelongsToItsFrame)
+{
+    Run([&](const Info&) { Key(host.Backend(), VK_RETURN); });
+    ASSERT_TRUE(seenBox);
+    EXPECT_TRUE(seenBox->Dialog);
+    EXPECT_EQ(seenBox->Owner, host.Native(frame));
+    // The frame it belongs to is a window of the program's own.
+    const auto owner = host.Backend().Window(host.Native(frame));
+    ASSERT_TRUE(owner);
+    EXPECT_FALSE(owner->Dialog);
+    EXPECT_EQ(owner->Owner, backend::kNoWindow);
+}
+
 TEST_F(MessageBoxTest, InputForTheDisabledFrameIsIgnoredWhileTheBoxRuns)
 {
     EXPECT_THROW(Run([&](const Info&) {
@@ -118,6 +131,24 @@ TEST_F(MessageBoxTest, AQuitDuringTheBoxEndsItAndReachesTheOuterLoop)
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, UINT(WM_QUIT));
     EXPECT_EQ(message.wParam, 5u);
+}
+
+TEST_F(MessageBoxTest, AnEndRequestEndsTheBoxAndThenClosesItsFrame)
+{
+    std::optional<bool> enabledAtClose;
+    recorder.React = [&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (window == frame && message == WM_CLOSE)
+            enabledAtClose = IsWindowEnabled(frame) != FALSE;
+        return std::nullopt;
+    };
+    EXPECT_EQ(Run([&](const Info&) { host.Backend().RequestEnd(); }), IDOK);
+    EXPECT_FALSE(FindBox(host.Backend()));
+    EXPECT_FALSE(enabledAtClose) << "the frame's close waits for the outer loop";
+
+    host.Pump();
+    EXPECT_EQ(recorder.Count(frame, WM_CLOSE), 1);
+    EXPECT_EQ(enabledAtClose, std::optional<bool>(true));
+    EXPECT_FALSE(IsWindow(frame));
 }
 
 TEST_F(MessageBoxTest, DrawsTheErrorIconAndTheButton)

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 using ::testing::ElementsAre;
@@ -234,6 +235,63 @@ TEST_F(DesktopTest, PeekPresentsWhatWasDrawnWhenNothingIsLeft)
     EXPECT_FALSE(desktop->Peek({}, wnd::Removal::Remove));
     EXPECT_EQ(headless.PresentCount(native), presents + 1);
     EXPECT_EQ(headless.Presented(native)->Pixel(1, 1), 0xFF445566u);
+}
+
+// Hands out and dispatches every waiting message; returns the exit code of
+// a WM_QUIT among them.
+std::optional<std::uintptr_t> DispatchAll(wnd::Desktop& desktop)
+{
+    std::optional<std::uintptr_t> quit;
+    while (const auto message = desktop.Peek({}, wnd::Removal::Remove)) {
+        if (message->Id == wnd::msg::Quit)
+            quit = message->WParam;
+        else
+            desktop.Dispatch(*message);
+    }
+    return quit;
+}
+
+TEST_F(DesktopTest, AnEndRequestClosesEveryShownFrameTheFrontmostFirst)
+{
+    const wnd::Handle disabled = Create(wnd::Handle::None, wnd::style::Popup | wnd::style::Visible);
+    desktop->EnableWindow(disabled, false); // as under a modal box: closed all the same
+    const wnd::Handle front = Create(wnd::Handle::None, wnd::style::Popup | wnd::style::Visible);
+    const wnd::Handle hidden = Create(wnd::Handle::None, wnd::style::Popup);
+    wnd::CreateSpec layered;
+    layered.ClassName = "Plain";
+    layered.Style = wnd::style::Popup | wnd::style::Visible;
+    layered.ExStyle
+        = wnd::ex_style::Layered | wnd::ex_style::Transparent | wnd::ex_style::TopMost | wnd::ex_style::ToolWindow;
+    layered.Bounds = { 0, 0, 20, 20 };
+    const wnd::Handle overlay = desktop->CreateWindow(layered);
+    ASSERT_NE(overlay, wnd::Handle::None);
+    DispatchAll(*desktop);
+    gReceived.clear();
+
+    headless.RequestEnd();
+    EXPECT_FALSE(DispatchAll(*desktop)) << "there were windows to close";
+    std::vector<wnd::Handle> closed;
+    for (const Received& r : gReceived) {
+        if (r.Id == wnd::msg::Close)
+            closed.push_back(r.Window);
+    }
+    EXPECT_THAT(closed, ElementsAre(front, disabled));
+    EXPECT_FALSE(desktop->IsWindow(front)); // the default procedure destroys on WM_CLOSE
+    EXPECT_FALSE(desktop->IsWindow(disabled));
+    EXPECT_TRUE(desktop->IsWindow(hidden));
+    EXPECT_TRUE(desktop->IsWindow(overlay));
+}
+
+TEST_F(DesktopTest, AnEndRequestWithNothingShownToCloseEndsTheLoop)
+{
+    const wnd::Handle hidden = Create(wnd::Handle::None, wnd::style::Popup);
+    DispatchAll(*desktop);
+    gReceived.clear();
+
+    headless.RequestEnd();
+    EXPECT_EQ(DispatchAll(*desktop), std::optional<std::uintptr_t>(0));
+    EXPECT_TRUE(gReceived.empty());
+    EXPECT_TRUE(desktop->IsWindow(hidden));
 }
 
 } // namespace

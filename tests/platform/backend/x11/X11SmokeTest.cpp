@@ -9,6 +9,7 @@
 
 #include <malloc.h>
 
+#include <csignal>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -177,6 +178,23 @@ TEST_F(X11Smoke, WakeEndsAWaitWithoutEvent)
     backend->Wake();
     EXPECT_FALSE(backend->WaitEvent(std::nullopt));
     EXPECT_FALSE(backend->PollEvent());
+}
+
+// SIGTERM, because it is at its default action however this program was
+// started: a script's background job starts with SIGINT ignored, which the
+// backend rightly leaves alone.
+TEST_F(X11Smoke, ASignalToEndTheProgramWakesTheWaitWithARequest)
+{
+    ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose));
+    while (backend->PollEvent()) { }
+    raise(SIGTERM);
+    const Milliseconds deadline = backend->Now() + kPatience;
+    std::optional<NativeEvent> event;
+    do {
+        event = backend->WaitEvent(deadline - backend->Now());
+    } while (event && event->Type != NativeEvent::Kind::EndRequest);
+    ASSERT_TRUE(event) << "the wait ended without the request";
+    EXPECT_EQ(event->Window, kNoWindow);
 }
 
 TEST_F(X11Smoke, ClosedFrameSendsNothingMore)
