@@ -9,6 +9,7 @@
 #   demo_look NimboCheck1 1:1        # the model: frame 1 (hover) with the mark
 #   demo_expect_looks "a click toggles it"   # waits until the screen agrees
 #   demo_click NimboCheck2           # on the middle of its glyph
+#   demo_round_trip NimboCheck5 1:0  # returns once all input so far is handled
 #
 # A look is FRAME:MARK: the frame of the strip (0 normal, 1 hover, 2 down,
 # 3 disabled, 4 focused) and whether the check mark lies over it. The model
@@ -128,6 +129,22 @@ demo_expect_looks() {
     e2e_pass "$desc"
 }
 
+# demo_round_trip NAME LOOK [TIMEOUT]: moves the pointer onto a control and
+# returns once that control shows LOOK (its hover frame); the model learns
+# the look. The program handles its input in the order it came and puts what
+# it painted on the screen before it waits for more, so once the look shows,
+# all input sent before the move has been handled, what it painted is on the
+# screen, and every window the program made meanwhile exists. Only that
+# control is read: the looks of the others may not be known yet.
+demo_round_trip() {
+    demo_look "$1" "$2"
+    demo_pointer_to "$1"
+    shows_look() {
+        demo_shot trip && demo_read_looks trip && [[ " ${DEMO_SEEN[$1]} " == *" $2 "* ]]
+    }
+    e2e_wait_for "$1 to show $2 after the input before it" "${3:-10}" shows_look "$1" "$2"
+}
+
 # demo_move_pointer X Y: the pointer to a point of the screen. xdotool's
 # --sync waits for the pointer to move, which it never does when it is
 # already there.
@@ -210,6 +227,17 @@ demo_watch_root() {
         grep -q '_NIMBO_E2E_MARK' "$E2E_DIR/xev.out"
     }
     e2e_wait_for "xev to listen" 10 marked
+}
+
+# demo_root_sync: returns once xev has reported every event that the server
+# made on the root before the call. A property set on the root now is
+# reported after all of them.
+demo_root_sync() {
+    local from
+    from=$(demo_root_mark)
+    xprop -root -f _NIMBO_E2E_MARK 32c -set _NIMBO_E2E_MARK 2
+    mark_reported() { demo_root_events "$1" | grep -q '^PropertyNotify .*(_NIMBO_E2E_MARK)'; }
+    e2e_wait_for "xev to report the mark set on the root" 10 mark_reported "$from"
 }
 
 # demo_root_mark: the line of xev's output from which the next events come.
