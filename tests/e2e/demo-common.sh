@@ -40,6 +40,8 @@ declare -A DEMO_STRIP=([NimboCheck1]=NimboCheck1 [NimboCheck2]=NimboCheck1 [Nimb
 
 declare -A DEMO_LOOK=()
 declare -A DEMO_SEEN=()
+# The model as it was when the screen last showed it whole.
+declare -A DEMO_SHOWN=()
 DEMO_DIFF=""
 
 # The state once shown: NimboCheck1 has the focus, NimboCheck2 and
@@ -98,11 +100,13 @@ demo_read_looks() {
     [ "${#lines[@]}" -eq "${#DEMO_CONTROLS[@]}" ]
 }
 
-# demo_looks_match: a fresh screenshot shows the model; DEMO_DIFF says what not.
+# demo_looks_match: a fresh screenshot shows the model; DEMO_DIFF says what
+# not. Returns 1 when the screen shows something else, 2 when the screenshot
+# could not be taken or read.
 demo_looks_match() {
     DEMO_DIFF=""
-    demo_shot looks || { DEMO_DIFF="no screenshot"; return 1; }
-    demo_read_looks looks || { DEMO_DIFF="the screenshot could not be read"; return 1; }
+    demo_shot looks || { DEMO_DIFF=" no screenshot"; return 2; }
+    demo_read_looks looks || { DEMO_DIFF=" the screenshot could not be read"; return 2; }
     local name
     for name in "${DEMO_CONTROLS[@]}"; do
         [[ " ${DEMO_SEEN[$name]} " == *" ${DEMO_LOOK[$name]} "* ]] ||
@@ -115,16 +119,59 @@ demo_looks_match() {
 # model (animations and the pulse window settle in the meantime); one check.
 # When it fails, the last screenshot stays as failed-N.ppm.
 demo_expect_looks() {
-    local desc=$1 timeout=${2:-5}
-    local end_ns
+    _demo_wait_looks "$1" "${2:-5}" no
+}
+
+# demo_expect_looks_directly DESCRIPTION [NAME LOOK ...]: the same for a
+# change that must show at once. On the way every control may show only the
+# look it showed when the last check passed, its look in the model, or a
+# look given here (the pressed frame between a press and its release). A
+# fade passes through pictures between two frames, which fit none of them,
+# so the first screenshot that catches one fails the check, however slowly
+# the program or the machine goes. The time allowed only ends a test whose
+# program never gets there.
+demo_expect_looks_directly() {
+    local desc=$1 passing=""
+    shift
+    while [ $# -ge 2 ]; do
+        passing+=" $1=$2"
+        shift 2
+    done
+    _demo_wait_looks "$desc" 10 yes "$passing"
+}
+
+# _demo_wait_looks DESCRIPTION TIMEOUT DIRECTLY [PASSING]: the loop of both;
+# PASSING holds the looks allowed on the way as NAME=LOOK words.
+_demo_wait_looks() {
+    local desc=$1 timeout=$2 directly=$3 passing=" ${4:-} "
+    local end_ns status stray name look fits
     end_ns=$(e2e_deadline "$timeout")
-    while ! demo_looks_match; do
-        if [ "$(date +%s%N)" -ge "$end_ns" ]; then
+    while :; do
+        demo_looks_match
+        status=$?
+        [ $status -eq 0 ] && break
+        stray=""
+        if [ "$directly" == yes ] && [ $status -eq 1 ]; then
+            for name in "${DEMO_CONTROLS[@]}"; do
+                fits=0
+                for look in ${DEMO_SHOWN[$name]:-} ${DEMO_LOOK[$name]}; do
+                    [[ " ${DEMO_SEEN[$name]} " == *" $look "* ]] && fits=1
+                done
+                for look in ${DEMO_SEEN[$name]}; do
+                    [[ "$passing" == *" $name=$look "* ]] && fits=1
+                done
+                [ $fits -eq 1 ] || stray+=" on the way $name showed '${DEMO_SEEN[$name]}';"
+            done
+        fi
+        if [ -n "$stray" ] || [ "$(date +%s%N)" -ge "$end_ns" ]; then
             cp "$E2E_DIR/looks.ppm" "$E2E_DIR/failed-$((E2E_FAILED + 1)).ppm" 2>/dev/null
-            e2e_fail "$desc:$DEMO_DIFF (screenshot failed-$((E2E_FAILED + 1)).ppm)"
+            e2e_fail "$desc:${stray:-$DEMO_DIFF} (screenshot failed-$((E2E_FAILED + 1)).ppm)"
             return 1
         fi
         sleep "$E2E_POLL"
+    done
+    for name in "${DEMO_CONTROLS[@]}"; do
+        DEMO_SHOWN[$name]=${DEMO_LOOK[$name]}
     done
     e2e_pass "$desc"
 }
