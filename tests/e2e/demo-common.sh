@@ -192,6 +192,19 @@ demo_round_trip() {
     e2e_wait_for "$1 to show $2 after the input before it" "${3:-10}" shows_look "$1" "$2"
 }
 
+# demo_idle_round_trip: returns once the program has been idle after all
+# input sent before the call, and what it painted then is on the screen.
+# The class library notes which control the pointer is over only when the
+# program runs out of input, just after it has put its pixels on the
+# screen, and no input's effect shows that moment. Two repaint round trips
+# one after the other do: once the second one's repaint shows, the program
+# ran out of input after the first, looked at the pointer, and put what
+# that painted on the screen with the second. They expose a corner of the
+# form away from every control the tests point at.
+demo_idle_round_trip() {
+    e2e_repaint_round_trip "$DEMO_WID" 270 130 30 25 && e2e_repaint_round_trip "$DEMO_WID" 270 130 30 25
+}
+
 # demo_move_pointer X Y: the pointer to a point of the screen. xdotool's
 # --sync waits for the pointer to move, which it never does when it is
 # already there.
@@ -313,3 +326,32 @@ demo_pulse_geometry() {
     demo_pulse_line | sed -n 's/.*) *\([0-9]*\)x\([0-9]*\)+\(-\?[0-9]*\)+\(-\?[0-9]*\) .*/\1 \2 \3 \4/p'
 }
 demo_pulse_size() { demo_pulse_geometry | cut -d' ' -f1; }
+
+# The desktop's settings manager -------------------------------------------------
+
+# xsettingsd publishes XSETTINGS on the test's display: the density, whether
+# animations are wanted. One of them at a time, started by xs_start.
+XS_CONF=""
+
+# xs_start LINE...: xsettingsd publishing the given lines, waited for until
+# the published settings can be read back.
+xs_start() {
+    XS_CONF=$E2E_DIR/xsettingsd.conf
+    printf '%s\n' "$@" >"$XS_CONF"
+    e2e_spawn xsettingsd xsettingsd -c "$XS_CONF"
+    e2e_wait_for "xsettingsd to publish" 10 xs_publishes "$1"
+}
+xs_publishes() { dump_xsettings 2>/dev/null | grep -q "^${1%% *} *${1#* }\$"; }
+
+# xs_change LINE...: new settings, reloaded by SIGHUP.
+xs_change() {
+    printf '%s\n' "$@" >"$XS_CONF"
+    kill -HUP "${E2E_PID_OF[xsettingsd]}"
+    e2e_wait_for "xsettingsd to publish the change" 10 xs_publishes "$1"
+}
+
+xs_stop() {
+    kill -TERM "${E2E_PID_OF[xsettingsd]}" 2>/dev/null
+    gone() { ! dump_xsettings >/dev/null 2>&1; }
+    e2e_wait_for "xsettingsd to end" 10 gone
+}

@@ -13,33 +13,6 @@
 # Usage: demo-desktop.sh BIN_DIR SKIN_DIR
 source "$(dirname "$0")/demo-common.sh"
 
-# ---- The settings manager ------------------------------------------------------
-
-XS_CONF=""
-
-# xs_start LINE...: xsettingsd publishing the given lines, waited for until
-# the published settings can be read back.
-xs_start() {
-    XS_CONF=$E2E_DIR/xsettingsd.conf
-    printf '%s\n' "$@" >"$XS_CONF"
-    e2e_spawn xsettingsd xsettingsd -c "$XS_CONF"
-    e2e_wait_for "xsettingsd to publish" 10 xs_publishes "$1"
-}
-xs_publishes() { dump_xsettings 2>/dev/null | grep -q "^${1%% *} *${1#* }\$"; }
-
-# xs_change LINE...: new settings, reloaded by SIGHUP.
-xs_change() {
-    printf '%s\n' "$@" >"$XS_CONF"
-    kill -HUP "${E2E_PID_OF[xsettingsd]}"
-    e2e_wait_for "xsettingsd to publish the change" 10 xs_publishes "$1"
-}
-
-xs_stop() {
-    kill -TERM "${E2E_PID_OF[xsettingsd]}" 2>/dev/null
-    gone() { ! dump_xsettings >/dev/null 2>&1; }
-    e2e_wait_for "xsettingsd to end" 10 gone
-}
-
 # ---- Measuring ----------------------------------------------------------------
 
 # open_demo NAME [PROGRAM]: starts the program and waits for its window;

@@ -2,9 +2,11 @@
 # The pointer over the demo's controls: resting on one fades its hover frame
 # in; leaving it for another control, the window frame or the desktop shows
 # its normal (or focused) frame again at once. While a press on one control
-# holds the button, no other control shows its hover frame. A build whose animations tick
-# every 200 ms shows the fade in progress, and its end when the pointer
-# leaves in the middle.
+# holds the button, no other control shows its hover frame (checked with
+# animations off, where a hover frame would show whole the moment the
+# program takes note of the pointer). A build whose animations tick every
+# 200 ms shows the fade in progress, and its end when the pointer leaves in
+# the middle.
 # Usage: demo-pointer.sh BIN_DIR SKIN_DIR
 source "$(dirname "$0")/demo-common.sh"
 
@@ -44,38 +46,25 @@ rest_and_leave() {
     expect_soon "and moving onto the desktop NimboCheck6's normal frame"
 }
 
-# demo_expect_looks, and then the screen keeps showing the model for that
-# many seconds more: every screenshot taken meanwhile agrees.
-expect_and_hold() {
-    local desc=$1 seconds=$2
-    demo_expect_looks "$desc" 2 || return 1
-    local end_ns
-    end_ns=$(e2e_deadline "$seconds")
-    while [ "$(date +%s%N)" -lt "$end_ns" ]; do
-        if ! demo_looks_match; then
-            cp "$E2E_DIR/looks.ppm" "$E2E_DIR/failed-$((E2E_FAILED + 1)).ppm" 2>/dev/null
-            e2e_fail "$desc, and it stays so:$DEMO_DIFF (screenshot failed-$((E2E_FAILED + 1)).ppm)"
-            return 1
-        fi
-    done
-    e2e_pass "$desc, and it stays so for ${seconds}s"
-}
-
 # Press on NimboCheck1 and drag over NimboCheck2 with the button held. The
 # press holds the pointer for NimboCheck1: NimboCheck2 never hears of it,
 # so it shows no hover frame at any moment, also while the pointer moves
 # over it; NimboCheck1 shows its focused frame once the pointer has left.
-# Released on the form away from both, nothing toggles.
+# Released on the form away from both, nothing toggles. Animations are off
+# here, so once the program has been idle after a move, the screen shows
+# any hover frame that move brought.
 drag_over_sibling() {
     demo_pointer_to NimboCheck1
     xdotool mousedown 1
     demo_look NimboCheck1 2:0
     expect_soon "a press on NimboCheck1 shows its pressed frame"
     demo_pointer_to NimboCheck2
+    demo_idle_round_trip || return
     demo_look NimboCheck1 4:0 NimboCheck2 0:1
-    expect_and_hold "dragged onto NimboCheck2, only NimboCheck1 changes: no hover frame on NimboCheck2" 0.5
+    demo_expect_looks "dragged onto NimboCheck2, only NimboCheck1 changes: no hover frame on NimboCheck2" 0
     demo_move_pointer "$(demo_glyph_x NimboCheck2 3)" "$(demo_glyph_y NimboCheck2 9)"
-    expect_and_hold "moving over NimboCheck2 with the button held still shows no hover frame" 0.5
+    demo_idle_round_trip || return
+    demo_expect_looks "moving over NimboCheck2 with the button held still shows no hover frame" 0
     demo_client_point 150 150
     xdotool mouseup 1
     demo_pointer_to NimboCheck6
@@ -114,8 +103,12 @@ e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
 demo_start demo || e2e_finish
 rest_and_leave
+demo_end
+xs_start "Gtk/EnableAnimations 0"
+demo_start calm || e2e_finish
 drag_over_sibling
 demo_end
+xs_stop
 demo_start slow e2e-demo-slow || e2e_finish
 slow_fade
 demo_end

@@ -338,21 +338,29 @@ e2e_wm_round_trip() {
 }
 _e2e_visible_name_is() { [ "$(xprop -id "$1" -notype _NET_WM_VISIBLE_NAME 2>/dev/null)" == "_NET_WM_VISIBLE_NAME = \"$2\"" ]; }
 
-# e2e_repaint_round_trip WID: returns once the program that owns the window
-# has handled every event the server sent it before the call and has put
-# what it painted meanwhile on the screen. xrefresh lays a magenta window
-# over the window's client area and takes it away at once; the window, which
-# has no background, keeps the magenta until its program repaints what was
-# exposed, and the exposure reaches the program after all earlier events.
-# Only without a compositor: a compositor keeps every window's pixels and
-# puts them back itself.
+# e2e_repaint_round_trip WID [X Y WIDTH HEIGHT]: returns once the program
+# that owns the window has handled every event the server sent it before the
+# call and has put what it painted meanwhile on the screen. xrefresh lays a
+# magenta window over the window's client area (or the part of it given, in
+# client coordinates) and takes it away at once; the window, which has no
+# background, keeps the magenta until its program repaints what was exposed,
+# and the exposure reaches the program after all earlier events. A part
+# away from the pointer keeps the program from seeing the pointer leave and
+# come back. Only without a compositor: a compositor keeps every window's
+# pixels and puts them back itself.
 e2e_repaint_round_trip() {
     if e2e_compositor_window; then
         e2e_fail "a repaint round trip needs a screen without a compositor"
         return 1
     fi
+    local x y
+    x=$(e2e_geometry "$1" x) y=$(e2e_geometry "$1" y)
     local geometry
-    geometry="$(e2e_geometry "$1" width)x$(e2e_geometry "$1" height)+$(e2e_geometry "$1" x)+$(e2e_geometry "$1" y)"
+    if [ $# -ge 5 ]; then
+        geometry="$4x$5+$((x + $2))+$((y + $3))"
+    else
+        geometry="$(e2e_geometry "$1" width)x$(e2e_geometry "$1" height)+$x+$y"
+    fi
     xrefresh -solid magenta -geometry "$geometry" || return 1
     e2e_wait_for "the window to be repainted where it was exposed" 10 _e2e_repainted "$geometry"
 }
