@@ -10,6 +10,7 @@
 #   demo_expect_looks "a click toggles it"   # waits until the screen agrees
 #   demo_click NimboCheck2           # on the middle of its glyph
 #   demo_round_trip NimboCheck5 1:0  # returns once all input so far is handled
+#   demo_expect_looks_now "a leave"  # one screenshot, once the program was idle
 #
 # A look is FRAME:MARK: the frame of the strip (0 normal, 1 hover, 2 down,
 # 3 disabled, 4 focused) and whether the check mark lies over it. The model
@@ -203,6 +204,15 @@ demo_round_trip() {
 # form away from every control the tests point at.
 demo_idle_round_trip() {
     e2e_repaint_round_trip "$DEMO_WID" 270 130 30 25 && e2e_repaint_round_trip "$DEMO_WID" 270 130 30 25
+}
+
+# demo_expect_looks_now DESCRIPTION: once the program has been idle after all
+# input sent so far, one screenshot must show the model: what the program
+# does at once is done by then, and what it would do only over time (a
+# fade) is not.
+demo_expect_looks_now() {
+    demo_idle_round_trip || return 1
+    demo_expect_looks "$1" 0
 }
 
 # demo_move_pointer X Y: the pointer to a point of the screen. xdotool's
