@@ -11,6 +11,7 @@
 // Commands: overlay X Y W H ALPHA RRGGBB   (frame coordinates)
 //           fill X Y W H RRGGBB            (change the frame's pixels)
 //           close-overlay | pulse X Y [STEPS] | activate | sync | quit
+// "sync" answers "synced" once every event sent before it is logged.
 
 #include "platform/backend/x11/X11Backend.h"
 
@@ -267,7 +268,14 @@ public:
             backend::X11RoundTrip(FBackend);
             Say("activated");
         } else if (verb == "sync") {
+            // Every event the server sent before the round trip is logged
+            // before the answer, so that a test may take what the log lacks
+            // by then as never sent.
             backend::X11RoundTrip(FBackend);
+            while (const auto event = FBackend.PollEvent()) {
+                if (!Handle(*event))
+                    return false;
+            }
             Say("synced");
         } else if (verb == "quit") {
             return false;

@@ -29,36 +29,28 @@ XML
     e2e_start_openbox "$E2E_DIR/rc.xml"
 }
 
-# settled COUNT_FILE FROM_LINE: no pulse is left and no new one appeared
-# since the last look, so the program has handled the whole burst.
-settled() {
-    local now
-    now=$(demo_overlays_created "$2" | wc -l)
-    if demo_pulse_gone && [ "$now" == "$(cat "$1" 2>/dev/null)" ]; then
-        return 0
-    fi
-    echo "$now" >"$1"
-    sleep 0.5
-    return 1
-}
-
 # burst_on_control MODE: the burst on NimboCheck1 (unchecked); sets TOGGLES.
+# The pointer then moves to NimboCheck5, whose hover frame the program shows
+# only after it has handled every click before the move, each with its
+# pulse window made; xev then reports them all before a mark set after.
 burst_on_control() {
     local mode=$1 from
     demo_start "demo-$mode" || return 1
     demo_pointer_to NimboCheck1
     from=$(demo_root_mark)
     xdotool "${BURST[@]}"
-    rm -f "$E2E_DIR/count"
-    e2e_wait_for "$mode: the program to handle the burst" 60 settled "$E2E_DIR/count" "$from" || return 1
+    demo_round_trip NimboCheck5 1:0 60 || return 1
+    demo_root_sync || return 1
     TOGGLES=$(demo_overlays_created "$from" | wc -l)
-    demo_look NimboCheck1 "1:$((TOGGLES % 2))"
+    demo_look NimboCheck1 "4:$((TOGGLES % 2))"
     demo_expect_looks "$mode: after $TOGGLES toggles NimboCheck1 is $( ((TOGGLES % 2)) && echo checked || echo clear)"
     demo_end
 }
 
 # burst_on_plain_window: the same burst on an xev window of the control's
-# size (81 x 13); sets PRESSES.
+# size (81 x 13); sets PRESSES. A click of the right button after the burst
+# reaches the window after every press of the burst, so once xev reports it,
+# it has reported them all.
 burst_on_plain_window() {
     e2e_spawn plain stdbuf -oL xev -name nimbo-plain -geometry 81x13+40+600 -event button
     local wid
@@ -66,17 +58,14 @@ burst_on_plain_window() {
     [ -n "$wid" ] || { e2e_fail "the plain window did not appear"; return 1; }
     xdotool mousemove --sync --window "$wid" 40 6
     xdotool "${BURST[@]}"
-    local previous=-1
-    counted() {
-        local now
-        now=$(grep -c '^ButtonPress' "$E2E_DIR/plain.out")
-        [ "$now" == "$previous" ] && return 0
-        previous=$now
-        sleep 0.5
-        return 1
+    xdotool click 3
+    presses_of() {
+        awk -v button="$1" 'BEGIN { RS = ""; n = 0 } /^ButtonPress/ && $0 ~ ", button " button "," { n++ } END { print n }' \
+            "$E2E_DIR/plain.out"
     }
-    e2e_wait_for "the plain window to take the burst" 30 counted || return 1
-    PRESSES=$previous
+    right_click_seen() { [ "$(presses_of 3)" -ge 1 ]; }
+    e2e_wait_for "the plain window to get the right click after the burst" 30 right_click_seen || return 1
+    PRESSES=$(presses_of 1)
     kill "${E2E_PID_OF[plain]}" 2>/dev/null
 }
 

@@ -63,13 +63,16 @@ drag_out() {
 
 # A double click is two presses, and each toggles: NimboCheck4 ends as it
 # began. Were the second press taken for the double click alone, it would
-# end checked. Three quick presses toggle three times.
+# end checked. Three quick presses toggle three times. They land four pixels
+# from the first two, outside the 4 x 4 pixels around a press in which the
+# next one pairs with it into a double click, so none of them pairs with
+# those, however soon the program reads them.
 multiple_clicks() {
     demo_pointer_to NimboCheck4
     xdotool click --repeat 2 --delay 100 1
     demo_look NimboCheck4 1:0 NimboCheck2 0:1
     demo_expect_looks "a double click on NimboCheck4 toggles it twice: unchecked again, focused and hovered"
-    sleep 0.6 # the next presses make no double click with these
+    demo_move_pointer "$(demo_glyph_x NimboCheck4 2)" "$(demo_glyph_y NimboCheck4 2)"
     xdotool click --repeat 3 --delay 100 1
     demo_look NimboCheck4 1:1
     demo_expect_looks "three quick clicks toggle it three times: checked"

@@ -9,6 +9,8 @@
 #   demo_look NimboCheck1 1:1        # the model: frame 1 (hover) with the mark
 #   demo_expect_looks "a click toggles it"   # waits until the screen agrees
 #   demo_click NimboCheck2           # on the middle of its glyph
+#   demo_round_trip NimboCheck5 1:0  # returns once all input so far is handled
+#   demo_expect_looks_now "a leave"  # one screenshot, once the program was idle
 #
 # A look is FRAME:MARK: the frame of the strip (0 normal, 1 hover, 2 down,
 # 3 disabled, 4 focused) and whether the check mark lies over it. The model
@@ -39,6 +41,8 @@ declare -A DEMO_STRIP=([NimboCheck1]=NimboCheck1 [NimboCheck2]=NimboCheck1 [Nimb
 
 declare -A DEMO_LOOK=()
 declare -A DEMO_SEEN=()
+# The model as it was when the screen last showed it whole.
+declare -A DEMO_SHOWN=()
 DEMO_DIFF=""
 
 # The state once shown: NimboCheck1 has the focus, NimboCheck2 and
@@ -97,11 +101,13 @@ demo_read_looks() {
     [ "${#lines[@]}" -eq "${#DEMO_CONTROLS[@]}" ]
 }
 
-# demo_looks_match: a fresh screenshot shows the model; DEMO_DIFF says what not.
+# demo_looks_match: a fresh screenshot shows the model; DEMO_DIFF says what
+# not. Returns 1 when the screen shows something else, 2 when the screenshot
+# could not be taken or read.
 demo_looks_match() {
     DEMO_DIFF=""
-    demo_shot looks || { DEMO_DIFF="no screenshot"; return 1; }
-    demo_read_looks looks || { DEMO_DIFF="the screenshot could not be read"; return 1; }
+    demo_shot looks || { DEMO_DIFF=" no screenshot"; return 2; }
+    demo_read_looks looks || { DEMO_DIFF=" the screenshot could not be read"; return 2; }
     local name
     for name in "${DEMO_CONTROLS[@]}"; do
         [[ " ${DEMO_SEEN[$name]} " == *" ${DEMO_LOOK[$name]} "* ]] ||
@@ -114,18 +120,99 @@ demo_looks_match() {
 # model (animations and the pulse window settle in the meantime); one check.
 # When it fails, the last screenshot stays as failed-N.ppm.
 demo_expect_looks() {
-    local desc=$1 timeout=${2:-5}
-    local end_ns
+    _demo_wait_looks "$1" "${2:-5}" no
+}
+
+# demo_expect_looks_directly DESCRIPTION [NAME LOOK ...]: the same for a
+# change that must show at once. On the way every control may show only the
+# look it showed when the last check passed, its look in the model, or a
+# look given here (the pressed frame between a press and its release). A
+# fade passes through pictures between two frames, which fit none of them,
+# so the first screenshot that catches one fails the check, however slowly
+# the program or the machine goes. The time allowed only ends a test whose
+# program never gets there.
+demo_expect_looks_directly() {
+    local desc=$1 passing=""
+    shift
+    while [ $# -ge 2 ]; do
+        passing+=" $1=$2"
+        shift 2
+    done
+    _demo_wait_looks "$desc" 10 yes "$passing"
+}
+
+# _demo_wait_looks DESCRIPTION TIMEOUT DIRECTLY [PASSING]: the loop of both;
+# PASSING holds the looks allowed on the way as NAME=LOOK words.
+_demo_wait_looks() {
+    local desc=$1 timeout=$2 directly=$3 passing=" ${4:-} "
+    local end_ns status stray name look fits
     end_ns=$(e2e_deadline "$timeout")
-    while ! demo_looks_match; do
-        if [ "$(date +%s%N)" -ge "$end_ns" ]; then
+    while :; do
+        demo_looks_match
+        status=$?
+        [ $status -eq 0 ] && break
+        stray=""
+        if [ "$directly" == yes ] && [ $status -eq 1 ]; then
+            for name in "${DEMO_CONTROLS[@]}"; do
+                fits=0
+                for look in ${DEMO_SHOWN[$name]:-} ${DEMO_LOOK[$name]}; do
+                    [[ " ${DEMO_SEEN[$name]} " == *" $look "* ]] && fits=1
+                done
+                for look in ${DEMO_SEEN[$name]}; do
+                    [[ "$passing" == *" $name=$look "* ]] && fits=1
+                done
+                [ $fits -eq 1 ] || stray+=" on the way $name showed '${DEMO_SEEN[$name]}';"
+            done
+        fi
+        if [ -n "$stray" ] || [ "$(date +%s%N)" -ge "$end_ns" ]; then
             cp "$E2E_DIR/looks.ppm" "$E2E_DIR/failed-$((E2E_FAILED + 1)).ppm" 2>/dev/null
-            e2e_fail "$desc:$DEMO_DIFF (screenshot failed-$((E2E_FAILED + 1)).ppm)"
+            e2e_fail "$desc:${stray:-$DEMO_DIFF} (screenshot failed-$((E2E_FAILED + 1)).ppm)"
             return 1
         fi
         sleep "$E2E_POLL"
     done
+    for name in "${DEMO_CONTROLS[@]}"; do
+        DEMO_SHOWN[$name]=${DEMO_LOOK[$name]}
+    done
     e2e_pass "$desc"
+}
+
+# demo_round_trip NAME LOOK [TIMEOUT]: moves the pointer onto a control and
+# returns once that control shows LOOK (its hover frame); the model learns
+# the look. The program handles its input in the order it came and puts what
+# it painted on the screen before it waits for more, so once the look shows,
+# all input sent before the move has been handled, what it painted is on the
+# screen, and every window the program made meanwhile exists. Only that
+# control is read: the looks of the others may not be known yet.
+demo_round_trip() {
+    demo_look "$1" "$2"
+    demo_pointer_to "$1"
+    shows_look() {
+        demo_shot trip && demo_read_looks trip && [[ " ${DEMO_SEEN[$1]} " == *" $2 "* ]]
+    }
+    e2e_wait_for "$1 to show $2 after the input before it" "${3:-10}" shows_look "$1" "$2"
+}
+
+# demo_idle_round_trip: returns once the program has been idle after all
+# input sent before the call, and what it painted then is on the screen.
+# The class library notes which control the pointer is over only when the
+# program runs out of input, just after it has put its pixels on the
+# screen, and no input's effect shows that moment. Two repaint round trips
+# one after the other do: once the second one's repaint shows, the program
+# ran out of input after the first, looked at the pointer, and put what
+# that painted on the screen with the second. They expose a corner of the
+# form away from every control the tests point at.
+demo_idle_round_trip() {
+    e2e_repaint_round_trip "$DEMO_WID" 270 130 30 25 && e2e_repaint_round_trip "$DEMO_WID" 270 130 30 25
+}
+
+# demo_expect_looks_now DESCRIPTION: once the program has been idle after all
+# input sent so far, one screenshot must show the model: what the program
+# does at once is done by then, and what it would do only over time (a
+# fade) is not.
+demo_expect_looks_now() {
+    demo_idle_round_trip || return 1
+    demo_expect_looks "$1" 0
 }
 
 # demo_move_pointer X Y: the pointer to a point of the screen. xdotool's
@@ -212,6 +299,17 @@ demo_watch_root() {
     e2e_wait_for "xev to listen" 10 marked
 }
 
+# demo_root_sync: returns once xev has reported every event that the server
+# made on the root before the call. A property set on the root now is
+# reported after all of them.
+demo_root_sync() {
+    local from
+    from=$(demo_root_mark)
+    xprop -root -f _NIMBO_E2E_MARK 32c -set _NIMBO_E2E_MARK 2
+    mark_reported() { demo_root_events "$1" | grep -q '^PropertyNotify .*(_NIMBO_E2E_MARK)'; }
+    e2e_wait_for "xev to report the mark set on the root" 10 mark_reported "$from"
+}
+
 # demo_root_mark: the line of xev's output from which the next events come.
 demo_root_mark() { echo $(($(wc -l <"$E2E_DIR/xev.out") + 1)); }
 
@@ -238,3 +336,32 @@ demo_pulse_geometry() {
     demo_pulse_line | sed -n 's/.*) *\([0-9]*\)x\([0-9]*\)+\(-\?[0-9]*\)+\(-\?[0-9]*\) .*/\1 \2 \3 \4/p'
 }
 demo_pulse_size() { demo_pulse_geometry | cut -d' ' -f1; }
+
+# The desktop's settings manager -------------------------------------------------
+
+# xsettingsd publishes XSETTINGS on the test's display: the density, whether
+# animations are wanted. One of them at a time, started by xs_start.
+XS_CONF=""
+
+# xs_start LINE...: xsettingsd publishing the given lines, waited for until
+# the published settings can be read back.
+xs_start() {
+    XS_CONF=$E2E_DIR/xsettingsd.conf
+    printf '%s\n' "$@" >"$XS_CONF"
+    e2e_spawn xsettingsd xsettingsd -c "$XS_CONF"
+    e2e_wait_for "xsettingsd to publish" 10 xs_publishes "$1"
+}
+xs_publishes() { dump_xsettings 2>/dev/null | grep -q "^${1%% *} *${1#* }\$"; }
+
+# xs_change LINE...: new settings, reloaded by SIGHUP.
+xs_change() {
+    printf '%s\n' "$@" >"$XS_CONF"
+    kill -HUP "${E2E_PID_OF[xsettingsd]}"
+    e2e_wait_for "xsettingsd to publish the change" 10 xs_publishes "$1"
+}
+
+xs_stop() {
+    kill -TERM "${E2E_PID_OF[xsettingsd]}" 2>/dev/null
+    gone() { ! dump_xsettings >/dev/null 2>&1; }
+    e2e_wait_for "xsettingsd to end" 10 gone
+}

@@ -13,33 +13,6 @@
 # Usage: demo-desktop.sh BIN_DIR SKIN_DIR
 source "$(dirname "$0")/demo-common.sh"
 
-# ---- The settings manager ------------------------------------------------------
-
-XS_CONF=""
-
-# xs_start LINE...: xsettingsd publishing the given lines, waited for until
-# the published settings can be read back.
-xs_start() {
-    XS_CONF=$E2E_DIR/xsettingsd.conf
-    printf '%s\n' "$@" >"$XS_CONF"
-    e2e_spawn xsettingsd xsettingsd -c "$XS_CONF"
-    e2e_wait_for "xsettingsd to publish" 10 xs_publishes "$1"
-}
-xs_publishes() { dump_xsettings 2>/dev/null | grep -q "^${1%% *} *${1#* }\$"; }
-
-# xs_change LINE...: new settings, reloaded by SIGHUP.
-xs_change() {
-    printf '%s\n' "$@" >"$XS_CONF"
-    kill -HUP "${E2E_PID_OF[xsettingsd]}"
-    e2e_wait_for "xsettingsd to publish the change" 10 xs_publishes "$1"
-}
-
-xs_stop() {
-    kill -TERM "${E2E_PID_OF[xsettingsd]}" 2>/dev/null
-    gone() { ! dump_xsettings >/dev/null 2>&1; }
-    e2e_wait_for "xsettingsd to end" 10 gone
-}
-
 # ---- Measuring ----------------------------------------------------------------
 
 # open_demo NAME [PROGRAM]: starts the program and waits for its window;
@@ -51,8 +24,15 @@ open_demo() {
     demo_find_window --name "^$DEMO_TITLE\$" || return 1
     DEMO_WID=$DEMO_FOUND
     DEMO_NAME=$name
-    # Let the first frame reach the screen before anything is measured.
-    e2e_wm_round_trip "$DEMO_WID"
+    settle_window
+}
+
+# settle_window: measures the window once the window manager has placed and
+# activated it and the program has painted all it was sent until then, so
+# that a screenshot shows the picture that follows from all of it.
+settle_window() {
+    e2e_wm_round_trip "$DEMO_WID" || return 1
+    e2e_repaint_round_trip "$DEMO_WID" || return 1
     measure_window
 }
 
@@ -141,8 +121,7 @@ at_192_and_back() {
     xs_change "Xft/DPI 98304"
     rescaled() { [ "$(e2e_geometry "$DEMO_WID" width)" == 305 ]; }
     e2e_wait_for "the running window to rescale to 96" 10 rescaled
-    e2e_wm_round_trip "$DEMO_WID"
-    measure_window
+    settle_window
     expect_size "changed to 96 while running" 305 161 0
     e2e_expect_near "the centre stays (x)" $((DEMO_X + WIDTH / 2)) "$cx" 2
     e2e_expect_near "the centre stays (y)" $((DEMO_Y + HEIGHT / 2)) "$cy" 2
@@ -153,7 +132,8 @@ at_192_and_back() {
 }
 
 # With animations off, in the slow build: the hover frame at once, and no
-# pulse window on a click.
+# pulse window on a click. A fade would pass through 19 pictures between two
+# frames here, one every 200 ms, and a screenshot would catch one of them.
 without_animations() {
     xs_change "Gtk/EnableAnimations 0" "Xft/DPI 98304"
     demo_watch_root
@@ -162,15 +142,21 @@ without_animations() {
     local from
     from=$(demo_root_mark)
     demo_pointer_to NimboCheck4
-    # A fade would take 19 ticks of 200 ms here.
     demo_look NimboCheck4 1:0
-    demo_expect_looks "hover shows the hover frame at once" 1.5
+    demo_expect_looks_directly "hover shows the hover frame at once"
     demo_click NimboCheck4
-    # It takes the focus from NimboCheck1 and stays in its hover frame.
+    # It takes the focus from NimboCheck1 and stays in its hover frame; the
+    # pressed frame may show until the release is handled.
     demo_look NimboCheck1 0:0 NimboCheck4 1:1
-    demo_expect_looks "a click checks it at once" 1.5
-    sleep 1
+    demo_expect_looks_directly "a click checks it at once" NimboCheck4 2:0
+    # Once NimboCheck5 shows its hover frame, the click has been handled, and
+    # a pulse window it made would exist; xev has reported it once it
+    # reports a mark set after.
+    demo_round_trip NimboCheck5 1:0 || return
+    demo_root_sync || return
     e2e_expect_eq "no pulse window was made" "$(demo_overlays_created "$from" | wc -l)" 0
+    demo_look NimboCheck4 4:1
+    demo_expect_looks "with the pointer gone NimboCheck4 shows its focused frame with the mark"
     demo_end
 }
 

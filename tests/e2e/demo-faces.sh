@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The faces a start found, kept for the next: the demo's second start with
-# the same fonts and font configuration draws its captions exactly as the
-# first did without initialising fontconfig at all. When a font is added or
-# removed, the next start asks fontconfig again and draws with the new face;
-# a damaged store, or a cache folder that cannot be written, changes nothing
-# the user sees.
+# The faces a start found, kept for the next. The demo's first start, with
+# an empty cache folder, asks fontconfig, shows the form and writes the
+# store; the second start with the same fonts and font configuration takes
+# its faces from that store without initialising fontconfig at all, draws
+# exactly as the first did, and leaves the store as it found it. When a font
+# is added or removed, the next start asks fontconfig again and draws with
+# the new face; a damaged store, or a cache folder that cannot be written,
+# changes nothing the user sees.
 # Usage: demo-faces.sh BIN_DIR SKIN_DIR
 source "$(dirname "$0")/demo-common.sh"
 
@@ -37,22 +39,12 @@ client_sum() {
     demo_shot client && convert "$E2E_DIR/client.ppm" -crop "$geometry" rgb:- | md5sum | cut -d' ' -f1
 }
 
-# drawn_and_still: the client area shows the same picture twice, a moment
-# apart, and the picture is not the empty face colour.
-drawn_and_still() {
-    local before
-    before=$(client_sum)
-    sleep 0.2
-    DEMO_SUM=$(client_sum)
-    [ "$DEMO_SUM" == "$before" ] && [ "$(convert "$E2E_DIR/client.ppm" -crop \
-        "40x10+$((DEMO_X + 40))+$((DEMO_Y + 10))" -format '%k' info:)" -gt 1 ]
-}
-
 # run NAME: starts the demo, keeps a checksum of its client area (captions,
 # glyphs, focus) in CAPTIONS[NAME] and closes it again. With a face whose
 # metrics are not those of the dialog font the form is laid out larger, and
-# the skin helper cannot read it: the picture is then taken once it is drawn
-# and holds still.
+# the skin helper cannot read it: the picture is then taken once the window
+# manager has made the window active and the program has painted all it was
+# sent until then, and it must show something.
 declare -A CAPTIONS=()
 run() {
     if [ "${LOOKS:-yes}" == yes ]; then
@@ -63,18 +55,29 @@ run() {
         demo_find_window --name "^$DEMO_TITLE\$" || e2e_finish
         DEMO_WID=$DEMO_FOUND DEMO_NAME=$1
         DEMO_X=$(e2e_geometry "$DEMO_WID" x) DEMO_Y=$(e2e_geometry "$DEMO_WID" y)
-        e2e_wait_for "$1: the form drawn" 10 drawn_and_still || e2e_finish
+        e2e_wm_round_trip "$DEMO_WID" || e2e_finish
+        e2e_repaint_round_trip "$DEMO_WID" || e2e_finish
     fi
     CAPTIONS[$1]=$(client_sum)
+    [ "${LOOKS:-yes}" == yes ] || e2e_check "$1: the form is drawn" drawn
     demo_end
+}
+
+# drawn: the last client_sum's screenshot shows more than one colour where
+# the first captions are, so the form is not just its face colour.
+drawn() {
+    [ "$(convert "$E2E_DIR/client.ppm" -crop "40x10+$((DEMO_X + 40))+$((DEMO_Y + 10))" -format '%k' info:)" -gt 1 ]
 }
 
 fontconfig_loaded() { grep -q 'Loading config file' "$E2E_DIR/$1.out"; }
 fontconfig_untouched() { ! fontconfig_loaded "$1"; }
 store_names() { grep -qF "$(printf '\t%s\t' "$1")" "$STORE" && grep -q '^end$' "$STORE"; }
+# The store file as it is: its inode, size, time of last change and contents.
+# A file written anew, even with the same text, has another inode or time.
+store_state() { stat -c '%i %s %.9Y' "$STORE" && md5sum <"$STORE"; }
 
 e2e_begin "the demo's stored faces"
-STORE=$HOME/.cache/nimbocheck/faces # HOME is the test's own
+STORE=$XDG_CACHE_HOME/nimbocheck/faces # the script's own cache folder
 for face in "$DEJAVU" "$LIBERATION"; do
     [ -f "$face" ] || {
         e2e_fail "the test needs $face (Debian's fonts-dejavu-core and fonts-liberation2)"
@@ -86,20 +89,27 @@ e2e_start_openbox || e2e_finish
 export FONTCONFIG_FILE=$E2E_DIR/fonts.conf FC_DEBUG=1024
 fonts_are "$LIBERATION"
 
-run first
-e2e_check "the first start initialises fontconfig" fontconfig_loaded first
+# A cold start, then a warm one with what the cold one left.
+[ ! -e "$XDG_CACHE_HOME/nimbocheck" ] || {
+    e2e_fail "the cache folder holds the program's files before its first start"
+    e2e_finish
+}
+run cold
+e2e_check "the start with an empty cache initialises fontconfig" fontconfig_loaded cold
 e2e_check "and stores the face it found" store_names "$E2E_DIR/fonts/LiberationSans-Regular.ttf"
+COLD_STORE=$(store_state)
 
-run second
-e2e_check "the second start does not initialise fontconfig" fontconfig_untouched second
-e2e_expect_eq "and draws exactly as the first" "${CAPTIONS[second]}" "${CAPTIONS[first]}"
+run warm
+e2e_check "the start with that store does not initialise fontconfig" fontconfig_untouched warm
+e2e_expect_eq "and draws exactly as the cold start" "${CAPTIONS[warm]}" "${CAPTIONS[cold]}"
+e2e_expect_eq "and leaves the store as the cold start wrote it" "$(store_state)" "$COLD_STORE"
 
 # Another font instead: the font folder changed, so the stored face is out of
 # date although the configuration file is the same.
 fonts_are "$DEJAVU"
 LOOKS=no run other
 e2e_check "with other fonts the next start asks fontconfig again" fontconfig_loaded other
-e2e_check "and draws with the other face" test "${CAPTIONS[other]}" != "${CAPTIONS[first]}"
+e2e_check "and draws with the other face" test "${CAPTIONS[other]}" != "${CAPTIONS[cold]}"
 e2e_check "which the store now names" store_names "$E2E_DIR/fonts/DejaVuSans.ttf"
 LOOKS=no run again
 e2e_check "the start after it does not initialise fontconfig" fontconfig_untouched again

@@ -2,85 +2,69 @@
 # The pointer over the demo's controls: resting on one fades its hover frame
 # in; leaving it for another control, the window frame or the desktop shows
 # its normal (or focused) frame again at once. While a press on one control
-# holds the button, no other control shows its hover frame. A build whose animations tick
-# every 200 ms shows the fade in progress, and its end when the pointer
-# leaves in the middle.
+# holds the button, no other control shows its hover frame (checked with
+# animations off, where a hover frame would show whole the moment the
+# program takes note of the pointer). A build whose animations tick every
+# 200 ms shows the fade in progress, and its end when the pointer leaves in
+# the middle.
 # Usage: demo-pointer.sh BIN_DIR SKIN_DIR
 source "$(dirname "$0")/demo-common.sh"
 
 # The pointer on the title bar, above the middle of the client area.
 pointer_to_frame() { demo_move_pointer $((DEMO_X + 150)) $((DEMO_Y - 10)); }
 
-# demo_expect_looks with a shorter time. Where a look must come at once (or
-# after the 190 ms of a fade), the screen is read as soon as the pointer is
-# there; the time allowed is for the program and the screenshots on a busy
-# machine. A leave that were only noticed with the next message of any kind
-# would never come: nothing else happens meanwhile.
-expect_soon() { demo_expect_looks "$1" 2; }
-
+# A hover frame fades in over 190 ms and is waited for. A leave must show at
+# once, which demo_expect_looks_directly checks by every screenshot taken on
+# the way, and nothing else is sent to the program meanwhile: a leave that
+# were only noticed with the next message of any kind would never come.
 rest_and_leave() {
     demo_pointer_to NimboCheck4
     demo_look NimboCheck4 1:0
-    expect_soon "resting on NimboCheck4 shows its hover frame in full"
+    demo_expect_looks "resting on NimboCheck4 shows its hover frame in full"
     demo_park_pointer
     demo_look NimboCheck4 0:0
-    expect_soon "moving onto the desktop shows its normal frame again"
+    demo_expect_looks_directly "moving onto the desktop shows its normal frame again at once"
 
     demo_pointer_to NimboCheck1
     demo_look NimboCheck1 1:0
-    expect_soon "resting on the focused NimboCheck1 shows its hover frame"
+    demo_expect_looks "resting on the focused NimboCheck1 shows its hover frame"
     pointer_to_frame
     demo_look NimboCheck1 4:0
-    expect_soon "moving onto the window frame shows its focused frame again"
+    demo_expect_looks_directly "moving onto the window frame shows its focused frame again at once"
 
     demo_pointer_to NimboCheck5
     demo_look NimboCheck5 1:0
-    expect_soon "resting on NimboCheck5 shows its hover frame"
+    demo_expect_looks "resting on NimboCheck5 shows its hover frame"
     demo_pointer_to NimboCheck6
     demo_look NimboCheck5 0:0 NimboCheck6 1:0
-    expect_soon "moving straight on to NimboCheck6 shows NimboCheck5's normal frame and NimboCheck6's hover frame"
+    demo_expect_looks "moving straight on to NimboCheck6 shows NimboCheck5's normal frame and NimboCheck6's hover frame"
     demo_park_pointer
     demo_look NimboCheck6 0:0
-    expect_soon "and moving onto the desktop NimboCheck6's normal frame"
-}
-
-# demo_expect_looks, and then the screen keeps showing the model for that
-# many seconds more: every screenshot taken meanwhile agrees.
-expect_and_hold() {
-    local desc=$1 seconds=$2
-    demo_expect_looks "$desc" 2 || return 1
-    local end_ns
-    end_ns=$(e2e_deadline "$seconds")
-    while [ "$(date +%s%N)" -lt "$end_ns" ]; do
-        if ! demo_looks_match; then
-            cp "$E2E_DIR/looks.ppm" "$E2E_DIR/failed-$((E2E_FAILED + 1)).ppm" 2>/dev/null
-            e2e_fail "$desc, and it stays so:$DEMO_DIFF (screenshot failed-$((E2E_FAILED + 1)).ppm)"
-            return 1
-        fi
-    done
-    e2e_pass "$desc, and it stays so for ${seconds}s"
+    demo_expect_looks_directly "and moving onto the desktop NimboCheck6's normal frame at once"
 }
 
 # Press on NimboCheck1 and drag over NimboCheck2 with the button held. The
 # press holds the pointer for NimboCheck1: NimboCheck2 never hears of it,
 # so it shows no hover frame at any moment, also while the pointer moves
 # over it; NimboCheck1 shows its focused frame once the pointer has left.
-# Released on the form away from both, nothing toggles.
+# Released on the form away from both, nothing toggles. Animations are off
+# here, so once the program has been idle after a move, the screen shows
+# any hover frame that move brought, and one screenshot decides.
 drag_over_sibling() {
     demo_pointer_to NimboCheck1
     xdotool mousedown 1
     demo_look NimboCheck1 2:0
-    expect_soon "a press on NimboCheck1 shows its pressed frame"
+    demo_expect_looks "a press on NimboCheck1 shows its pressed frame"
     demo_pointer_to NimboCheck2
     demo_look NimboCheck1 4:0 NimboCheck2 0:1
-    expect_and_hold "dragged onto NimboCheck2, only NimboCheck1 changes: no hover frame on NimboCheck2" 0.5
+    demo_expect_looks_now "dragged onto NimboCheck2, only NimboCheck1 changes: no hover frame on NimboCheck2"
     demo_move_pointer "$(demo_glyph_x NimboCheck2 3)" "$(demo_glyph_y NimboCheck2 9)"
-    expect_and_hold "moving over NimboCheck2 with the button held still shows no hover frame" 0.5
+    demo_expect_looks_now "moving over NimboCheck2 with the button held still shows no hover frame"
     demo_client_point 150 150
     xdotool mouseup 1
     demo_pointer_to NimboCheck6
     demo_look NimboCheck6 1:0
-    expect_soon "released on the form: nothing toggled, and the pointer is free again"
+    demo_expect_looks "released on the form: nothing toggled, and the pointer is free again"
     demo_park_pointer
     demo_look NimboCheck6 0:0
 }
@@ -93,17 +77,19 @@ fade_seen() { demo_shot fade && glyph_in_mid_fade; }
 
 # At 200 ms a tick the fade takes almost four seconds: a screenshot catches
 # it between the normal and the hover frame. Leaving in the middle ends it,
-# and the normal frame comes back whole.
+# and the normal frame comes back whole: once the program has been idle after
+# the leave, the screen shows it, where a fade back would still be on its
+# way. (That the leave is noticed without help is checked above.)
 slow_fade() {
     demo_pointer_to NimboCheck5
-    if e2e_wait_for "NimboCheck5 between its normal and its hover frame" 3 fade_seen; then
+    if e2e_wait_for "NimboCheck5 between its normal and its hover frame" 10 fade_seen; then
         e2e_pass "the hover frame fades in over the normal one"
     else
         sed 's/^/    /' "$E2E_DIR/between.txt"
     fi
     demo_park_pointer
     demo_look NimboCheck5 0:0
-    expect_soon "leaving in mid-fade shows the normal frame at once"
+    demo_expect_looks_now "leaving in mid-fade shows the normal frame at once"
     demo_pointer_to NimboCheck5
     demo_look NimboCheck5 1:0
     demo_expect_looks "coming back fades the hover frame in again, to the end" 8
@@ -114,8 +100,12 @@ e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
 demo_start demo || e2e_finish
 rest_and_leave
+demo_end
+xs_start "Gtk/EnableAnimations 0"
+demo_start calm || e2e_finish
 drag_over_sibling
 demo_end
+xs_stop
 demo_start slow e2e-demo-slow || e2e_finish
 slow_fade
 demo_end

@@ -60,12 +60,12 @@ pulse_course() {
     e2e_wait_for "$mode: a pulse window" 5 find_pulse || return
     local appeared
     appeared=$(elapsed_ms "$t0")
+    # Nothing but the program's own timer can end it: no input follows.
     e2e_wait_for "$mode: the pulse window to go" 5 destroyed "$from" "$pulse" || return
-    local gone
-    gone=$(elapsed_ms "$t0")
-    echo "      $mode: the pulse window was seen $appeared ms after the click, its end $gone ms after"
-    # Seen through polling on a shared machine; nominally 10 and 210 ms.
-    e2e_check "$mode: the pulse appears and goes by itself within a second of the click" test "$gone" -lt 1000
+    e2e_pass "$mode: the pulse appears and goes by itself"
+    # Seen through polling on a shared machine, for reading only: nominally
+    # 10 and 210 ms, and the unit tests count its twenty ticks.
+    echo "      $mode: the pulse window was seen $appeared ms after the click, its end $(elapsed_ms "$t0") ms after"
 
     local sizes="" w h x y off=""
     local cx cy

@@ -197,16 +197,23 @@ check "every installed header compiles with only the installed include folder" \
 form=$source_dir/examples/Preferences.dfm
 "$moved/bin/formconv" "$form" "$work/Preferences.bin" || fail "the installed formconv converts the example's form"
 
+# The example draws text, and a program that does keeps the faces it found
+# in the user's cache folder. Its runs use an empty one of this script's own
+# instead; the builds keep the caller's, where a compiler cache may live.
+example_cache=$work/example-cache
+rm -rf "$example_cache"
+mkdir -p "$example_cache"
+
 run_example() {
     local how=$1 program=$2
-    "$program" "$form" >"$work/example-$how.out" 2>&1
+    XDG_CACHE_HOME=$example_cache "$program" "$form" >"$work/example-$how.out" 2>&1
     local status=$?
     sed 's/^/    /' "$work/example-$how.out"
     check "the example built by $how runs and passes its checks" \
         bash -c "[ $status -eq 0 ] && grep -q '^every check passed$' '$work/example-$how.out'"
-    "$program" "$work/Preferences.bin" >/dev/null 2>&1
+    XDG_CACHE_HOME=$example_cache "$program" "$work/Preferences.bin" >/dev/null 2>&1
     check "the example built by $how reads the binary form too" [ $? -eq 0 ]
-    env -u DISPLAY "$program" --show "$form" >/dev/null 2>"$work/example-$how.err"
+    env -u DISPLAY XDG_CACHE_HOME="$example_cache" "$program" --show "$form" >/dev/null 2>"$work/example-$how.err"
     status=$?
     check "the example built by $how reaches the X11 backend, which finds no display ($status)" \
         bash -c "[ $status -eq 1 ] && grep -q '^check-example: ' '$work/example-$how.err'"

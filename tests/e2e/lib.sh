@@ -3,7 +3,8 @@
 #
 # Source it from a bash test script, then:
 #
-#   e2e_begin "window tests"            # temp dir, traps, counters; HOME is private
+#   e2e_begin "window tests"            # temp dir, traps, counters; HOME and the
+#                                       # cache folder are private
 #   e2e_start_xvfb                      # a free display (1024x768x24 unless given)
 #   e2e_start_openbox                   # optional: the window manager
 #   e2e_start_compositor                # optional: xcompmgr -n
@@ -81,9 +82,14 @@ e2e_finish() {
 
 e2e_begin() {
     E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/nimbo-e2e.XXXXXX") || exit 1
-    mkdir -p "$E2E_DIR/home"
+    mkdir -p "$E2E_DIR/home" "$E2E_DIR/cache"
     # Window managers and tools read and write their settings under HOME.
     export HOME="$E2E_DIR/home"
+    # Programs that draw text keep the faces they found in the cache folder
+    # and take them from there on their next start. Every script starts
+    # with an empty one of its own, whatever the caller's environment names,
+    # so no test finds what another stored.
+    export XDG_CACHE_HOME="$E2E_DIR/cache"
     unset XAUTHORITY
     trap e2e_cleanup EXIT
     trap 'exit 130' INT
@@ -331,6 +337,39 @@ e2e_wm_round_trip() {
     e2e_wait_for "the window manager to see the title again" 5 _e2e_visible_name_is "$wid" "$title"
 }
 _e2e_visible_name_is() { [ "$(xprop -id "$1" -notype _NET_WM_VISIBLE_NAME 2>/dev/null)" == "_NET_WM_VISIBLE_NAME = \"$2\"" ]; }
+
+# e2e_repaint_round_trip WID [X Y WIDTH HEIGHT]: returns once the program
+# that owns the window has handled every event the server sent it before the
+# call and has put what it painted meanwhile on the screen. xrefresh lays a
+# magenta window over the window's client area (or the part of it given, in
+# client coordinates) and takes it away at once; the window, which has no
+# background, keeps the magenta until its program repaints what was exposed,
+# and the exposure reaches the program after all earlier events. A part
+# away from the pointer keeps the program from seeing the pointer leave and
+# come back. Only without a compositor: a compositor keeps every window's
+# pixels and puts them back itself.
+e2e_repaint_round_trip() {
+    if e2e_compositor_window; then
+        e2e_fail "a repaint round trip needs a screen without a compositor"
+        return 1
+    fi
+    local x y
+    x=$(e2e_geometry "$1" x) y=$(e2e_geometry "$1" y)
+    local geometry
+    if [ $# -ge 5 ]; then
+        geometry="$4x$5+$((x + $2))+$((y + $3))"
+    else
+        geometry="$(e2e_geometry "$1" width)x$(e2e_geometry "$1" height)+$x+$y"
+    fi
+    xrefresh -solid magenta -geometry "$geometry" || return 1
+    e2e_wait_for "the window to be repainted where it was exposed" 10 _e2e_repainted "$geometry"
+}
+_e2e_repainted() {
+    local colours
+    e2e_screenshot repaint.png || return 1
+    colours=$(convert "$E2E_DIR/repaint.png" -crop "$1" +repage -format %c histogram:info:-) || return 1
+    ! grep -qi '#FF00FF' <<<"$colours"
+}
 
 # e2e_prop WID PROPERTY [FORMAT]: the value part of `xprop -id WID PROPERTY`
 # (after " = " or ":"), optionally with an xprop format such as 8x or 32c.

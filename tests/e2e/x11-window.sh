@@ -130,17 +130,25 @@ e2e_wait_for "the window to be mapped again" 5 bash -c '[ "$(xwininfo -id "$1" |
 # ---- Showing without activation ------------------------------------------------
 e2e_spawn_app quiet "$probe" --no-activate
 e2e_wait_line quiet '^READY$' || e2e_finish
+qwid=""
+for candidate in $(xdotool search --onlyvisible --name '^Probe'); do
+    [ "$candidate" != "$wid" ] && qwid=$candidate
+done
+[ -n "$qwid" ] || { e2e_fail "the second window is not shown"; e2e_finish; }
+# Once the window manager answers a request made after it showed the window,
+# it has done all it does for a new window, focus included; once each probe
+# answers a sync, it has logged every event that this brought it.
+e2e_wm_round_trip "$qwid" || e2e_finish
+e2e_send quiet sync
+e2e_wait_line quiet '^synced$'
 e2e_send probe sync
 e2e_wait_line probe '^synced$'
 e2e_expect_eq "a window shown without activation leaves the active one active" \
     "$(e2e_root_prop _NET_ACTIVE_WINDOW)" "window id # $(e2e_hex_id "$wid")"
 e2e_check "it gets no focus" bash -c '! grep -q "^focus-in" "$1"' _ "$E2E_DIR/quiet.out"
-for candidate in $(xdotool search --onlyvisible --name '^Probe'); do
-    [ "$candidate" != "$wid" ] && qwid=$candidate
-done
 e2e_send quiet activate
 e2e_expect_line quiet '^focus-in' "activating it gives it the focus" 5
-e2e_expect_eq "and makes it the active window" "$(e2e_root_prop _NET_ACTIVE_WINDOW)" "window id # $(e2e_hex_id "${qwid:-0}")"
+e2e_expect_eq "and makes it the active window" "$(e2e_root_prop _NET_ACTIVE_WINDOW)" "window id # $(e2e_hex_id "$qwid")"
 e2e_expect_line probe '^focus-out' "the other window loses the focus" 5
 e2e_send quiet quit
 e2e_expect_exit quiet 0 "it quits with 0" 5
