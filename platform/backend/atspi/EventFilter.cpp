@@ -263,7 +263,7 @@ bool EventFilter::FilterKey(const KeyStroke& key)
         return false;
     sd_bus_message* call = nullptr;
     sd_bus_message* reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error {}; // empty, as SD_BUS_ERROR_NULL would make it in C
     int r = sd_bus_message_new_method_call(
         FBus, &call, kRegistryName, kControllerPath, kControllerInterface, "NotifyListenersSync");
     if (r >= 0)
