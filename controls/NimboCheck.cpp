@@ -238,7 +238,7 @@ void TNimboCheck::ChangeScale(int multiplier, int divisor)
     TCustomControl::ChangeScale(multiplier, divisor);
     // The caption font is the control's own, beside the library's, so it is
     // scaled here; the glyph follows by the halftone stretch of its frames.
-    FFont->SetHeight(MulDiv(FFont->Height(), multiplier, divisor));
+    FFont->SetHeight(FScaledCaptionHeight.Scale(FFont->Height(), multiplier, divisor));
     FGlyphScale = FGlyphScale * multiplier / divisor;
     Invalidate();
 }

@@ -4,6 +4,7 @@
 #include "vcl/Bitmap.h"
 #include "vcl/CustomControl.h"
 #include "vcl/Font.h"
+#include "vcl/Scaling.h"
 #include "vcl/Timer.h"
 
 #include <cstdint>
@@ -151,6 +152,7 @@ private:
     CheckState FState = stNormal;
     std::string FCaption;
     std::unique_ptr<vcl::TFont> FFont;
+    vcl::TScaledLength FScaledCaptionHeight; // FFont's height as the density scales it
     vcl::TTimer* FHoverTimer = nullptr; // owned by the control as a component
     vcl::TTimer* FShadowTimer = nullptr; // owned by the control as a component
     vcl::TNotifyEvent FOnClick;

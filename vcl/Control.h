@@ -5,6 +5,7 @@
 #include "vcl/Component.h"
 #include "vcl/Events.h"
 #include "vcl/Font.h"
+#include "vcl/Scaling.h"
 #include "vcl/Set.h"
 #include "vcl/SizeConstraints.h"
 
@@ -186,6 +187,10 @@ protected:
     // Takes the bounds the window system gave a window, without moving it.
     void TakeWindowBounds(int left, int top, int width, int height);
 
+    // The height of the control's own font as the density scales it: by the
+    // text height in ChangeScale, and a form's by the density itself.
+    TScaledLength FScaledFontHeight;
+
 private:
     void HandleMouseButton(TMessage& message, TMouseButton button, bool down);
     void HandleDoubleClick(TMessage& message, TMouseButton button);
@@ -198,6 +203,9 @@ private:
     int FTop = 0;
     int FWidth = 0;
     int FHeight = 0;
+    // Where ChangeScale takes the bounds from, so that they come back whole
+    // when the density does.
+    TScaledLength FScaledLeft, FScaledTop, FScaledWidth, FScaledHeight;
     bool FVisible = true;
     bool FEnabled = true;
     TColor FColor = clWindow;

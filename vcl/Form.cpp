@@ -182,13 +182,13 @@ void TCustomForm::ScaleBy(int multiplier, int divisor)
     for (int i = 0; i < ControlCount(); ++i)
         Controls(i)->ChangeScale(multiplier, divisor);
     if (FPendingClientWidth >= 0)
-        FPendingClientWidth = MulDiv(FPendingClientWidth, multiplier, divisor);
+        FPendingClientWidth = FScaledClientWidth.Scale(FPendingClientWidth, multiplier, divisor);
     else
-        SetClientWidth(MulDiv(ClientWidth(), multiplier, divisor));
+        SetClientWidth(FScaledClientWidth.Scale(ClientWidth(), multiplier, divisor));
     if (FPendingClientHeight >= 0)
-        FPendingClientHeight = MulDiv(FPendingClientHeight, multiplier, divisor);
+        FPendingClientHeight = FScaledClientHeight.Scale(FPendingClientHeight, multiplier, divisor);
     else
-        SetClientHeight(MulDiv(ClientHeight(), multiplier, divisor));
+        SetClientHeight(FScaledClientHeight.Scale(ClientHeight(), multiplier, divisor));
 }
 
 int TCustomForm::ActualTextHeight()

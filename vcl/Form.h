@@ -4,6 +4,7 @@
 #include "vcl/WinControl.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vcl {
@@ -99,6 +100,9 @@ protected:
 
 private:
     void DpiChanged(TMessage& message);
+    // The doubled centre a density change keeps, given the system's
+    // suggestion for the window (none: keep where it is).
+    std::optional<POINT> DensityCentre(const RECT* suggested);
     void SetWindowFocus();
     void Activated(bool active);
     bool DialogKey(WORD key);
@@ -113,6 +117,13 @@ private:
     bool FScaled = true;
     int FPendingClientWidth = -1;
     int FPendingClientHeight = -1;
+    TScaledLength FScaledClientWidth, FScaledClientHeight;
+    // The centre the window keeps while the density changes, doubled so that
+    // a centre between two pixels is exact, and the window's rectangle as the
+    // last change left it: while the window is still there, the next change
+    // keeps the same centre, and nothing is rounded away on the way.
+    std::optional<POINT> FDensityCentre;
+    RECT FDensityPlaced {};
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr;
     bool FActive = false;

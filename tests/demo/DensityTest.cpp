@@ -207,6 +207,144 @@ TEST_F(DensityChangeTest, ARunningFormRescalesInPlaceAndComesBackWhole)
     EXPECT_EQ(Form1->NimboCheck1->Font()->Height(), -11);
 }
 
+// A running form taken through a series of densities and back to the one it
+// started at: it ends exactly as it started, whatever the densities in
+// between (where a text height of a few pixels rounds a lot away), and its
+// window keeps its centre at every step.
+struct RoundTrip {
+    const char* name;
+    int start;
+    std::vector<int> path; // the densities in turn; the start follows the last
+    int repeats; // how often the whole path is taken
+};
+
+class DensityRoundTrip : public ::testing::TestWithParam<RoundTrip> {
+protected:
+    ~DensityRoundTrip() override { Form1 = nullptr; }
+
+    void SetDensity(int dpi)
+    {
+        backend::DesktopSettings settings;
+        settings.DotsPerInch = dpi;
+        app.Screen().ChangeSettings(settings);
+        app.Pump();
+    }
+
+    RECT WindowRect() const
+    {
+        RECT r {};
+        EXPECT_TRUE(GetWindowRect(Form1->WindowHandle(), &r));
+        return r;
+    }
+
+    test::VclTestApp app;
+};
+
+TEST_P(DensityRoundTrip, TheFormComesBackAsItWasAndKeepsItsCentre)
+{
+    const RoundTrip& trip = GetParam();
+    SetDensity(trip.start);
+    app.Application().CreateForm(Form1);
+    Form1->Show();
+    app.Pump();
+
+    // Everything the densities in between could bend: the client size, the
+    // form's font, and each child's bounds, font and glyph.
+    struct ChildState {
+        RECT bounds;
+        int fontHeight;
+        int glyphWidth;
+        int glyphHeight;
+    };
+    const auto childStates = [] {
+        std::vector<ChildState> states;
+        for (const Stored& stored : kAt96) {
+            vcl::TControl* child = Child(stored.Name);
+            ChildState state { child->BoundsRect(), child->Font()->Height(), 0, 0 };
+            if (auto* check = dynamic_cast<TNimboCheck*>(child)) {
+                state.glyphWidth = check->GlyphWidth();
+                state.glyphHeight = check->GlyphHeight();
+            }
+            states.push_back(state);
+        }
+        return states;
+    };
+    const int clientWidth = Form1->ClientWidth();
+    const int clientHeight = Form1->ClientHeight();
+    const int fontHeight = Form1->Font()->Height();
+    const std::vector<ChildState> children = childStates();
+    const RECT window = WindowRect();
+    // Doubled, so that a centre between two pixels is exact.
+    const int centreX2 = window.left + window.right;
+    const int centreY2 = window.top + window.bottom;
+    if (trip.start == 96) {
+        ASSERT_EQ(clientWidth, 305);
+        ASSERT_EQ(clientHeight, 161);
+    }
+
+    for (int round = 0; round < trip.repeats; ++round) {
+        std::vector<int> densities = trip.path;
+        densities.push_back(trip.start);
+        for (const int dpi : densities) {
+            SCOPED_TRACE("round " + std::to_string(round + 1) + ", at " + std::to_string(dpi) + " dpi");
+            SetDensity(dpi);
+            ASSERT_EQ(Form1->PixelsPerInch(), dpi);
+            // At every step the form is as if it had been read there: the
+            // stored layout scaled once, by the text height of the font
+            // scaled once.
+            EXPECT_EQ(Form1->Font()->Height(), vcl::MulDiv(-11, dpi, 96));
+            const int textHeight = Form1->ActualTextHeight();
+            const auto scaled = [&](int v) { return vcl::MulDiv(v, textHeight, 13); };
+            EXPECT_EQ(Form1->ClientWidth(), scaled(305));
+            EXPECT_EQ(Form1->ClientHeight(), scaled(161));
+            for (const Stored& stored : kAt96) {
+                SCOPED_TRACE(stored.Name);
+                const vcl::TControl* child = Child(stored.Name);
+                EXPECT_EQ(child->Left(), scaled(stored.Bounds.left));
+                EXPECT_EQ(child->Top(), scaled(stored.Bounds.top));
+                EXPECT_EQ(child->Width(), scaled(stored.Bounds.right));
+                EXPECT_EQ(child->Height(), scaled(stored.Bounds.bottom));
+                if (auto* check = dynamic_cast<const TNimboCheck*>(child)) {
+                    EXPECT_EQ(check->Font()->Height(), scaled(-11));
+                    EXPECT_EQ(check->GlyphHeight(), scaled(13));
+                }
+            }
+            const RECT now = WindowRect();
+            EXPECT_NEAR(now.left + now.right, centreX2, 2) << "the centre moved sideways by more than a pixel";
+            EXPECT_NEAR(now.top + now.bottom, centreY2, 2) << "the centre moved up or down by more than a pixel";
+        }
+        SCOPED_TRACE("back at " + std::to_string(trip.start) + " dpi after round " + std::to_string(round + 1));
+        EXPECT_EQ(Form1->ClientWidth(), clientWidth);
+        EXPECT_EQ(Form1->ClientHeight(), clientHeight);
+        EXPECT_EQ(Form1->Font()->Height(), fontHeight);
+        const std::vector<ChildState> states = childStates();
+        for (std::size_t i = 0; i < kAt96.size(); ++i) {
+            SCOPED_TRACE(kAt96[i].Name);
+            EXPECT_EQ(states[i].bounds.left, children[i].bounds.left);
+            EXPECT_EQ(states[i].bounds.top, children[i].bounds.top);
+            EXPECT_EQ(states[i].bounds.right, children[i].bounds.right);
+            EXPECT_EQ(states[i].bounds.bottom, children[i].bounds.bottom);
+            EXPECT_EQ(states[i].fontHeight, children[i].fontHeight);
+            EXPECT_EQ(states[i].glyphWidth, children[i].glyphWidth);
+            EXPECT_EQ(states[i].glyphHeight, children[i].glyphHeight);
+        }
+        // The window itself is where and as large as it was.
+        const RECT now = WindowRect();
+        EXPECT_EQ(now.left, window.left);
+        EXPECT_EQ(now.top, window.top);
+        EXPECT_EQ(now.right, window.right);
+        EXPECT_EQ(now.bottom, window.bottom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, DensityRoundTrip,
+    ::testing::Values(RoundTrip { "Via24", 96, { 24 }, 1 }, RoundTrip { "Via30", 96, { 30 }, 1 },
+        RoundTrip { "Via120", 96, { 120 }, 1 }, RoundTrip { "Via144", 96, { 144 }, 1 },
+        RoundTrip { "Via192", 96, { 192 }, 1 }, RoundTrip { "Via24FiveTimes", 96, { 24 }, 5 },
+        RoundTrip { "UpAndDownTheScale", 96, { 24, 192, 30, 144, 72, 120 }, 3 },
+        RoundTrip { "From144Via24", 144, { 24 }, 1 }, RoundTrip { "From192Via96And30", 192, { 96, 30 }, 2 }),
+    [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+
 // Desktops draw icons larger on a denser screen: the program's icon, loaded
 // there, offers its sizes up to the first that covers 64 pixels at 96 dots
 // per inch, and larger ones are not even decoded.

@@ -5,6 +5,8 @@
 #    to match, its size hints with it;
 #  - the manager's value changed while the program runs (SIGHUP reloads it):
 #    the running window rescales, keeping its centre;
+#  - down to 24 and 30 and back to 96, twice each: the window ends exactly as
+#    large as it was and where it was;
 #  - Gtk/EnableAnimations 0: a click sends out no pulse window and the hover
 #    frame shows at once (checked with the build whose animations tick every
 #    200 ms, where a fade would take almost four seconds);
@@ -131,6 +133,33 @@ at_192_and_back() {
     close_demo
 }
 
+# Down to a density where text is a few pixels high, and back to 96, while it
+# runs: the window comes back exactly as it was, where it was, however much
+# rounding the small layout took.
+down_and_back() {
+    xs_change "Xft/DPI 98304"
+    open_demo roundtrip || return
+    expect_size "before the round trips" 305 161 0
+    local x=$DEMO_X y=$DEMO_Y dpi round
+    shrunk() { [ "$(e2e_geometry "$DEMO_WID" width)" -lt 305 ]; }
+    rescaled() { [ "$(e2e_geometry "$DEMO_WID" width)" == 305 ]; }
+    for dpi in 24 30; do
+        for round in 1 2; do
+            xs_change "Xft/DPI $((dpi * 1024))"
+            e2e_wait_for "the window to shrink to $dpi dpi" 10 shrunk || break 2
+            e2e_wm_round_trip "$DEMO_WID"
+            xs_change "Xft/DPI 98304"
+            # Measured also when the wait fails, so the size it came back at is told.
+            e2e_wait_for "the window to come back to 305 pixels at 96 dpi" 10 rescaled
+            e2e_wm_round_trip "$DEMO_WID"
+            measure_window
+            expect_size "96 -> $dpi -> 96, round $round" 305 161 0
+            e2e_expect_eq "96 -> $dpi -> 96, round $round: where it was" "$DEMO_X,$DEMO_Y" "$x,$y"
+        done
+    done
+    close_demo
+}
+
 # With animations off, in the slow build: the hover frame at once, and no
 # pulse window on a click. A fade would pass through 19 pictures between two
 # frames here, one every 200 ms, and a screenshot would catch one of them.
@@ -176,6 +205,7 @@ e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
 at_96
 at_192_and_back
+down_and_back
 without_animations
 from_resources
 if [ -n "${E2E_KEEP:-}" ]; then

@@ -1,6 +1,7 @@
 # End-to-end tests of the demo program itself under Xvfb and openbox: the
-# window, closing it, clicks, the pointer, the keyboard, the pulse window and
-# the ways the program ends early. The scripts drive it with xdotool and read
+# window, closing it, clicks, the pointer, the keyboard, the pulse window,
+# the desktop's settings (and clients that name windows that are no settings
+# manager as one) and the ways the program ends early. The scripts drive it with xdotool and read
 # what it shows from screenshots, compared with the skin strips by a helper.
 #
 # Besides the real program, the tests use three builds of it:
@@ -47,11 +48,17 @@ nimbo_add_resource(e2e-demo-damaged NAME TFORM1 TYPE "#10" FILE ${NIMBO_E2E_DAMA
     DEPENDS ${NIMBO_E2E_DAMAGED_FORM})
 nimbo_add_icon_resource(e2e-demo-damaged NAME MAINICON FILE ${NIMBO_DEMO_DIR}/MainIcon.ico)
 
+# A client that names any window as the owner of the desktop settings
+# selection, as any client of a display can.
+add_executable(e2e-x11-settings-owner ${CMAKE_CURRENT_SOURCE_DIR}/X11SettingsOwner.cpp)
+target_link_libraries(e2e-x11-settings-owner PRIVATE X11::X11)
+
 add_custom_target(e2e-demo-programs
-    DEPENDS nimbo-demo e2e-demo-glyph e2e-demo-slow e2e-demo-throw e2e-demo-damaged e2e-x11-probe)
+    DEPENDS nimbo-demo e2e-demo-glyph e2e-demo-slow e2e-demo-throw e2e-demo-damaged e2e-x11-probe
+        e2e-x11-settings-owner)
 
 # Every script gets the same arguments: the programs, then the skin folder.
-foreach(script window close click pointer keyboard pulse exit desktop)
+foreach(script window close click pointer keyboard pulse exit desktop settings-owner)
     add_test(NAME e2e-demo-${script}
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/demo-${script}.sh
             $<TARGET_FILE_DIR:nimbo-demo> ${NIMBO_DEMO_DIR}/skins)

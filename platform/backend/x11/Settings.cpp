@@ -184,4 +184,29 @@ std::optional<double> ParseXftDpi(std::string_view resources)
     return found;
 }
 
+bool IsSettingsManager(std::uint32_t owner, std::uint32_t root, std::uint32_t idBase, std::uint32_t idMask)
+{
+    const bool ours = (owner & ~idMask) == idBase;
+    return owner != 0 && owner != root && !ours;
+}
+
+SettingsEvent ClassifySettingsEvent(const SettingsWatch& watch, const SettingsEventFacts& event)
+{
+    using Kind = SettingsEventFacts::Kind;
+    if (watch.Manager != 0 && event.Window == watch.Manager) {
+        if (event.Type == Kind::PropertyChanged && event.Atom == watch.SettingsAtom)
+            return SettingsEvent::SettingsRewritten;
+        if (event.Type == Kind::Destroyed)
+            return SettingsEvent::ManagerGone;
+    }
+    if (event.Window == watch.Root) {
+        if (event.Type == Kind::PropertyChanged && event.Atom == watch.ResourcesAtom)
+            return SettingsEvent::ResourcesChanged;
+        if (event.Type == Kind::Message && event.Atom == watch.ManagerAtom && event.Format == 32
+            && event.Selection == watch.SelectionAtom)
+            return SettingsEvent::ManagerAnnounced;
+    }
+    return SettingsEvent::NotOurs;
+}
+
 } // namespace backend::x11

@@ -7,7 +7,9 @@
 // its requests sent among the start-up's others and their answers taken
 // after those of later requests, and then followed by events: the manager rewrites its property (or
 // goes away, or a new one announces itself on the root window), and the
-// root window's resources change.
+// root window's resources change. Only those events are taken here; every
+// other one, on the manager's window and the root's too, goes on to the
+// window code.
 
 namespace backend::x11 {
 
@@ -50,11 +52,23 @@ void X11Backend::TakeSettingsOwner()
     xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner_cookie_t { *FSettingsOwnerRequest }, nullptr);
     FSettingsOwnerRequest.reset();
-    FSettingsOwner = reply ? ::Window(reply->owner) : None;
+    const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
     free(reply);
+    // Any client can name any window as the owner. Watching one of our own
+    // windows as the manager would replace the events we chose on it and
+    // take its events for the manager's, and the root is watched for other
+    // things already: neither is a manager, and there is none until a real
+    // one announces itself.
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    FSettingsOwner = IsSettingsManager(owner, std::uint32_t(FRoot), setup->resource_id_base, setup->resource_id_mask)
+        ? ::Window(owner)
+        : None;
     if (FSettingsOwner != None) {
         const std::uint32_t mask = StructureNotifyMask | PropertyChangeMask;
-        xcb_change_window_attributes(connection, xcb_window_t(FSettingsOwner), XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(connection, owner, XCB_CW_EVENT_MASK, &mask);
+    } else if (owner != XCB_NONE && DiagnosticsWanted()) {
+        std::fprintf(stderr, "nimbo: the XSETTINGS selection's owner 0x%x is %s, not a manager; ignored\n",
+            unsigned(owner), ::Window(owner) == FRoot ? "the root window" : "a window of this program");
     }
     xcb_ungrab_server(connection);
     RequestXSettings();
@@ -98,6 +112,10 @@ void X11Backend::FindSettingsManager()
     RequestSettingsOwner();
     TakeSettingsOwner();
     TakeXSettings();
+    // Without a manager to read from nothing has waited for a reply since
+    // the ungrab, which would stay in the buffer until the next wait, every
+    // other client of the display frozen meanwhile.
+    xcb_flush(XGetXCBConnection(FDisplay));
 }
 
 void X11Backend::ReadResources()
@@ -140,29 +158,45 @@ void X11Backend::UpdateSettings(bool announce)
 
 [[gnu::hot]] bool X11Backend::TranslateSettingsEvent(const XEvent& event)
 {
-    if (FSettingsOwner != None && event.xany.window == FSettingsOwner) {
-        if (event.type == PropertyNotify && event.xproperty.atom == FAtoms.XSettingsSettings) {
-            RequestXSettings();
-            TakeXSettings();
-            UpdateSettings(true);
-        } else if (event.type == DestroyNotify && event.xdestroywindow.window == FSettingsOwner) {
-            // The manager is gone; a new one will announce itself.
-            FSettingsOwner = None;
-            FXSettings.reset();
-            UpdateSettings(true);
-        }
-        return true;
-    }
-    if (event.xany.window != FRoot)
+    using Kind = SettingsEventFacts::Kind;
+    SettingsEventFacts facts;
+    switch (event.type) {
+    case PropertyNotify:
+        facts = { Kind::PropertyChanged, std::uint32_t(event.xproperty.window), std::uint32_t(event.xproperty.atom) };
+        break;
+    case DestroyNotify:
+        facts = { Kind::Destroyed, std::uint32_t(event.xdestroywindow.window) };
+        break;
+    case ClientMessage:
+        facts = { Kind::Message, std::uint32_t(event.xclient.window), std::uint32_t(event.xclient.message_type),
+            event.xclient.format, std::uint32_t(event.xclient.data.l[1]) };
+        break;
+    default:
         return false;
-    if (event.type == PropertyNotify && event.xproperty.atom == XA_RESOURCE_MANAGER) {
-        ReadResources();
-        UpdateSettings(true);
-    } else if (event.type == ClientMessage && event.xclient.message_type == FAtoms.Manager && event.xclient.format == 32
-        && Atom(event.xclient.data.l[1]) == FAtoms.XSettingsSelection) {
-        FindSettingsManager();
-        UpdateSettings(true);
     }
+    const SettingsWatch watch { std::uint32_t(FRoot), std::uint32_t(FSettingsOwner),
+        std::uint32_t(FAtoms.XSettingsSettings), std::uint32_t(FAtoms.XSettingsSelection),
+        std::uint32_t(FAtoms.Manager), std::uint32_t(XA_RESOURCE_MANAGER) };
+    switch (ClassifySettingsEvent(watch, facts)) {
+    case SettingsEvent::NotOurs:
+        return false;
+    case SettingsEvent::SettingsRewritten:
+        RequestXSettings();
+        TakeXSettings();
+        break;
+    case SettingsEvent::ManagerGone:
+        // A new manager will announce itself.
+        FSettingsOwner = None;
+        FXSettings.reset();
+        break;
+    case SettingsEvent::ManagerAnnounced:
+        FindSettingsManager();
+        break;
+    case SettingsEvent::ResourcesChanged:
+        ReadResources();
+        break;
+    }
+    UpdateSettings(true);
     return true;
 }
 

@@ -61,3 +61,13 @@ bool WindowShowsColour(const char* title, int x, int y, std::uint32_t colour)
     XCloseDisplay(display);
     return shown;
 }
+
+unsigned long WindowNamed(const char* title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return None;
+    const Window window = FindNamed(display, DefaultRootWindow(display), title);
+    XCloseDisplay(display);
+    return window;
+}

@@ -10,3 +10,8 @@
 // Kept apart from the tests because Xlib's macros clash with GoogleTest's
 // names.
 bool WindowShowsColour(const char* title, int x, int y, std::uint32_t colour);
+
+// The id of the window of the display named by DISPLAY with the given title
+// (inside whatever frame a window manager gave it), found on a connection of
+// its own; 0 when there is none.
+unsigned long WindowNamed(const char* title);

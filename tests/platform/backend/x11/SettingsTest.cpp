@@ -212,5 +212,90 @@ TEST(XftDpiResource, FindsTheDensityAmongOtherResources)
     }
 }
 
+// A connection's windows have ids in its own range: the base the server gave
+// it, with any bits of the mask. Those numbers are as Xvfb hands them out.
+constexpr std::uint32_t kRoot = 0x3BA;
+constexpr std::uint32_t kOurBase = 0x00600000;
+constexpr std::uint32_t kOurMask = 0x001FFFFF;
+
+TEST(SettingsOwner, NeitherTheRootNorAWindowOfOursIsAManager)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t owner;
+        bool manager;
+    };
+    const Case cases[] = {
+        { "AnotherClientsWindow", 0x00A00001, true },
+        { "TheClientJustBelowOurRange", 0x005FFFFF, true },
+        { "TheClientJustAboveOurRange", 0x00800000, true },
+        { "None", 0, false },
+        { "TheRoot", kRoot, false },
+        { "OurFirstWindow", 0x00600001, false },
+        { "OurLastPossibleId", 0x007FFFFF, false },
+        { "OurBaseItself", kOurBase, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsSettingsManager(c.owner, kRoot, kOurBase, kOurMask), c.manager);
+    }
+}
+
+TEST(SettingsEvents, OnlyTheManagersAndTheRootsSettingsEventsAreTaken)
+{
+    using Kind = SettingsEventFacts::Kind;
+    constexpr std::uint32_t kManager = 0x00A00001;
+    constexpr std::uint32_t kOurWindow = 0x00600003;
+    constexpr std::uint32_t kSettings = 300, kSelection = 301, kManagerAtom = 302, kResources = 23;
+    constexpr std::uint32_t kOtherAtom = 400; // WM_STATE, _NET_ACTIVE_WINDOW, WM_PROTOCOLS, ...
+    const SettingsWatch watch { kRoot, kManager, kSettings, kSelection, kManagerAtom, kResources };
+    SettingsWatch unmanaged = watch;
+    unmanaged.Manager = 0;
+
+    struct Case {
+        const char* name;
+        const SettingsWatch& watch;
+        SettingsEventFacts event;
+        SettingsEvent expected;
+    };
+    const Case cases[] = {
+        { "TheManagerRewritesItsSettings", watch, { Kind::PropertyChanged, kManager, kSettings },
+            SettingsEvent::SettingsRewritten },
+        { "TheManagerEnds", watch, { Kind::Destroyed, kManager }, SettingsEvent::ManagerGone },
+        { "ResourcesChange", watch, { Kind::PropertyChanged, kRoot, kResources }, SettingsEvent::ResourcesChanged },
+        { "AManagerAnnouncesItself", watch, { Kind::Message, kRoot, kManagerAtom, 32, kSelection },
+            SettingsEvent::ManagerAnnounced },
+        { "AManagerAnnouncesItselfWhileNoneRuns", unmanaged, { Kind::Message, kRoot, kManagerAtom, 32, kSelection },
+            SettingsEvent::ManagerAnnounced },
+        // The manager's other properties, and anything else about its window.
+        { "AnotherPropertyOfTheManager", watch, { Kind::PropertyChanged, kManager, kOtherAtom },
+            SettingsEvent::NotOurs },
+        { "AMessageToTheManager", watch, { Kind::Message, kManager, kManagerAtom, 32, kSelection },
+            SettingsEvent::NotOurs },
+        { "SomethingElseOnTheManager", watch, { Kind::Other, kManager }, SettingsEvent::NotOurs },
+        // The root's other properties and messages.
+        { "AnotherPropertyOfTheRoot", watch, { Kind::PropertyChanged, kRoot, kOtherAtom }, SettingsEvent::NotOurs },
+        { "SettingsOnTheRoot", watch, { Kind::PropertyChanged, kRoot, kSettings }, SettingsEvent::NotOurs },
+        { "AnotherSelectionsManager", watch, { Kind::Message, kRoot, kManagerAtom, 32, kOtherAtom },
+            SettingsEvent::NotOurs },
+        { "AManagerMessageOfAnotherFormat", watch, { Kind::Message, kRoot, kManagerAtom, 8, kSelection },
+            SettingsEvent::NotOurs },
+        { "AnotherMessageToTheRoot", watch, { Kind::Message, kRoot, kOtherAtom, 32, kSelection },
+            SettingsEvent::NotOurs },
+        { "TheRootDestroyed", watch, { Kind::Destroyed, kRoot }, SettingsEvent::NotOurs },
+        // Our own windows' events, whatever they look like.
+        { "OurWindowsProperty", watch, { Kind::PropertyChanged, kOurWindow, kSettings }, SettingsEvent::NotOurs },
+        { "OurWindowDestroyed", watch, { Kind::Destroyed, kOurWindow }, SettingsEvent::NotOurs },
+        { "AMessageToOurWindow", watch, { Kind::Message, kOurWindow, kOtherAtom, 32 }, SettingsEvent::NotOurs },
+        // Without a manager, no window stands in for it.
+        { "NoManagerAWindowOfNone", unmanaged, { Kind::PropertyChanged, 0, kSettings }, SettingsEvent::NotOurs },
+        { "NoManagerTheOldOnesEnd", unmanaged, { Kind::Destroyed, kManager }, SettingsEvent::NotOurs },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClassifySettingsEvent(c.watch, c.event), c.expected);
+    }
+}
+
 } // namespace
 } // namespace backend::x11

@@ -1,6 +1,14 @@
 #include "platform/backend/x11/X11Backend.h"
 
+#include "tests/platform/backend/x11/PointerWarp.h"
+#include "tests/platform/backend/x11/ScreenProbe.h"
+
 #include <gtest/gtest.h>
+
+namespace backend {
+// Xlib defines Expose as a macro; the name is taken before its headers come in.
+inline constexpr NativeEvent::Kind kExposeEvent = NativeEvent::Kind::Expose;
+} // namespace backend
 
 // After GoogleTest, whose names the X headers' macros (None) would spoil.
 #include <X11/Xatom.h>
@@ -98,6 +106,20 @@ protected:
         WriteSettings(property);
         XSetSelectionOwner(FDesktop, FSelection, FManager, CurrentTime);
         ASSERT_EQ(XGetSelectionOwner(FDesktop, FSelection), FManager);
+        Announce(FManager);
+    }
+
+    // Names a window that is no settings manager as the owner of the
+    // selection and announces it, as any client on the display can.
+    void ClaimFor(::Window owner)
+    {
+        XSetSelectionOwner(FDesktop, FSelection, owner, CurrentTime);
+        ASSERT_EQ(XGetSelectionOwner(FDesktop, FSelection), owner);
+        Announce(owner);
+    }
+
+    void Announce(::Window owner)
+    {
         XEvent event {};
         event.xclient.type = ClientMessage;
         event.xclient.window = FRoot;
@@ -105,10 +127,20 @@ protected:
         event.xclient.format = 32;
         event.xclient.data.l[0] = CurrentTime;
         event.xclient.data.l[1] = long(FSelection);
-        event.xclient.data.l[2] = long(FManager);
+        event.xclient.data.l[2] = long(owner);
         XSendEvent(FDesktop, FRoot, False, StructureNotifyMask, &event);
         XSync(FDesktop, False);
     }
+
+    // Asks the server to expose the whole of a window, as uncovering it
+    // would, whether or not a compositor keeps its pixels.
+    void ExposeFromOutside(::Window window)
+    {
+        XClearArea(FDesktop, window, 0, 0, 0, 0, True);
+        XSync(FDesktop, False);
+    }
+
+    ::Window Root() const { return FRoot; }
 
     void WriteSettings(const std::vector<std::uint8_t>& property)
     {
@@ -134,12 +166,15 @@ protected:
     }
 
     // Waits for the backend to announce changed settings.
-    bool SettingsChanged()
+    bool SettingsChanged() { return WaitFor(NativeEvent::Kind::SettingsChanged); }
+
+    // Waits for an event of the kind (for the window, when one is named).
+    bool WaitFor(NativeEvent::Kind kind, NativeId window = kNoWindow)
     {
         const Milliseconds deadline = backend->Now() + kPatience;
         while (backend->Now() < deadline) {
             const auto event = backend->WaitEvent(deadline - backend->Now());
-            if (event && event->Type == NativeEvent::Kind::SettingsChanged)
+            if (event && event->Type == kind && (window == kNoWindow || event->Window == window))
                 return true;
         }
         return false;
@@ -272,6 +307,66 @@ TEST_F(X11Settings, TheXftDpiResourceIsReadAndFollowed)
     SetResources("Xft.dpi: -5\n");
     ASSERT_TRUE(SettingsChanged()) << "a density that makes no sense";
     ExpectSettings(backend->Settings(), Expected(96));
+}
+
+// Any client can name any window as the owner of the settings selection.
+// Neither the program's own window nor the root is a manager: the window
+// goes on taking its events (a program that watched it as a manager would
+// have changed its own choice of events on it), and a real manager that
+// comes later is followed.
+TEST_F(X11Settings, NeitherOurOwnWindowNorTheRootIsTakenForAManager)
+{
+    StartBackend();
+    WindowSpec spec;
+    spec.Title = "x11-settings-owner";
+    spec.ClassName = "TSmoke";
+    spec.Bounds = { 40, 30, 64, 48 };
+    const NativeId frame = backend->OpenWindow(spec);
+    backend->Show(frame, false);
+    ASSERT_TRUE(WaitFor(kExposeEvent, frame));
+    const ::Window handle = ::Window(WindowNamed(spec.Title.c_str()));
+    ASSERT_NE(handle, ::Window(None));
+
+    struct Case {
+        const char* name;
+        ::Window owner;
+    };
+    // An announcement of nothing at all leaves the server free for the
+    // other clients too (it is grabbed while the owner is looked up).
+    const Case cases[]
+        = { { "no window at all", None }, { "the program's own window", handle }, { "the root window", Root() } };
+    int setting = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClaimFor(c.owner);
+        // Asked for after the claim, so they arrive after it.
+        ExposeFromOutside(handle);
+        EXPECT_TRUE(WaitFor(kExposeEvent, frame)) << "the window is exposed";
+        const gfx::Rect bounds = backend->Bounds(frame);
+        ASSERT_TRUE(WarpPointer(bounds.X + 10, bounds.Y + 10));
+        EXPECT_TRUE(WaitFor(NativeEvent::Kind::PointerMove, frame)) << "the pointer moves over it";
+        ASSERT_TRUE(WarpPointer(0, 0));
+        ExpectSettings(backend->Settings(), Expected(96));
+
+        StartManager(XSettingsBytes(std::uint32_t(setting++), kDense));
+        EXPECT_TRUE(SettingsChanged()) << "a real manager that starts later";
+        ExpectSettings(backend->Settings(), Expected(192, false, 600, 9));
+        StopManager();
+        EXPECT_TRUE(SettingsChanged()) << "its end";
+        ExpectSettings(backend->Settings(), Expected(96));
+    }
+}
+
+// The root named before the program starts is no manager either, and the
+// real one that comes later is followed.
+TEST_F(X11Settings, TheRootNamedBeforeTheStartIsNoManager)
+{
+    ClaimFor(Root());
+    StartBackend();
+    ExpectSettings(backend->Settings(), Expected(96));
+    StartManager(XSettingsBytes(1, kDense));
+    ASSERT_TRUE(SettingsChanged());
+    ExpectSettings(backend->Settings(), Expected(192, false, 600, 9));
 }
 
 } // namespace
