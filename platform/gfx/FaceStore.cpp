@@ -277,7 +277,11 @@ void FaceStore::Load()
     // Plain system calls: the C++ library's streams would bring their locale
     // machinery into every program that draws text, and with it more pages
     // to load at each start than the whole store saves.
-    const int fd = ::open(FFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Neither waiting nor following a link: a FIFO in the store's place
+    // would hold the open until something writes into it, before the window
+    // appears, and a link can lead to any file. A link is passed over, as is
+    // anything that fstat does not call a plain file of a store's size.
+    const int fd = ::open(FFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return;
     std::string text;

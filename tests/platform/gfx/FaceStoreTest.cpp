@@ -1,5 +1,6 @@
 #include "platform/gfx/FaceStore.h"
 
+#include "tests/support/Child.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -12,6 +13,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -246,6 +249,34 @@ TEST_F(FaceStoreTest, ADamagedStoreHoldsNoFacesAndIsReplaced)
         EXPECT_FALSE(FoundByTheNextRun());
         RememberTheFace();
         EXPECT_EQ(FoundByTheNextRun(), choice);
+    }
+}
+
+// The store is read without waiting for anything and without following a
+// link: a FIFO in its place would hold up the start before the window
+// appears, and a link can lead anywhere. Whatever is found there holds no
+// faces.
+TEST_F(FaceStoreTest, AStoreThatIsNoPlainFileIsPassedOverWithoutWaiting)
+{
+    const ScopedEnvironment language("LANG", "C.UTF-8");
+    RememberTheFace();
+    fs::rename(file, folder / "good-store");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::function<void()> place;
+    } cases[] = {
+        { "Fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); } },
+        { "LinkToAFifo", [&] { fs::create_symlink(folder / "pipe", file); } },
+        { "LinkToAGoodStore", [&] { fs::create_symlink(folder / "good-store", file); } },
+        { "Folder", [&] { fs::create_directory(file); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        c.place();
+        EXPECT_EQ(test_support::AnswerFromAChild([&] { return !FoundByTheNextRun(); }), true)
+            << "the store was read, or reading it never returned";
     }
 }
 
