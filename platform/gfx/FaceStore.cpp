@@ -338,7 +338,8 @@ void FaceStore::Remember(
     try {
         // A store cut short by a crash is not read (it lacks its end), so
         // the start that writes it need not wait for the disk.
-        WriteFileAtomically(FFile, std::as_bytes(std::span(text->data(), text->size())), Durability::Cache);
+        WriteFileAtomically(
+            FFile, std::as_bytes(std::span(text->data(), text->size())), Links::Replace, Durability::Cache);
     } catch (const FileError&) {
         // Only a cache: the next start finds its faces through fontconfig.
     }

@@ -219,7 +219,9 @@ void WriteOutput(const std::string& name, std::span<const std::byte> bytes)
         return;
     }
     try {
-        gfx::WriteFileAtomically(name, bytes);
+        // OUT is the user's to name: a link there is followed and its target
+        // replaced, as a shell's redirection would write through it.
+        gfx::WriteFileAtomically(name, bytes, gfx::Links::Follow);
     } catch (const gfx::FileError& error) {
         throw FileProblem { name, "cannot write: " + error.Reason() };
     }

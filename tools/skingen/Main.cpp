@@ -59,7 +59,8 @@ void WriteIconFile(const char* output, int largest, std::span<char*> inputs)
     if (images.empty())
         throw gfx::Error("none of the images is at most " + std::to_string(largest) + " pixels a side");
     const std::vector<std::uint8_t> bytes = skingen::EncodeTrueColourIcon(images);
-    gfx::WriteFileAtomically(output, std::as_bytes(std::span(bytes)));
+    // The icon file is named on the command line: a link there is followed.
+    gfx::WriteFileAtomically(output, std::as_bytes(std::span(bytes)), gfx::Links::Follow);
 }
 
 } // namespace

@@ -36,6 +36,12 @@ FaceStoreContent SampleContent()
     return content;
 }
 
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string SampleText()
 {
     return *gfx::FormatFaceStore(SampleContent());
@@ -227,8 +233,7 @@ TEST_F(FaceStoreTest, ADamagedStoreHoldsNoFacesAndIsReplaced)
     const ScopedEnvironment language("LANG", "C.UTF-8");
     const std::string good = [&] {
         RememberTheFace();
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return Contents(file);
     }();
     const struct {
         const char* name;
@@ -278,6 +283,47 @@ TEST_F(FaceStoreTest, AStoreThatIsNoPlainFileIsPassedOverWithoutWaiting)
         EXPECT_EQ(test_support::AnswerFromAChild([&] { return !FoundByTheNextRun(); }), true)
             << "the store was read, or reading it never returned";
     }
+}
+
+// The store is only a cache: it never writes through a link, nor into a FIFO
+// or a device in its place. It puts a store of its own where it found one of
+// those, and whatever a link led to stays as it was.
+TEST_F(FaceStoreTest, WhatStandsInTheStoresPlaceIsReplacedAndWhatALinkLedToIsKept)
+{
+    const ScopedEnvironment language("LANG", "C.UTF-8");
+    fs::create_directories(file.parent_path());
+    const std::string notes = "the user's notes\n";
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::function<void()> place;
+    } cases[] = {
+        { "LinkToAUsersFile", [&] { fs::create_symlink(folder / "notes", file); } },
+        { "LinkToNothing", [&] { fs::create_symlink(folder / "absent", file); } },
+        { "LinkToADevice", [&] { fs::create_symlink("/dev/null", file); } },
+        { "LinkToAFifo", [&] { fs::create_symlink(folder / "pipe", file); } },
+        { "Fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        std::ofstream(folder / "notes", std::ios::trunc) << notes;
+        c.place();
+        EXPECT_EQ(test_support::AnswerFromAChild([&] {
+            RememberTheFace();
+            return true;
+        }),
+            true)
+            << "writing the store never returned";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(FoundByTheNextRun(), choice);
+        EXPECT_EQ(Contents(folder / "notes"), notes);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "absent")));
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "pipe")));
+        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
+            << "a temporary file stayed behind";
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(FaceStoreTest, AStoreThatCannotBeWrittenIsNoError)
