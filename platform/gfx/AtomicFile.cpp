@@ -1,5 +1,7 @@
 #include "platform/gfx/AtomicFile.h"
 
+#include "platform/gfx/DescriptorInternal.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -51,36 +53,6 @@ public:
 private:
     sigset_t FSignal {};
     sigset_t FPrevious {};
-};
-
-// Closes the descriptor unless it was handed on.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : FFd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return FFd; }
-
-    // Closes now, returning 0 or the errno of a failed close, which on some
-    // file systems is where a late write error shows.
-    int Close()
-    {
-        const int fd = FFd;
-        FFd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int FFd;
 };
 
 // Writes everything, going on after partial writes and interruptions;

@@ -19,8 +19,8 @@
 #include "forms/FormParser.h"
 #include "forms/TextFormWriter.h"
 #include "platform/gfx/AtomicFile.h"
+#include "platform/gfx/InputFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,8 +31,6 @@
 #include <variant>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,8 +41,6 @@ constexpr int kExitUsage = 2;
 // Stored forms are kilobytes; anything beyond this is not one, and reading
 // it whole would only use up memory.
 constexpr std::size_t kInputLimit = std::size_t(64) << 20;
-constexpr const char* kInputLimitText = "64 MiB";
-constexpr std::size_t kReadChunk = std::size_t(64) << 10;
 
 constexpr std::string_view kStandardStream = "-";
 
@@ -149,53 +145,14 @@ std::string InputName(const std::string& name)
     return name == kStandardStream ? "standard input" : name;
 }
 
-// Reads everything up to the limit and one byte beyond it, which is all it
-// takes to know that the input is too large.
-std::vector<std::byte> ReadUpToLimit(int fd, const std::string& name)
-{
-    std::vector<std::byte> bytes;
-    struct stat info { };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        bytes.reserve(std::min(std::size_t(info.st_size), kInputLimit) + 1);
-    while (bytes.size() <= kInputLimit) {
-        const std::size_t have = bytes.size();
-        const std::size_t want = std::min(kReadChunk, kInputLimit + 1 - have);
-        bytes.resize(have + want);
-        const ssize_t got = ::read(fd, bytes.data() + have, want);
-        if (got < 0) {
-            const int error = errno;
-            bytes.resize(have);
-            if (error == EINTR)
-                continue;
-            throw FileProblem { name,
-                error == EISDIR ? "is a directory" : "cannot read: " + std::string(std::strerror(error)) };
-        }
-        bytes.resize(have + std::size_t(got));
-        if (got == 0)
-            return bytes;
-    }
-    throw FileProblem { name, std::string("input too large (more than ") + kInputLimitText + ")" };
-}
-
 std::vector<std::byte> ReadInput(const std::string& name)
 {
-    if (name == kStandardStream)
-        return ReadUpToLimit(STDIN_FILENO, InputName(name));
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw FileProblem { name, "cannot read: " + std::string(std::strerror(errno)) };
-    struct stat info { };
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        throw FileProblem { name, "is a directory" };
-    }
     try {
-        std::vector<std::byte> bytes = ReadUpToLimit(fd, name);
-        ::close(fd);
-        return bytes;
-    } catch (...) {
-        ::close(fd);
-        throw;
+        if (name == kStandardStream)
+            return gfx::ReadWhole(STDIN_FILENO, kInputLimit, InputName(name));
+        return gfx::ReadWholeFile(name, kInputLimit);
+    } catch (const gfx::ReadError& error) {
+        throw FileProblem { error.Name(), error.Reason() };
     }
 }
 
