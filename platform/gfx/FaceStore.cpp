@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -334,6 +335,15 @@ void FaceStore::Remember(
     } catch (const FileError&) {
         // Only a cache: the next start finds its faces through fontconfig.
     }
+}
+
+void FaceStore::Drop()
+{
+    FContent = {};
+    // Not std::filesystem::remove, which would take an empty folder of the
+    // user's in the store's place with it.
+    if (!FFile.empty())
+        ::unlink(FFile.c_str());
 }
 
 } // namespace gfx
