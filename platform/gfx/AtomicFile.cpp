@@ -1,5 +1,7 @@
 #include "platform/gfx/AtomicFile.h"
 
+#include "platform/gfx/DescriptorInternal.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -51,36 +53,6 @@ public:
 private:
     sigset_t FSignal {};
     sigset_t FPrevious {};
-};
-
-// Closes the descriptor unless it was handed on.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : FFd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return FFd; }
-
-    // Closes now, returning 0 or the errno of a failed close, which on some
-    // file systems is where a late write error shows.
-    int Close()
-    {
-        const int fd = FFd;
-        FFd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int FFd;
 };
 
 // Writes everything, going on after partial writes and interruptions;
@@ -145,27 +117,40 @@ TemporaryFile CreateTemporary(const std::filesystem::path& target, int& error)
 
 } // namespace
 
-void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes, Durability durability)
+void WriteFileAtomically(
+    const std::filesystem::path& path, std::span<const std::byte> bytes, Links links, Durability durability)
 {
     const bool synced = durability == Durability::Synced;
     const FileSizeSignalHeld held;
 
+    // The file the rename replaces, and whether a regular file stands there
+    // now, whose permissions the new one keeps.
     std::filesystem::path target = path;
     struct stat existing { };
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        throw FileError(path, "is a directory");
-    if (exists && !S_ISREG(existing.st_mode)) {
-        WriteInPlace(path, bytes);
-        return;
-    }
-    struct stat link { };
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        // The link stays; what it points to gets the new content.
-        std::error_code error;
-        target = std::filesystem::weakly_canonical(path, error);
-        if (error)
-            throw FileError(path, error.message());
+    bool exists = false;
+    if (links == Links::Follow) {
+        exists = ::stat(path.c_str(), &existing) == 0;
+        if (exists && S_ISDIR(existing.st_mode))
+            throw FileError(path, "is a directory");
+        if (exists && !S_ISREG(existing.st_mode)) {
+            WriteInPlace(path, bytes);
+            return;
+        }
+        struct stat link { };
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            // The link stays; what it points to gets the new content.
+            std::error_code error;
+            target = std::filesystem::weakly_canonical(path, error);
+            if (error)
+                throw FileError(path, error.message());
+        }
+    } else {
+        // The place itself, never what a link there points to: the rename
+        // puts the new file in place of a link, a pipe or a device alike.
+        exists = ::lstat(path.c_str(), &existing) == 0;
+        if (exists && S_ISDIR(existing.st_mode))
+            throw FileError(path, "is a directory");
+        exists = exists && S_ISREG(existing.st_mode);
     }
 
     int error = 0;

@@ -31,17 +31,20 @@ private:
     std::string FReason;
 };
 
-// Makes the file at path hold exactly these bytes, or leaves it as it was.
-//
-// The bytes go to a new file in the same folder, which is flushed to the disk
-// and only then renamed over the old one, so the file is whole at every
-// moment: a full disk, a file-size limit (its signal is held back, so the
-// write fails instead of ending the process) or a crash leaves the old
-// content, and no temporary file stays behind. A file that is replaced keeps
-// its permissions; a new one gets those the umask allows. A symbolic link is
-// followed and its target replaced. Devices, pipes and other files that are
-// no regular file cannot be replaced and are written in place.
-//
+// What a symbolic link, a pipe or a device in a file's place stands for.
+enum class Links {
+    // The place is the user's to choose, as an output named on a command
+    // line: a link is followed and its target replaced, and a device, a pipe
+    // or another file that is no regular file, which cannot be replaced, is
+    // written in place.
+    Follow,
+    // The place is the program's own, as a cache's file: nothing is written
+    // through a link or into a pipe or a device. Whatever stands there is
+    // replaced by a regular file (a rename over a link replaces the link,
+    // not its target), and what a link led to stays as it was.
+    Replace,
+};
+
 // How far a write waits for the disk.
 enum class Durability {
     // The new content is on the disk before the name points at it, and the
@@ -55,8 +58,19 @@ enum class Durability {
     Cache,
 };
 
+// Makes the file at path hold exactly these bytes, or leaves it as it was.
+//
+// The bytes go to a new file in the same folder, which is flushed to the disk
+// and only then renamed over the old one, so the file is whole at every
+// moment: a full disk, a file-size limit (its signal is held back, so the
+// write fails instead of ending the process) or a crash leaves the old
+// content, and no temporary file stays behind. A regular file that is
+// replaced keeps its permissions; a new one gets those the umask allows. A
+// folder in the file's place is refused. Every caller says what a link in
+// the file's place means, so that no caller follows one by accident.
+//
 // Throws FileError on any failure.
-void WriteFileAtomically(
-    const std::filesystem::path& path, std::span<const std::byte> bytes, Durability durability = Durability::Synced);
+void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes, Links links,
+    Durability durability = Durability::Synced);
 
 } // namespace gfx

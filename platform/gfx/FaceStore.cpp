@@ -1,6 +1,8 @@
 #include "platform/gfx/FaceStore.h"
 
 #include "platform/gfx/AtomicFile.h"
+#include "platform/gfx/DescriptorInternal.h"
+#include "platform/gfx/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
@@ -26,7 +27,7 @@ constexpr std::string_view kHeader = "nimbocheck-faces\t1";
 constexpr std::string_view kEnd = "end";
 
 // A store larger than this was not written by us; it is not read at all.
-constexpr std::uintmax_t kLargestStore = 1 << 20;
+constexpr std::size_t kLargestStore = std::size_t(1) << 20;
 
 std::int64_t Nanoseconds(const timespec& time)
 {
@@ -276,29 +277,24 @@ void FaceStore::Load()
         return;
     // Plain system calls: the C++ library's streams would bring their locale
     // machinery into every program that draws text, and with it more pages
-    // to load at each start than the whole store saves.
-    const int fd = ::open(FFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    // to load at each start than the whole store saves. The open neither
+    // waits nor follows a link: a FIFO in the store's place would hold it
+    // until something writes into the FIFO, before the window appears, and a
+    // link can lead to any file. A link is passed over, as is anything that
+    // fstat does not call a plain file of a store's size.
+    const Descriptor file(::open(FFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0)
         return;
-    std::string text;
     struct stat info { };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uintmax_t(info.st_size) <= kLargestStore) {
-        // One byte more than the size, to see the end of a file that grew.
-        text.resize(std::size_t(info.st_size) + 1);
-        std::size_t done = 0;
-        for (;;) {
-            const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += std::size_t(got);
-            if (done == text.size())
-                break;
-        }
-        text.resize(done == text.size() ? 0 : done);
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || std::uintmax_t(info.st_size) > kLargestStore)
+        return;
+    std::vector<std::byte> bytes;
+    try {
+        bytes = ReadWhole(file.Get(), kLargestStore, FFile.string());
+    } catch (const ReadError&) {
+        return;
     }
-    ::close(fd);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (auto content = ParseFaceStore(text); content && content->Stamp.Holds())
         FContent = std::move(*content);
 }
@@ -334,10 +330,20 @@ void FaceStore::Remember(
     try {
         // A store cut short by a crash is not read (it lacks its end), so
         // the start that writes it need not wait for the disk.
-        WriteFileAtomically(FFile, std::as_bytes(std::span(text->data(), text->size())), Durability::Cache);
+        WriteFileAtomically(
+            FFile, std::as_bytes(std::span(text->data(), text->size())), Links::Replace, Durability::Cache);
     } catch (const FileError&) {
         // Only a cache: the next start finds its faces through fontconfig.
     }
+}
+
+void FaceStore::Drop()
+{
+    FContent = {};
+    // Not std::filesystem::remove, which would take an empty folder of the
+    // user's in the store's place with it.
+    if (!FFile.empty())
+        ::unlink(FFile.c_str());
 }
 
 } // namespace gfx

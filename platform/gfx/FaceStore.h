@@ -110,6 +110,10 @@ public:
     // that holds it.
     void Remember(std::string_view name, bool bold, bool italic, const FaceChoice& choice,
         const std::vector<std::string>& watched);
+    // Forgets every face, and removes the file that held them: for a store
+    // that named a face that could not be loaded. A link in the file's place
+    // is removed, never what it points to.
+    void Drop();
 
 private:
     std::filesystem::path FFile;

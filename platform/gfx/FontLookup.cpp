@@ -158,7 +158,7 @@ template <std::size_t N> bool Contains(const std::array<const char*, N>& names, 
     return std::ranges::any_of(names, [&](const char* candidate) { return FoldsTo(candidate, folded); });
 }
 
-FaceChoice Find(std::string_view name, bool bold, bool italic)
+FaceChoice AskFontconfig(std::string_view name, bool bold, bool italic)
 {
     if (!name.empty()) {
         if (auto installed = Match(std::string(name), bold, italic, true))
@@ -235,34 +235,65 @@ FamilyGroup FallbackGroupOf(std::string_view name)
     return FamilyGroup::Sans;
 }
 
-FaceChoice FindFace(std::string_view name, bool bold, bool italic)
+FaceFinder::FaceFinder(std::filesystem::path storeFile)
+    : FStoreFile(std::move(storeFile))
+{
+}
+
+FaceFinder::~FaceFinder() = default;
+
+FaceFinder& FaceFinder::OfProcess()
+{
+    static FaceFinder finder(FaceStore::DefaultFile());
+    return finder;
+}
+
+FaceStore& FaceFinder::Store()
+{
+    if (!FStore) {
+        FStore = std::make_unique<FaceStore>(FStoreFile);
+        FStore->Load();
+    }
+    return *FStore;
+}
+
+FaceChoice FaceFinder::Find(std::string_view name, bool bold, bool italic)
 {
     // fontconfig's default configuration is shared process state; one lock
     // keeps its initialisation and look-ups in order.
-    static std::mutex mutex;
-    static std::map<std::tuple<std::string, bool, bool>, FaceChoice> cache;
-    static std::optional<FaceStore> store;
-
-    const std::lock_guard lock(mutex);
+    const std::lock_guard lock(FMutex);
     auto key = std::make_tuple(std::string(name), bold, italic);
-    if (const auto found = cache.find(key); found != cache.end())
+    if (const auto found = FFound.find(key); found != FFound.end())
         return found->second;
     // A face found by an earlier run, with fonts and configuration as they
     // were then, is the face fontconfig would find: fontconfig is initialised
     // only for a face that no run has found yet.
-    if (!store) {
-        store.emplace(FaceStore::DefaultFile());
-        store->Load();
-    }
-    if (auto stored = store->Find(name, bold, italic)) {
-        cache.emplace(std::move(key), *stored);
+    if (auto stored = Store().Find(name, bold, italic)) {
+        FFound.emplace(std::move(key), *stored);
         return *stored;
     }
     if (!FcInit())
         throw Error("fontconfig could not be initialised");
-    FaceChoice choice = Find(name, bold, italic);
-    cache.emplace(std::move(key), choice);
-    store->Remember(name, bold, italic, choice, WatchedPaths());
+    FaceChoice choice = AskFontconfig(name, bold, italic);
+    FFound.emplace(std::move(key), choice);
+    Store().Remember(name, bold, italic, choice, WatchedPaths());
+    return choice;
+}
+
+std::optional<FaceChoice> FaceFinder::FindAgain(std::string_view name, bool bold, bool italic, const FaceChoice& failed)
+{
+    const std::lock_guard lock(FMutex);
+    // The store was trusted as a whole, so none of its faces is trusted now;
+    // faces already open stay open.
+    FFound.clear();
+    Store().Drop();
+    if (!FcInit())
+        throw Error("fontconfig could not be initialised");
+    FaceChoice choice = AskFontconfig(name, bold, italic);
+    if (choice == failed)
+        return std::nullopt;
+    FFound.emplace(std::make_tuple(std::string(name), bold, italic), choice);
+    Store().Remember(name, bold, italic, choice, WatchedPaths());
     return choice;
 }
 

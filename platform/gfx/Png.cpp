@@ -88,7 +88,9 @@ Bitmap DecodePng(std::span<const std::uint8_t> data, int maxSide)
 void WritePng(const Bitmap& bitmap, const std::string& path, PngAlpha alpha)
 {
     const std::vector<std::uint8_t> bytes = EncodePng(bitmap, alpha);
-    WriteFileAtomically(path, std::as_bytes(std::span(bytes)));
+    // The caller names the file, as a program names its screenshot: a link
+    // there leads where its owner meant it to.
+    WriteFileAtomically(path, std::as_bytes(std::span(bytes)), Links::Follow);
 }
 
 } // namespace gfx

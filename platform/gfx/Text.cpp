@@ -128,14 +128,19 @@ struct FontAccess {
 
 namespace {
 
-std::unique_ptr<FontAccess::Impl> LoadFace(
-    const std::string& path, int faceIndex, const FontSpec& spec, int pixelsPerInch)
+void CheckRequest(const FontSpec& spec, int pixelsPerInch)
 {
     if (spec.Height < -Font::kMaxHeight || spec.Height > Font::kMaxHeight)
         throw Error("font height " + std::to_string(spec.Height) + " is out of range (at most "
             + std::to_string(Font::kMaxHeight) + " pixels either way)");
     if (pixelsPerInch < kMinPixelsPerInch || pixelsPerInch > kMaxPixelsPerInch)
         throw Error("font resolution " + std::to_string(pixelsPerInch) + " pixels per inch is out of range");
+}
+
+std::unique_ptr<FontAccess::Impl> LoadFace(
+    const std::string& path, int faceIndex, const FontSpec& spec, int pixelsPerInch)
+{
+    CheckRequest(spec, pixelsPerInch);
 
     auto impl = std::make_unique<FontAccess::Impl>();
     impl->Spec = spec;
@@ -335,8 +340,11 @@ std::shared_ptr<const Font> Font::Open(const FontSpec& spec, int pixelsPerInch)
         if (auto font = found->second.lock())
             return font;
     }
-    const FaceChoice choice = FindFace(spec.Name, spec.Bold, spec.Italic);
-    auto font = FontAccess::Make(LoadFace(choice.Path, choice.Index, spec, pixelsPerInch));
+    // A request out of range is the caller's fault, not the face's: it must
+    // not make the finder doubt its faces.
+    CheckRequest(spec, pixelsPerInch);
+    auto font = FontAccess::Make(FaceFinder::OfProcess().Open(spec.Name, spec.Bold, spec.Italic,
+        [&](const FaceChoice& choice) { return LoadFace(choice.Path, choice.Index, spec, pixelsPerInch); }));
     std::erase_if(open, [](const auto& entry) { return entry.second.expired(); });
     open[key] = font;
     return font;

@@ -120,6 +120,21 @@ LOOKS=no run damaged
 e2e_expect_eq "a damaged store changes nothing the user sees" "${CAPTIONS[damaged]}" "${CAPTIONS[other]}"
 e2e_check "and is replaced by a good one" store_names "$E2E_DIR/fonts/DejaVuSans.ttf"
 
+# A stored face whose file cannot be loaded while the store's stamp still
+# holds: the face records name a file that is no font (the stamp watches the
+# paths it lists, and those are unchanged). The start finds that out, asks
+# fontconfig again, draws as before and leaves a store that names the face it
+# could load.
+echo "not a font" >"$E2E_DIR/junk.ttf"
+sed -i "/^face\t/s|\t$E2E_DIR/fonts/DejaVuSans.ttf\t|\t$E2E_DIR/junk.ttf\t|" "$STORE"
+e2e_check "the store names the file that is no font" grep -qF "$E2E_DIR/junk.ttf" "$STORE"
+LOOKS=no run unloadable
+e2e_expect_eq "a stored face that cannot be loaded changes nothing the user sees" \
+    "${CAPTIONS[unloadable]}" "${CAPTIONS[other]}"
+e2e_check "the start asked fontconfig again" fontconfig_loaded unloadable
+e2e_check "and replaced the store by one that names the face it loaded" store_names "$E2E_DIR/fonts/DejaVuSans.ttf"
+e2e_check "and not the file that is no font" bash -c "! grep -qF '$E2E_DIR/junk.ttf' '$STORE'"
+
 echo "not a folder" >"$E2E_DIR/plain"
 XDG_CACHE_HOME=$E2E_DIR/plain/cache LOOKS=no run unwritable
 e2e_expect_eq "a cache folder that cannot be written changes nothing the user sees" \

@@ -58,17 +58,35 @@ check "--text copies a text form byte for byte, CR LF and all" cmp -s "$text_for
 "$formconv" --text - <"$work/Unit1.bin" >"$work/piped.txt"
 check "--text reads standard input for -" cmp -s "$work/Unit1.txt" "$work/piped.txt"
 
+# A form that cannot be shown as text is no error for --text: git, which
+# runs it for every version of every form in a log, would stop the whole log
+# at it. It gets one line on standard output instead, with the reason and
+# the input's first bytes in hex, which also tells two damaged versions
+# apart.
+first_bytes() { head -c 16 "$1" | od -An -v -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 damaged=$source_dir/tests/data/forms/binary-dfm_res16_CORRUPT_cr-bytes-turned-lf.dfm
-"$formconv" --text "$damaged" >"$work/damaged.out" 2>"$work/damaged.err"
-status=$?
-check "--text on a damaged form ends with 1, not $status" [ $status -eq 1 ]
-check "--text on a damaged form writes nothing" [ ! -s "$work/damaged.out" ]
-check "--text on a damaged form names the offset" grep -q "byte offset" "$work/damaged.err"
+printf 'PK\003\004 a zip archive, no form\n' >"$work/noise.dfm"
+head -c $((64 * 1024 * 1024 + 1)) /dev/zero | tr '\0' ' ' >"$work/huge.dfm"
+for case in "damaged form|$damaged|at byte offset [0-9]+ \(0x[0-9A-F]+\)" \
+    "file that is no form|$work/noise.dfm|not a stored form" \
+    "form past the size limit|$work/huge.dfm|input too large \(more than 64 MiB\)"; do
+    IFS='|' read -r what file reason <<<"$case"
+    "$formconv" --text "$file" >"$work/notice.out" 2>"$work/notice.err"
+    status=$?
+    check "--text on a $what ends with 0, not $status" [ $status -eq 0 ]
+    check "--text on a $what writes one line, not $(wc -l <"$work/notice.out")" [ "$(wc -l <"$work/notice.out")" -eq 1 ]
+    check "--text on a $what says why and how the input starts: $(head -c 300 "$work/notice.out")" \
+        grep -Eq "^formconv: cannot show as text: .*$reason.*; first bytes: $(first_bytes "$file")\$" "$work/notice.out"
+    check "--text on a $what writes nothing on standard error" [ ! -s "$work/notice.err" ]
+done
+rm -f "$work/huge.dfm"
 
-head -c 100 /dev/urandom >"$work/noise.dfm"
-"$formconv" --text "$work/noise.dfm" >"$work/noise.out" 2>/dev/null
+# What is not about the form stays an error.
+"$formconv" --text "$work/absent.dfm" >"$work/absent.out" 2>"$work/absent.err"
 status=$?
-check "--text on something that is no form ends with 1, not $status" [ $status -eq 1 ]
+check "--text on a missing file ends with 1, not $status" [ $status -eq 1 ]
+check "--text on a missing file writes nothing on standard output" [ ! -s "$work/absent.out" ]
+check "--text on a missing file says so on standard error" grep -q "absent.dfm: cannot read" "$work/absent.err"
 
 # ---- git's text converter, in a throw-away repository ----
 
@@ -99,10 +117,22 @@ check "git shows only the caption changed" [ "$(grep -c '^[-+] ' "$work/binary.d
 git -C "$repo" diff HEAD~1 HEAD -- Text.dfm >"$work/text.diff"
 check "git shows the lines added to the text form" grep -q "^+object Extra: TForm" "$work/text.diff"
 
+# A damaged form in the history: git log -p goes through every commit and
+# shows the notice for it, instead of stopping at it with "unable to read
+# files to diff".
+cp "$damaged" "$repo/Damaged.dfm"
+git -C "$repo" add Damaged.dfm && git -C "$repo" commit -q -m "a damaged form" || fail "third commit"
+git -C "$repo" log -p >"$work/log.out" 2>"$work/log.err"
+status=$?
+check "git log -p over a damaged form ends with 0, not $status: $(head -c 300 "$work/log.err")" [ $status -eq 0 ]
+check "git log -p shows the notice for the damaged form" \
+    grep -Eq "^\+formconv: cannot show as text: .*byte offset.*; first bytes: $(first_bytes "$damaged")\$" "$work/log.out"
+check "git log -p goes on to the commits before it" grep -q "^+  Caption = 'Changed by the test'$" "$work/log.out"
+
 # Without the converter the same change is an opaque binary difference: the
 # check above proves the converter, not git's own view of the file.
 git -C "$repo" config --unset diff.dfm.textconv
-git -C "$repo" diff HEAD~1 HEAD -- Unit1.dfm >"$work/raw.diff"
+git -C "$repo" diff HEAD~2 HEAD~1 -- Unit1.dfm >"$work/raw.diff"
 check "without the converter git sees a binary file" grep -q "^Binary files" "$work/raw.diff"
 
 [ $checks -gt 0 ] || fail "nothing was checked"

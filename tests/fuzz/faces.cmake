@@ -5,6 +5,7 @@ add_executable(fuzz-face-store
     ${CMAKE_CURRENT_SOURCE_DIR}/FuzzFaceStore.cpp
     ${PROJECT_SOURCE_DIR}/platform/gfx/FaceStore.cpp
     ${PROJECT_SOURCE_DIR}/platform/gfx/AtomicFile.cpp
+    ${PROJECT_SOURCE_DIR}/platform/gfx/InputFile.cpp
 )
 target_include_directories(fuzz-face-store PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_options(fuzz-face-store PRIVATE -fsanitize=fuzzer)

@@ -12,13 +12,16 @@
 // conversion is written: on any failure IN and OUT stay as they were. Every
 // message names the file it is about and the reason. --text shows any form
 // as text on standard output, as git's text converter for forms: binary is
-// converted, text is copied untouched.
+// converted, text is copied untouched, and an input that cannot be shown
+// (damaged, no form, too large) gives one line with the reason and its first
+// bytes in hex, and ends with 0, so that git shows it and goes on.
 
 #include "forms/BinaryFormWriter.h"
 #include "forms/FormError.h"
 #include "forms/FormParser.h"
 #include "forms/TextFormWriter.h"
 #include "platform/gfx/AtomicFile.h"
+#include "platform/gfx/InputFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,11 +31,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,8 +45,9 @@ constexpr int kExitUsage = 2;
 // Stored forms are kilobytes; anything beyond this is not one, and reading
 // it whole would only use up memory.
 constexpr std::size_t kInputLimit = std::size_t(64) << 20;
-constexpr const char* kInputLimitText = "64 MiB";
-constexpr std::size_t kReadChunk = std::size_t(64) << 10;
+
+// How much of an input that cannot be shown as text the notice quotes.
+constexpr std::size_t kNoticeBytes = 16;
 
 constexpr std::string_view kStandardStream = "-";
 
@@ -81,7 +84,8 @@ void PrintUsage(std::FILE* out)
                "  --lf             end text lines with LF instead of CR LF\n"
                "  --fpc            read and write value codes 21 and up as Free Pascal does\n"
                "  --text           write IN as text to standard output: binary converted\n"
-               "                   with LF line ends, text copied as it is (for git diff)\n"
+               "                   with LF line ends, text copied as it is (for git diff);\n"
+               "                   a damaged form gives one line saying why, and status 0\n"
                "  --               end of the options: what follows are file names\n"
                "  IN, OUT          file names; - for standard input or output\n"
                "exit status: 0 done, 1 bad input, 2 bad usage\n",
@@ -149,54 +153,48 @@ std::string InputName(const std::string& name)
     return name == kStandardStream ? "standard input" : name;
 }
 
-// Reads everything up to the limit and one byte beyond it, which is all it
-// takes to know that the input is too large.
-std::vector<std::byte> ReadUpToLimit(int fd, const std::string& name)
-{
-    std::vector<std::byte> bytes;
-    struct stat info { };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        bytes.reserve(std::min(std::size_t(info.st_size), kInputLimit) + 1);
-    while (bytes.size() <= kInputLimit) {
-        const std::size_t have = bytes.size();
-        const std::size_t want = std::min(kReadChunk, kInputLimit + 1 - have);
-        bytes.resize(have + want);
-        const ssize_t got = ::read(fd, bytes.data() + have, want);
-        if (got < 0) {
-            const int error = errno;
-            bytes.resize(have);
-            if (error == EINTR)
-                continue;
-            throw FileProblem { name,
-                error == EISDIR ? "is a directory" : "cannot read: " + std::string(std::strerror(error)) };
-        }
-        bytes.resize(have + std::size_t(got));
-        if (got == 0)
-            return bytes;
-    }
-    throw FileProblem { name, std::string("input too large (more than ") + kInputLimitText + ")" };
-}
-
 std::vector<std::byte> ReadInput(const std::string& name)
 {
     if (name == kStandardStream)
-        return ReadUpToLimit(STDIN_FILENO, InputName(name));
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw FileProblem { name, "cannot read: " + std::string(std::strerror(errno)) };
-    struct stat info { };
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        throw FileProblem { name, "is a directory" };
+        return gfx::ReadWhole(STDIN_FILENO, kInputLimit, InputName(name));
+    return gfx::ReadWholeFile(name, kInputLimit);
+}
+
+std::vector<std::byte> BytesOf(std::string_view text)
+{
+    const auto* first = reinterpret_cast<const std::byte*>(text.data());
+    return { first, first + text.size() };
+}
+
+// The line --text shows for an input that it cannot show as text. git runs
+// its text converter on every version of every form in a log or a diff and
+// gives up the whole command when one run fails, so a damaged form, or a
+// file that is no form, must not fail it. The first bytes in hex tell two
+// damaged versions apart and show what a file that is no form holds.
+std::vector<std::byte> NoticeFor(std::string_view reason, std::span<const std::byte> input)
+{
+    std::string line = "formconv: cannot show as text: ";
+    for (const char c : reason) {
+        // A reason can quote the input, and the notice must stay one line.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(byte));
+            line += escaped;
+        } else {
+            line += c;
+        }
     }
-    try {
-        std::vector<std::byte> bytes = ReadUpToLimit(fd, name);
-        ::close(fd);
-        return bytes;
-    } catch (...) {
-        ::close(fd);
-        throw;
+    line += "; first bytes:";
+    if (input.empty())
+        line += " none";
+    for (const std::byte byte : input.first(std::min(input.size(), kNoticeBytes))) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, " %02x", unsigned(byte));
+        line += hex;
     }
+    line += '\n';
+    return BytesOf(line);
 }
 
 void WriteStandardOutput(std::span<const std::byte> bytes)
@@ -219,7 +217,9 @@ void WriteOutput(const std::string& name, std::span<const std::byte> bytes)
         return;
     }
     try {
-        gfx::WriteFileAtomically(name, bytes);
+        // OUT is the user's to name: a link there is followed and its target
+        // replaced, as a shell's redirection would write through it.
+        gfx::WriteFileAtomically(name, bytes, gfx::Links::Follow);
     } catch (const gfx::FileError& error) {
         throw FileProblem { name, "cannot write: " + error.Reason() };
     }
@@ -228,26 +228,39 @@ void WriteOutput(const std::string& name, std::span<const std::byte> bytes)
 void Convert(const Arguments& arguments)
 {
     const std::string input = InputName(arguments.Input);
+    const bool shown = arguments.Action == Mode::Text;
+    std::vector<std::byte> bytes;
+    try {
+        bytes = ReadInput(arguments.Input);
+    } catch (const gfx::InputTooLarge& error) {
+        if (!shown)
+            throw FileProblem { error.Name(), error.Reason() };
+        WriteOutput(arguments.Output, NoticeFor(error.Reason(), error.Read()));
+        return;
+    } catch (const gfx::ReadError& error) {
+        throw FileProblem { error.Name(), error.Reason() };
+    } catch (const std::bad_alloc&) {
+        throw FileProblem { input, "not enough memory" };
+    }
+
     std::vector<std::byte> output;
     try {
-        const std::vector<std::byte> bytes = ReadInput(arguments.Input);
         const auto encoding = forms::DetectFormEncoding(bytes);
         // A text form shown for a difference is shown as it is: rewriting it
         // would hide changes to its layout.
-        if (arguments.Action == Mode::Text && encoding == forms::FormEncoding::Text) {
+        if (shown && encoding == forms::FormEncoding::Text) {
             WriteOutput(arguments.Output, bytes);
             return;
         }
         const forms::StoredObject form = forms::ParseForm(bytes, { arguments.Numbering });
-        if (encoding == forms::FormEncoding::Binary) {
-            const std::string text = forms::WriteTextForm(form, { arguments.UnixLineBreaks ? "\n" : "\r\n" });
-            const auto* first = reinterpret_cast<const std::byte*>(text.data());
-            output.assign(first, first + text.size());
-        } else {
+        if (encoding == forms::FormEncoding::Binary)
+            output = BytesOf(forms::WriteTextForm(form, { arguments.UnixLineBreaks ? "\n" : "\r\n" }));
+        else
             output = forms::WriteBinaryForm(form, { arguments.Numbering, arguments.ResourceName });
-        }
     } catch (const forms::FormError& error) {
-        throw FileProblem { input, error.what() };
+        if (!shown)
+            throw FileProblem { input, error.what() };
+        output = NoticeFor(error.what(), bytes);
     } catch (const std::bad_alloc&) {
         throw FileProblem { input, "not enough memory" };
     } catch (const std::exception& error) {

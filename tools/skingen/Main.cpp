@@ -1,5 +1,6 @@
 #include "platform/gfx/AtomicFile.h"
 #include "platform/gfx/Error.h"
+#include "platform/gfx/InputFile.h"
 #include "platform/gfx/Png.h"
 #include "tools/skingen/Icon.h"
 #include "tools/skingen/Output.h"
@@ -9,14 +10,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// An icon image is at most 256 x 256 pixels, which even stored uncompressed
+// takes well under a megabyte; this leaves room for whatever else a drawing
+// program puts into the file, and refuses an endless input such as a device.
+constexpr std::size_t kLargestImageFile = std::size_t(16) << 20;
 
 void PrintUsage()
 {
@@ -30,17 +34,6 @@ void PrintUsage()
         stderr);
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw gfx::Error(std::string("cannot open ") + path);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw gfx::Error(std::string("cannot read ") + path);
-    return bytes;
-}
-
 // The program's icon at the desktop's sizes, as its build embeds them: the
 // theme's PNG files turned into images that need no decompression to read.
 void WriteIconFile(const char* output, int largest, std::span<char*> inputs)
@@ -48,8 +41,11 @@ void WriteIconFile(const char* output, int largest, std::span<char*> inputs)
     constexpr int kLargestIconSide = 256;
     std::vector<gfx::Bitmap> images;
     for (const char* input : inputs) {
+        // Its errors name the input already.
+        const std::vector<std::byte> bytes = gfx::ReadWholeFile(input, kLargestImageFile);
         try {
-            gfx::Bitmap image = gfx::DecodePng(ReadWholeFile(input), kLargestIconSide);
+            gfx::Bitmap image = gfx::DecodePng(
+                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), kLargestIconSide);
             if (image.Width() <= largest && image.Height() <= largest)
                 images.push_back(std::move(image));
         } catch (const gfx::Error& error) {
@@ -59,7 +55,8 @@ void WriteIconFile(const char* output, int largest, std::span<char*> inputs)
     if (images.empty())
         throw gfx::Error("none of the images is at most " + std::to_string(largest) + " pixels a side");
     const std::vector<std::uint8_t> bytes = skingen::EncodeTrueColourIcon(images);
-    gfx::WriteFileAtomically(output, std::as_bytes(std::span(bytes)));
+    // The icon file is named on the command line: a link there is followed.
+    gfx::WriteFileAtomically(output, std::as_bytes(std::span(bytes)), gfx::Links::Follow);
 }
 
 } // namespace

@@ -35,7 +35,9 @@ void WriteFiles(const std::filesystem::path& folder, const std::vector<OutputFil
         if (error)
             throw gfx::Error("cannot create " + path.parent_path().string() + ": " + error.message());
         const std::vector<std::uint8_t> bytes = file.Draw();
-        gfx::WriteFileAtomically(path, std::as_bytes(std::span(bytes)));
+        // The folder is the one the user named; a link in it is followed, as
+        // a link in a checked-out tree should be.
+        gfx::WriteFileAtomically(path, std::as_bytes(std::span(bytes)), gfx::Links::Follow);
     }
 }
 

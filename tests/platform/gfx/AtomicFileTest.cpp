@@ -1,5 +1,6 @@
 #include "platform/gfx/AtomicFile.h"
 
+#include "tests/support/Child.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -78,7 +80,7 @@ protected:
 TEST_F(AtomicFileTest, NewFileHoldsTheBytesWithThePermissionsTheUmaskAllows)
 {
     const mode_t mask = ::umask(022);
-    gfx::WriteFileAtomically(folder / "new", BytesOf("new content"));
+    gfx::WriteFileAtomically(folder / "new", BytesOf("new content"), gfx::Links::Follow);
     ::umask(mask);
     EXPECT_EQ(Contents(folder / "new"), "new content");
     EXPECT_EQ(ModeOf(folder / "new"), mode_t(0644));
@@ -89,11 +91,63 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissionsAndALinkStaysALink)
 {
     fs::permissions(folder / "out", fs::perms(0640));
     fs::create_symlink("out", folder / "link");
-    gfx::WriteFileAtomically(folder / "link", BytesOf("through the link"));
+    gfx::WriteFileAtomically(folder / "link", BytesOf("through the link"), gfx::Links::Follow);
     EXPECT_TRUE(fs::is_symlink(folder / "link"));
     EXPECT_EQ(Contents(folder / "out"), "through the link");
     EXPECT_EQ(ModeOf(folder / "out"), mode_t(0640));
     EXPECT_EQ(Listing(folder), (std::set<std::string> { "link", "out" }));
+}
+
+// A program's own file is never written through whatever stands in its
+// place: a link, a pipe or a device there gives way to a regular file, and
+// what a link led to keeps its content. A regular file keeps its permissions;
+// in place of anything else the new file gets those the umask allows.
+TEST_F(AtomicFileTest, ReplacingPutsARegularFileInPlaceOfALinkAPipeOrADevice)
+{
+    const fs::path place = folder / "place";
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        mode_t mode;
+    } cases[] = {
+        { "RegularFile",
+            [&] {
+                std::ofstream(place) << "before";
+                fs::permissions(place, fs::perms(0640));
+            },
+            0640 },
+        { "LinkToAFile", [&] { fs::create_symlink("out", place); }, 0644 },
+        { "LinkToNothing", [&] { fs::create_symlink("absent", place); }, 0644 },
+        { "LinkToADevice", [&] { fs::create_symlink("/dev/null", place); }, 0644 },
+        { "LinkToAPipe", [&] { fs::create_symlink("pipe", place); }, 0644 },
+        { "Pipe", [&] { ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0); }, 0644 },
+    };
+    const mode_t mask = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(place);
+        c.make();
+        EXPECT_EQ(test_support::AnswerFromAChild([&] {
+            gfx::WriteFileAtomically(place, BytesOf("mine"), gfx::Links::Replace);
+            return true;
+        }),
+            true)
+            << "the write failed or never returned";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(place)));
+        EXPECT_EQ(Contents(place), "mine");
+        EXPECT_EQ(ModeOf(place), c.mode);
+        EXPECT_EQ(Contents(folder / "out"), kOld);
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "pipe")));
+        EXPECT_EQ(Listing(folder), (std::set<std::string> { "out", "pipe", "place" }));
+    }
+    ::umask(mask);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    fs::remove(place);
+    fs::create_directory(place);
+    EXPECT_THROW(gfx::WriteFileAtomically(place, BytesOf("mine"), gfx::Links::Replace), gfx::FileError);
+    EXPECT_TRUE(fs::is_empty(place));
 }
 
 // Each failure names the file and the system's reason, leaves the old file
@@ -118,7 +172,7 @@ TEST_F(AtomicFileTest, FailureLeavesTheOldFileAndNothingElse)
         try {
             const std::optional<FileSizeLimit> limit
                 = c.sizeLimit ? std::optional<FileSizeLimit>(std::in_place, c.sizeLimit) : std::nullopt;
-            gfx::WriteFileAtomically(c.target, large);
+            gfx::WriteFileAtomically(c.target, large, gfx::Links::Follow);
             ADD_FAILURE() << "the write succeeded";
         } catch (const gfx::FileError& error) {
             EXPECT_EQ(error.Path(), c.target);
@@ -140,7 +194,7 @@ TEST_F(AtomicFileTest, FailureLeavesTheOldFileAndNothingElse)
 // A device has no content to keep, and must never be renamed over.
 TEST_F(AtomicFileTest, DeviceIsWrittenInPlace)
 {
-    gfx::WriteFileAtomically("/dev/null", BytesOf("gone"));
+    gfx::WriteFileAtomically("/dev/null", BytesOf("gone"), gfx::Links::Follow);
     struct stat info { };
     ASSERT_EQ(::stat("/dev/null", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));

@@ -1,5 +1,6 @@
 #include "platform/gfx/FaceStore.h"
 
+#include "tests/support/Child.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -12,6 +13,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,6 +34,12 @@ FaceStoreContent SampleContent()
         = { { "MS Sans Serif", false, false, { "/usr/share/fonts/Sans.ttf", 0, "Liberation Sans", false, false } },
               { "Times New Roman", true, true, { "/usr/share/fonts/Serif.ttc", 3, "Liberation Serif", true, true } } };
     return content;
+}
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string SampleText()
@@ -224,8 +233,7 @@ TEST_F(FaceStoreTest, ADamagedStoreHoldsNoFacesAndIsReplaced)
     const ScopedEnvironment language("LANG", "C.UTF-8");
     const std::string good = [&] {
         RememberTheFace();
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return Contents(file);
     }();
     const struct {
         const char* name;
@@ -247,6 +255,75 @@ TEST_F(FaceStoreTest, ADamagedStoreHoldsNoFacesAndIsReplaced)
         RememberTheFace();
         EXPECT_EQ(FoundByTheNextRun(), choice);
     }
+}
+
+// The store is read without waiting for anything and without following a
+// link: a FIFO in its place would hold up the start before the window
+// appears, and a link can lead anywhere. Whatever is found there holds no
+// faces.
+TEST_F(FaceStoreTest, AStoreThatIsNoPlainFileIsPassedOverWithoutWaiting)
+{
+    const ScopedEnvironment language("LANG", "C.UTF-8");
+    RememberTheFace();
+    fs::rename(file, folder / "good-store");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::function<void()> place;
+    } cases[] = {
+        { "Fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); } },
+        { "LinkToAFifo", [&] { fs::create_symlink(folder / "pipe", file); } },
+        { "LinkToAGoodStore", [&] { fs::create_symlink(folder / "good-store", file); } },
+        { "Folder", [&] { fs::create_directory(file); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        c.place();
+        EXPECT_EQ(test_support::AnswerFromAChild([&] { return !FoundByTheNextRun(); }), true)
+            << "the store was read, or reading it never returned";
+    }
+}
+
+// The store is only a cache: it never writes through a link, nor into a FIFO
+// or a device in its place. It puts a store of its own where it found one of
+// those, and whatever a link led to stays as it was.
+TEST_F(FaceStoreTest, WhatStandsInTheStoresPlaceIsReplacedAndWhatALinkLedToIsKept)
+{
+    const ScopedEnvironment language("LANG", "C.UTF-8");
+    fs::create_directories(file.parent_path());
+    const std::string notes = "the user's notes\n";
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::function<void()> place;
+    } cases[] = {
+        { "LinkToAUsersFile", [&] { fs::create_symlink(folder / "notes", file); } },
+        { "LinkToNothing", [&] { fs::create_symlink(folder / "absent", file); } },
+        { "LinkToADevice", [&] { fs::create_symlink("/dev/null", file); } },
+        { "LinkToAFifo", [&] { fs::create_symlink(folder / "pipe", file); } },
+        { "Fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        std::ofstream(folder / "notes", std::ios::trunc) << notes;
+        c.place();
+        EXPECT_EQ(test_support::AnswerFromAChild([&] {
+            RememberTheFace();
+            return true;
+        }),
+            true)
+            << "writing the store never returned";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(FoundByTheNextRun(), choice);
+        EXPECT_EQ(Contents(folder / "notes"), notes);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "absent")));
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "pipe")));
+        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
+            << "a temporary file stayed behind";
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(FaceStoreTest, AStoreThatCannotBeWrittenIsNoError)
