@@ -46,7 +46,7 @@ void CheckOwnerRules(const std::uint8_t* data, std::size_t size)
     const std::uint32_t idBase = words.Next();
     const std::uint32_t idMask = words.Next();
     const std::uint32_t owner = words.Next();
-    const bool manager = IsSettingsManager(owner, root, idBase, idMask);
+    const bool manager = IsManagerWindow(owner, root, idBase, idMask);
     if (manager && (owner == 0 || owner == root || (owner & ~idMask) == idBase))
         std::abort();
 

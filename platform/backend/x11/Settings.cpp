@@ -184,7 +184,7 @@ std::optional<double> ParseXftDpi(std::string_view resources)
     return found;
 }
 
-bool IsSettingsManager(std::uint32_t owner, std::uint32_t root, std::uint32_t idBase, std::uint32_t idMask)
+bool IsManagerWindow(std::uint32_t owner, std::uint32_t root, std::uint32_t idBase, std::uint32_t idMask)
 {
     const bool ours = (owner & ~idMask) == idBase;
     return owner != 0 && owner != root && !ours;

@@ -33,13 +33,13 @@ std::optional<XSettings> ParseXSettings(std::span<const std::uint8_t> data);
 // nothing when it is absent or not a sane density.
 std::optional<double> ParseXftDpi(std::string_view resources);
 
-// Whether the owner of the settings selection can be a settings manager.
-// Any client can name any window as the owner. Neither the root window nor
-// a window of this connection (whose ids all lie in the connection's range:
-// idBase with bits of idMask) is one, and watching either as a manager
-// would change which events the program receives on it. None (0) is no
-// manager either.
-bool IsSettingsManager(std::uint32_t owner, std::uint32_t root, std::uint32_t idBase, std::uint32_t idMask);
+// Whether a window that another client names as a manager's (the owner of
+// the settings selection, the window manager's check window) can be one.
+// Any client can name any window. Neither the root window nor a window of
+// this connection (whose ids all lie in the connection's range: idBase with
+// bits of idMask) is one, and watching either as a manager would change
+// which events the program receives on it. None (0) is no manager either.
+bool IsManagerWindow(std::uint32_t owner, std::uint32_t root, std::uint32_t idBase, std::uint32_t idMask);
 
 // What the settings code follows: the root window, the manager's window
 // (0 while there is none) and the atoms that name its events.

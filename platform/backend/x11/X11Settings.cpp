@@ -60,7 +60,7 @@ void X11Backend::TakeSettingsOwner()
     // things already: neither is a manager, and there is none until a real
     // one announces itself.
     const xcb_setup_t* setup = xcb_get_setup(connection);
-    FSettingsOwner = IsSettingsManager(owner, std::uint32_t(FRoot), setup->resource_id_base, setup->resource_id_mask)
+    FSettingsOwner = IsManagerWindow(owner, std::uint32_t(FRoot), setup->resource_id_base, setup->resource_id_mask)
         ? ::Window(owner)
         : None;
     if (FSettingsOwner != None) {

@@ -321,6 +321,13 @@ void X11Backend::ContinueWindowManagerCheck()
     xcb_connection_t* connection = XGetXCBConnection(FDisplay);
     FWmCandidate = TakeCheckWindow(connection, *FWmRootRequest);
     FWmRootRequest.reset();
+    // Any client can name one of our windows, or the root, as the manager's
+    // check window; listening to it as a manager's would take the events
+    // that window asked for.
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if (!x11::IsManagerWindow(
+            std::uint32_t(FWmCandidate), std::uint32_t(FRoot), setup->resource_id_base, setup->resource_id_mask))
+        FWmCandidate = None;
     if (FWmCandidate == None)
         return;
     // Listening to the window before reading it: once the read shows it

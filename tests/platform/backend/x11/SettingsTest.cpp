@@ -237,7 +237,7 @@ TEST(SettingsOwner, NeitherTheRootNorAWindowOfOursIsAManager)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsSettingsManager(c.owner, kRoot, kOurBase, kOurMask), c.manager);
+        EXPECT_EQ(IsManagerWindow(c.owner, kRoot, kOurBase, kOurMask), c.manager);
     }
 }
 

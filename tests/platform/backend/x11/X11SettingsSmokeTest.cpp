@@ -142,6 +142,22 @@ protected:
 
     ::Window Root() const { return FRoot; }
 
+    // Names a window as the window manager's check window, on the root and
+    // on itself, as a manager does; None takes the name away.
+    void NameWindowManagerCheck(::Window window)
+    {
+        const Atom check = XInternAtom(FDesktop, "_NET_SUPPORTING_WM_CHECK", False);
+        if (window == None) {
+            XDeleteProperty(FDesktop, FRoot, check);
+        } else {
+            const long named = long(window);
+            const auto* data = reinterpret_cast<const unsigned char*>(&named);
+            XChangeProperty(FDesktop, FRoot, check, XA_WINDOW, 32, PropModeReplace, data, 1);
+            XChangeProperty(FDesktop, window, check, XA_WINDOW, 32, PropModeReplace, data, 1);
+        }
+        XSync(FDesktop, False);
+    }
+
     void WriteSettings(const std::vector<std::uint8_t>& property)
     {
         XChangeProperty(FDesktop, FManager, FSettingsAtom, FSettingsAtom, 8, PropModeReplace, property.data(),
@@ -355,6 +371,38 @@ TEST_F(X11Settings, NeitherOurOwnWindowNorTheRootIsTakenForAManager)
         EXPECT_TRUE(SettingsChanged()) << "its end";
         ExpectSettings(backend->Settings(), Expected(96));
     }
+}
+
+// The same holds for the window manager's check window, which any client
+// can name on the root: when the program next asks whether a manager runs,
+// its own window named there is no manager's, and keeps its events.
+TEST_F(X11Settings, OurOwnWindowNamedAsTheWindowManagersIsNoManager)
+{
+    StartBackend();
+    WindowSpec spec;
+    spec.Title = "x11-wm-check";
+    spec.ClassName = "TSmoke";
+    spec.Bounds = { 40, 30, 64, 48 };
+    const NativeId frame = backend->OpenWindow(spec);
+    backend->Show(frame, false);
+    ASSERT_TRUE(WaitFor(kExposeEvent, frame));
+    const ::Window handle = ::Window(WindowNamed(spec.Title.c_str()));
+    ASSERT_NE(handle, ::Window(None));
+
+    NameWindowManagerCheck(handle);
+    // Exposed after the change, so the program has heard of the change once
+    // it hears of the expose; then it asks whether a manager runs.
+    ExposeFromOutside(handle);
+    ASSERT_TRUE(WaitFor(kExposeEvent, frame));
+    backend->Activate(frame);
+
+    ExposeFromOutside(handle);
+    EXPECT_TRUE(WaitFor(kExposeEvent, frame)) << "the window is exposed";
+    const gfx::Rect bounds = backend->Bounds(frame);
+    ASSERT_TRUE(WarpPointer(bounds.X + 10, bounds.Y + 10));
+    EXPECT_TRUE(WaitFor(NativeEvent::Kind::PointerMove, frame)) << "the pointer moves over it";
+    ASSERT_TRUE(WarpPointer(0, 0));
+    NameWindowManagerCheck(None);
 }
 
 // The root named before the program starts is no manager either, and the
