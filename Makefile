@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands: `make run` and `make check`. Both install what is missing
 # first (Debian packages), then build with CMake. The builds that `make check`
 # makes treat warnings as errors; `make run` and a hand-made CMake build do not.

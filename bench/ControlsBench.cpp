@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The check control and the demo form on the headless backend: one control's
 // paint and the whole demo form's, one tick and the whole course of the hover
 // fade and of the pulse, and reading the demo's stored form into a new form.

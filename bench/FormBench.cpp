@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "forms/BinaryFormReader.h"
 #include "forms/BinaryFormWriter.h"
 #include "forms/TextFormReader.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The pixel kernels at the sizes the control works with, each measured beside
 // a plain memset or memcpy of the same number of bytes in the same run. The
 // counter "base_ns" is the baseline's time per call and "vs_base" the

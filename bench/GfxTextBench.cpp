@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The cost of the caption text: what each paint of a check box spends on
 // measuring and drawing "NimboCheck" in the form's font into its 81 x 13 cell.
 

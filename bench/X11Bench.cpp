@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What presenting costs on the X server: a full 305 x 161 frame, with shared
 // memory and with plain requests, each iteration ending with a round trip so
 // the server has really done the work; and one 29 x 29 overlay update (the

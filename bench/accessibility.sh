@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The start-up and memory figures of startup.sh and memory.sh once more with
 # an accessibility bus to find: a session bus of its own (dbus-run-session)
 # starts the bus of at-spi2-core, whose address the programs get in

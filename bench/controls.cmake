@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The check control and the demo form on the headless backend: paints, the
 # ticks and whole courses of the hover fade and the pulse, and reading the
 # demo's stored form, which is embedded here as the program embeds it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 /*
  * Measures how long a program takes from its start to its first pixels on
  * the X server, the same way for any program: it watches the screen from

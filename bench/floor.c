@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 /*
  * The floor for the demo's whole-process figures: the least a program must
  * do to show the demo's window with its text on an X server. It opens a

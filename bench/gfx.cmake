@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The pixel kernels, each beside a memset or memcpy of the same bytes. Every
 # bench/Gfx*Bench.cpp joins this one program, so more pixel and text
 # measurements need no edit here.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CPU time the demo uses while nobody touches it: over a quiet spell after
 # start-up, and over one after a click once the click's fade and pulse have
 # ended. Both should be nothing at all: no ticks, and no wake-ups.

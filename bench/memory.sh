@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak memory (VmHWM of /proc/PID/status) of the running demo once it has
 # shown its window, and again after a few clicks whose fades and pulses have
 # run their course; the floor program's beside it. Each figure is the median

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Whole-process measurements (bench/*.sh): the floor program that the demo's
 # start-up and memory are compared with, and the outside observer that times
 # a program's first pixels on the X server. Neither is named bench-*, so the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The round trips to the X server on the way to the demo's first frame: how
 # often the program stops to wait for an answer before its message loop
 # first waits for events (each wait of Xlib and xcb for a reply is a poll()

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up time: from the start of the process to the first pixels of its
 # window on the X server, for nimbo-demo and for floor-demo (plain Xlib,
 # fontconfig and FreeType showing the same window with the same captions).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The demo's CPU while the pointer sweeps back and forth over its controls:
 # 200 moves 25 ms apart, ten passes across the form at the heights of the
 # controls, so hover fades start, run and are cut short all the time. The

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers of the whole-process measurements (bench/*.sh): a private Xvfb from
 # the end-to-end harness, the demo and the floor program started on it and
 # found by their titles, and readings of a process's CPU time, wake-ups and

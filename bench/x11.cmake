@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Presenting to a real X server: a full frame with and without shared memory,
 # and one overlay update in each blending mode. Needs a display; without one
 # every benchmark reports that it was skipped. bench/x11.sh runs it under a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs bench-x11 on a private Xvfb (1024x768x24): everything without a
 # compositor, then the overlay updates again with xcompmgr compositing them.
 # Usage: bench/x11.sh BUILD_DIR [more Google Benchmark options]

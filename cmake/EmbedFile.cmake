@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run as a script at build time: writes a C++ file that holds the bytes of
 # INPUT and registers them as the resource NAME of type TYPE.
 #   cmake -DINPUT=... -DOUTPUT=... -DNAME=... -DTYPE=... -P EmbedFile.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts in place: the programs, the libraries with their
 # public headers, a CMake package (find_package(NimboCheck CONFIG)) and a
 # pkg-config file, both of which work wherever the installed tree is moved.
@@ -221,4 +222,8 @@ function(nimbo_install_libraries)
     set(NIMBO_PC_LIBS ${linkFlags})
     configure_file(${PROJECT_SOURCE_DIR}/cmake/nimbocheck.pc.in ${PROJECT_BINARY_DIR}/package/nimbocheck.pc @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/package/nimbocheck.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+    # The licence and the changes, where a distribution's documentation is.
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/nimbocheck)
 endfunction()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every folder of the tree is one library. The include root is the top of the
 # tree, so a header from a higher layer would still be found by the compiler;
 # the "layering" test (scripts/check-layers) turns such an include into a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Embedding files in a program as named resources. The generated sources go
 # straight into the executable (not a library), so their registration at
 # start-up is always linked in.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A first-in, first-out queue of small values in one ring of slots that only

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // NIMBO_ADDRESS_SANITIZER is defined in builds with AddressSanitizer. GCC

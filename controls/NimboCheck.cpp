@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "controls/NimboCheck.h"
 
 #include "vcl/Exceptions.h"

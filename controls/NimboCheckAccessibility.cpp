@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How TNimboCheck shows itself to assistive technology.
 
 #include "controls/NimboCheck.h"

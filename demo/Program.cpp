@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "demo/Program.h"
 
 #include "demo/Unit1.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "demo/Unit1.h"
 
 TForm1* Form1 = nullptr;

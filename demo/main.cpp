@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "demo/Program.h"
 #include "platform/backend/x11/X11Backend.h"
 #include "vcl/Application.h"

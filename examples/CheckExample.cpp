@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A program written against the installed library, as any other project would
 // write one: it includes the public headers and links NimboCheck::controls and
 // the backends, nothing else.

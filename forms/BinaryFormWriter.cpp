@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "forms/BinaryFormWriter.h"
 
 #include "forms/BinaryFormatInternal.h"

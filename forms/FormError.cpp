@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "forms/FormError.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "forms/FormParser.h"
 
 #include "forms/FormError.h"

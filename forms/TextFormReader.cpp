@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "forms/TextFormReader.h"
 
 #include "common/Ascii.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "forms/TextFormWriter.h"
 
 #include "forms/FormError.h"

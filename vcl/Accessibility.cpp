@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How the class library's controls describe themselves to assistive
 // technology, and how a windowed control answers the window system's
 // questions about that.

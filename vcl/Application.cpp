@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Application.h"
 
 #include "platform/win32/Icons.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Bitmap.h"
 
 #include "platform/win32/BitmapFile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Brush.h"
 
 #include "platform/win32/Gdi.h"

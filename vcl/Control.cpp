@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Control.h"
 
 #include "platform/win32/User.h"

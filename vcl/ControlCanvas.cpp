@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/ControlCanvas.h"
 
 #include "platform/win32/User.h"

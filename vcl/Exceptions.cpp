@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Exceptions.h"
 
 namespace vcl {

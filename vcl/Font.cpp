@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Font.h"
 
 #include "platform/win32/Gdi.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Object.h"
 
 #include "vcl/TypeInfo.h"

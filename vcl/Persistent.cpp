@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Persistent.h"
 
 #include "vcl/Exceptions.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Registration.h"
 
 #include "vcl/Exceptions.h"

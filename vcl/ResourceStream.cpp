@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/ResourceStream.h"
 
 #include "platform/win32/Resources.h"

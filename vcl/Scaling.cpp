@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Scaling.h"
 #include "platform/win32/User.h"
 #include "vcl/Control.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/SizeConstraints.h"
 
 #include "vcl/TypeInfo.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Stream.h"
 
 #include "vcl/Exceptions.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Timer.h"
 
 #include "platform/win32/Platform.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/TypeInfo.h"
 
 #include "common/Ascii.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // What assistive technology (screen readers, magnifiers, test tools) is told

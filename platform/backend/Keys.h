@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Virtual-key codes: the one vocabulary for keys on both sides of the

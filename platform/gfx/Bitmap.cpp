@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/gfx/Bitmap.h"
 
 #include "platform/gfx/Error.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The inner loops of the alpha blends, one set per instruction set. Every set

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Reading and writing Windows bitmap files (.bmp), the form in which skin

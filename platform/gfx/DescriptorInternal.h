@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Internal to platform/gfx: an open file descriptor that is closed when its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Private to platform/gfx: the faces that earlier runs found, kept in the

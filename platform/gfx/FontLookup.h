@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Private to platform/gfx: which font file stands for a Windows face name.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/gfx/InputFile.h"
 
 #include "platform/gfx/DescriptorInternal.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The pixel kernels: solid fills, stretching copies and alpha blends over

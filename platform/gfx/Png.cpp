@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/gfx/Png.h"
 
 #include "platform/gfx/AtomicFile.h"

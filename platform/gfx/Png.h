@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Writing PNG files, for screenshots and for the pictures a failing test

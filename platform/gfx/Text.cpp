@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/gfx/Text.h"
 
 #include "platform/gfx/Bitmap.h"

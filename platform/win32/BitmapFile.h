@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Calls outside the Windows API that the class library's bitmaps need:

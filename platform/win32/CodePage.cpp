@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/win32/CodePage.h"
 
 #include "platform/gfx/Text.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Conversions between the system's 8-bit code page (Windows code page 1252)

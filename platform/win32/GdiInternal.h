@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Internal to platform/win32: what GDI handles stand for. Every GDI handle

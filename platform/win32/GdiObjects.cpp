@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/win32/GdiInternal.h"
 
 #include "platform/win32/Gdi.h"

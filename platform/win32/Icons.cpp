@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/win32/Icons.h"
 
 #include "platform/gfx/Bmp.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Icons: their table of pixels behind handles, icons made from bitmaps, and

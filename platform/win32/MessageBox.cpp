@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // MessageBoxA: a modal box of our own window class, drawn by us, run by its
 // own message loop while every other top-level window is disabled.
 

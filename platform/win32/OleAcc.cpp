@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/win32/OleAcc.h"
 
 #include "platform/win32/UserInternal.h"

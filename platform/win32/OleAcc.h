@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The part of Windows' accessibility API (Active Accessibility) that the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // What the Windows-shaped API runs on: the backend a program (or a test)

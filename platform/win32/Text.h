@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The text part of the Windows graphics API: logical fonts, text metrics and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Internal to platform/win32: font objects, for the rest of the GDI (stock

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The Windows user-interface API over the window layer: system metrics,
 // colours and settings.
 

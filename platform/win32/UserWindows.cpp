@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The Windows user-interface API over the window layer: windows, their
 // places, texts, relations and icons.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/window/AccessiblePublisher.h"
 
 #include "platform/gfx/Text.h"

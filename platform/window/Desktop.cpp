@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The desktop's side of windows: making, showing, changing and destroying
 // them, which takes the table, the painter, input and the backend together,
 // and the checks the painting calls of the layer above pass through.

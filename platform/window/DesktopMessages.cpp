@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The desktop's side of messages: sending them to window procedures, the
 // default procedure, the loop that takes them (posted, input, quit, paint,
 // timer), and the routing of backend events to the parts that turn them

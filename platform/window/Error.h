@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Failures of the window layer: a code with the value of the Windows error it

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/window/Input.h"
 
 #include "platform/backend/Keys.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/window/MessageQueue.h"
 
 #include "platform/window/Error.h"

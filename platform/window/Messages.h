@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Message numbers, with the values their Windows counterparts have, so that a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A child window is a rectangle in its top-level's back buffer, and a DC on
 // a window is clipped to one rectangle: the window's area within all its
 // ancestors. Children are not cut out of their parent's DC (one rectangle

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Window and class style bits, with the values of their Windows counterparts.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/window/WindowTable.h"
 
 #include "common/Ascii.h"

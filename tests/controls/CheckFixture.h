@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Check controls on a shown form on the headless backend, skin strips made

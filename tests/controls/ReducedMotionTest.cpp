@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/controls/CheckFixture.h"
 
 #include "platform/win32/Platform.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The demo form as assistive technology sees it on the headless backend:
 // the tree, the states of the controls, the events their changes make, and
 // what requests from outside do.

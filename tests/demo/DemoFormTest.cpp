@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "demo/Unit1.h"
 #include "forms/FormParser.h"
 #include "platform/gfx/Bmp.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "demo/Unit1.h"
 #include "platform/gfx/Png.h"
 #include "platform/win32/Gdi.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A helper for the end-to-end tests of the demo program: it knows what a
 // check glyph must look like on the screen, computed from the skin strip
 // (a 13-pixel state frame, with the strip's mark laid over it when the

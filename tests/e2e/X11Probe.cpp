@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A small program for the end-to-end tests of the X11 backend: it opens one
 // frame through the backend interface, presents a known image, logs every
 // event it receives as a line on stdout, and takes commands on stdin (one per

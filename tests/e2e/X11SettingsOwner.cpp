@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A small hostile client for the end-to-end tests: it names any window it is
 // told as the owner of the XSETTINGS selection, and announces it on the root
 // window as a settings manager that starts does; any client of a display can

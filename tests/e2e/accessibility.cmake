@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # End-to-end tests of what assistive technology sees of the demo: the
 # program under Xvfb and openbox inside a session bus of its own
 # (dbus-run-session), which starts the accessibility bus of at-spi2-core on

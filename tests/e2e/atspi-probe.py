@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A screen reader's view of a program, for the end-to-end tests: pyatspi,
 # the library Orca and Accerciser use, driven by commands on stdin, one per
 # line, answering on stdout with lines of fields separated by '|':

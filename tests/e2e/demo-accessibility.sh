@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The demo as a screen reader sees it and drives it through AT-SPI2, with
 # pyatspi (the library of Orca and Accerciser) in a helper that takes
 # commands (atspi-probe.py). The reader turns accessibility on, as Orca does,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Two hundred clicks sent back to back onto a check box, without and with a
 # compositor: the control toggles once for every press that the X server
 # delivers, so it toggles no fewer times than a plain X window of its size

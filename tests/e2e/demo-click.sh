@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Clicks on the demo's controls: a check box toggles, a radio control takes
 # the check from its peer, the disabled control stays still, a press that
 # is dragged away before the release toggles nothing, and every press of a

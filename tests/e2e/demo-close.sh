@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Closing the demo under openbox: Alt+F4, the close button, the window menu.
 # Each ends the program with exit status 0.
 # Usage: demo-close.sh BIN_DIR SKIN_DIR

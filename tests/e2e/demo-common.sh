@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared parts of the demo program's end-to-end tests, on top of lib.sh:
 # where the glyphs are on the form, starting the program, and reading from
 # a screenshot which frame of its skin strip each control shows.

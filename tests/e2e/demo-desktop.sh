@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The demo follows the desktop's settings:
 #  - an XSETTINGS manager (xsettingsd) at Xft/DPI 196608 (192 dots per inch):
 #    the window opens about twice as large as at 96, with glyphs and captions

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The demo's ways of ending early. A stored form that cannot be read, or
 # something thrown at start-up that is no exception of the library, shows a
 # message box (with the error's text, or with none) and no main window, and

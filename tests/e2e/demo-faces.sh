@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The faces a start found, kept for the next. The demo's first start, with
 # an empty cache folder, asks fontconfig, shows the form and writes the
 # store; the second start with the same fonts and font configuration takes

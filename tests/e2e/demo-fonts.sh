@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The demo where fontconfig knows no font: the program comes up and works
 # without its captions, and says once on standard error which font it could
 # not find and why.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The keyboard on the demo: Tab and Shift+Tab step through the controls that
 # take the focus, into the group box and round again, never landing on the
 # disabled NimboCheck3 or on the group box; Space and Enter toggle the

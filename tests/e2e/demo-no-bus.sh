@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The demo where no accessibility bus can be found (no AT_SPI_BUS_ADDRESS, no
 # AT_SPI_BUS on the root window, no session bus): it loads neither the bridge
 # nor a D-Bus library, opens no connection besides the one to the X server,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The pointer over the demo's controls: resting on one fades its hover frame
 # in; leaving it for another control, the window frame or the desktop shows
 # its normal (or focused) frame again at once. While a press on one control

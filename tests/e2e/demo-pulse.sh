@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The pulse window after a toggle, without and then with a compositor:
 #  - the real program: the window's whole course as the X server reports it
 #    (created override-redirect, growing through every size from 15 to 29

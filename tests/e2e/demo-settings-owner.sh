@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Any client of the display can name any window as the owner of the XSETTINGS
 # selection and announce it as a settings manager. Neither the program's own
 # window nor the root window is taken for one:

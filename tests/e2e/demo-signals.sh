@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Ending the demo by a signal, under openbox. SIGTERM (the desktop session
 # ends), SIGINT (Ctrl+C in its terminal) and SIGHUP (its terminal goes) each
 # close the program as its close button would, with its form up and with its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The demo's window under openbox: title, class, icon, fixed client size,
 # centred frame, and what every control shows once the window is up.
 # Usage: demo-window.sh BIN_DIR SKIN_DIR

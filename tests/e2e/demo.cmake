@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # End-to-end tests of the demo program itself under Xvfb and openbox: the
 # window, closing it, clicks, the pointer, the keyboard, the pulse window,
 # the desktop's settings (and clients that name windows that are no settings

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The demo program where its surroundings are poor: no font at all, and
 # clicks that come faster than any hand could send them. Same arguments as
 # the other demo scripts: the programs, then the skin folder.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # formconv's command line as people and git use it: --help, --version, the
 # exit statuses, --text, and formconv as git's text converter for forms.
 add_test(NAME e2e-formconv-options

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # formconv's options as users and git meet them: --help and --version on
 # standard output, the exit statuses of bad usage, --text on binary, text and
 # damaged forms, and formconv as git's text converter in a throw-away

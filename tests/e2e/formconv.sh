@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # formconv on real forms: text -> binary -> text is stable, binary -> text ->
 # binary gives the file back, damaged input fails with the offset and writes
 # nothing, "-" reads standard input and writes standard output.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The form converter as the build and people run it: every real form of the
 # corpus through both encodings, damaged input, standard input and output.
 add_test(NAME formconv-corpus

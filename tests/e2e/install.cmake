@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The installation, of a static and of a shared build: the files in place, the
 # desktop files through their validators, the manual pages rendered, and the
 # example program of examples/ built against the installed tree by CMake and by

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installation as users and other projects meet it. Installs a build into
 # a staging folder, moves the installed tree elsewhere (so nothing may depend
 # on where it was installed), and checks:
@@ -110,6 +111,8 @@ expected=(
     "share/metainfo/$desktop_id.metainfo.xml"
     share/man/man1/nimbo-demo.1
     share/man/man1/formconv.1
+    share/doc/nimbocheck/LICENSE
+    share/doc/nimbocheck/CHANGELOG.md
 )
 for library in "${libraries[@]}"; do
     if [ "$kind" == "static" ]; then
@@ -133,6 +136,7 @@ allowed+="|$libdir/pkgconfig/nimbocheck\\.pc"
 allowed+="|include/nimbocheck/[a-z][a-z0-9/]*/[A-Za-z0-9]+\\.h"
 allowed+="|share/applications/$desktop_id\\.desktop|share/metainfo/$desktop_id\\.metainfo\\.xml"
 allowed+="|share/icons/hicolor/[0-9]+x[0-9]+/apps/$desktop_id\\.png"
+allowed+="|share/doc/nimbocheck/(LICENSE|CHANGELOG\\.md)"
 allowed+="|share/man/man1/(nimbo-demo|formconv)\\.1)$"
 strays=$(cd "$moved" && find . \( -type f -o -type l \) -printf '%P\n' | grep -Ev "$allowed")
 check "nothing else is installed${strays:+: $(echo $strays)}" [ -z "$strays" ]
@@ -163,6 +167,10 @@ check "the desktop entry starts the installed program" grep -qx "Exec=nimbo-demo
 check "the metainfo launches the desktop entry" grep -q "<launchable type=\"desktop-id\">$desktop_id.desktop<" "$metainfo"
 newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
 check "the metainfo's newest release is this version ($newest)" [ "$newest" == "$version" ]
+check "the metainfo names the licence" grep -q "<project_license>MIT</project_license>" "$metainfo"
+check "the pkg-config file names the licence" grep -qx "License: MIT" "$moved/$libdir/pkgconfig/nimbocheck.pc"
+check "the licence is in the documentation folder" grep -q "^MIT License" "$moved/share/doc/nimbocheck/LICENSE"
+check "the changelog names this version" grep -q "^## \\[$version\\]" "$moved/share/doc/nimbocheck/CHANGELOG.md"
 
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in 16 22 24 32 48 64 128 256; do

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared harness for the end-to-end tests: real programs on a private Xvfb,
 # driven with xdotool and inspected with xprop, xwininfo and screenshots.
 #

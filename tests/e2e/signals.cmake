@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # End-to-end tests of the demo's end by a signal (SIGTERM, SIGINT, SIGHUP)
 # under Xvfb and openbox, and of its error box as a dialog of its form.
 # Besides the real program they use a build that shows its error box over

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The skin and icon generator's command line where its inputs are no images
 # of a sane size.
 add_test(NAME e2e-skingen-input

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # skingen --icon where an input is no image of a sane size: an endless input
 # (/dev/zero) and a file past the limit each end with one clear message and
 # status 1, read no further than the limit and write no icon file. The demo's

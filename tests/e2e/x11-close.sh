@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Ending a program on the X11 backend: Alt+F4, the close button and the
 # window menu under openbox, Alt+F4 without a window manager, the window destroyed or the
 # connection killed from outside, and no display at all.

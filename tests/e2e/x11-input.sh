@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Input through the X11 backend, under openbox and without a window manager:
 # buttons, keys with their virtual-key codes, auto-repeat, and the pointer
 # leaving onto the window manager's frame, onto the desktop and in a drag.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A window manager that starts after the program and one that ends while it
 # runs: the program's requests follow what is there now, not what was there
 # when it started. Activating is where the two differ: through the manager

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Software-blended overlays on a 16-bit (RGB 565) display, where the screen
 # holds every colour rounded to fewer bits than the program drew it in. The
 # overlay must still tell the frame's own pixels beneath it from the rest of

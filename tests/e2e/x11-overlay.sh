@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Overlays (the translucent click-through pulse windows) under openbox,
 # first with software blending (no compositor), then with xcompmgr: the
 # blended pixels, clicks passing through, no focus, no taskbar entry, the

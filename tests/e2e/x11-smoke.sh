@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The X11 backend's smoke tests (a GoogleTest program) on a real display: on
 # a bare Xvfb, then under openbox with a compositor. Each run must pass with
 # no test skipped.

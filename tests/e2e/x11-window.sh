@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The main window under openbox: fixed size, title, icon, class, hints,
 # centred frame, the presented pixels (with and without shared memory, and on
 # a 16-bit screen), moving, minimising and restoring, showing without

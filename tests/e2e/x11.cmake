@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # End-to-end tests of the X11 backend: a probe program opens real windows
 # through the backend interface under Xvfb (with openbox, without a window
 # manager, with and without a compositor), and bash scripts drive it with

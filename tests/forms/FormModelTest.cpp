@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "forms/FormModel.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The BMP decoder under libFuzzer: any bytes give a bitmap or a gfx::Error,
 # and a decoded bitmap survives writing and reading back unchanged.
 # NOTE: the decoder's sources are compiled into the fuzzer itself rather than

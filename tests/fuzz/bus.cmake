@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The check of bus addresses from outside the program under libFuzzer: any
 # bytes are accepted only as one plain local socket, never read out of
 # bounds.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The stored faces' parser under libFuzzer: any bytes in the store's place
 # give no store, or one that is written and read back unchanged. The store's
 # sources are compiled into the fuzzer, as for the other targets.

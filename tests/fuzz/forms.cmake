@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The stored-form readers under libFuzzer: any bytes give a tree or a
 # FormError, and a tree survives the writers and the other encoding.
 # NOTE: the form format's sources are compiled into each fuzzer instead of

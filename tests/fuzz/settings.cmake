@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The desktop settings parsers under libFuzzer: any bytes as an XSETTINGS
 # property and as a resource string give settings within their ranges, or
 # nothing, and never a read out of bounds. The same bytes, as numbers, name

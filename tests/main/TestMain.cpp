@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The main function of every test program. Programs that draw text keep the
 // faces they found in the user's cache folder and take them from there on
 // the next start, so a test that draws text would otherwise go one way or

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Runs a step that could block for good (opening a FIFO waits for its other

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/support/HeadlessHost.h"
 
 #include "platform/win32/Platform.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A headless backend installed into the Windows-shaped API for the life of

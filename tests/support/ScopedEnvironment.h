@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Sets an environment variable for one scope and puts the old value back, so

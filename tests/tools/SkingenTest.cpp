@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/gfx/Error.h"
 #include "tools/skingen/Canvas.h"
 #include "tools/skingen/Icon.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/win32/Platform.h"
 #include "tests/vcl/VclTestApp.h"
 #include "vcl/Exceptions.h"

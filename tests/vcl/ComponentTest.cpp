@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Component.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Registration.h"

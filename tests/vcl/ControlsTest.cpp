@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/vcl/VclTestApp.h"
 #include "vcl/CustomControl.h"
 #include "vcl/Exceptions.h"

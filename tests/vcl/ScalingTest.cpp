@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "vcl/Scaling.h"
 #include "tests/vcl/VclTestApp.h"
 #include "vcl/Form.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // formconv: converts a stored form between its binary and text encodings.
 //
 //   formconv [--resource NAME] [--lf] [--fpc] [--] IN OUT

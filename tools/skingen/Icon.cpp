@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tools/skingen/Icon.h"
 
 #include "platform/gfx/Error.h"

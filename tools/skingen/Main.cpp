@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/gfx/AtomicFile.h"
 #include "platform/gfx/Error.h"
 #include "platform/gfx/InputFile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tools/skingen/Output.h"
 
 #include "platform/gfx/AtomicFile.h"

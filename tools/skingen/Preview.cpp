@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tools/skingen/Preview.h"
 
 #include "tools/skingen/Icon.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tools/skingen/Skins.h"
 
 #include "tools/skingen/Canvas.h"

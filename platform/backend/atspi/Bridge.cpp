@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/atspi/Bridge.h"
 
 #include "platform/backend/atspi/Protocol.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The module's side of its one door (ModuleInterface.h): the program's plain
 // C calls turned into the bridge's, and nothing thrown out through them.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The names and numbers of AT-SPI2 over D-Bus that the bridge's parts share,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/atspi/ModuleInterface.h"
 #include "platform/backend/atspi/Service.h"
 

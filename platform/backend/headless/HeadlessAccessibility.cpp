@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The headless backend's side of assistive technology: an in-memory tree
 // that tests read, and requests injected as a screen reader would make them.
 

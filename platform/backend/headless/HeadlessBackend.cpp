@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/headless/HeadlessBackend.h"
 
 #include "platform/gfx/Kernels.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/signals/EndSignals.h"
 
 #include <unistd.h>

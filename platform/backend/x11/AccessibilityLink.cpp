@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/x11/AccessibilityLink.h"
 
 #include "platform/backend/atspi/Service.h"

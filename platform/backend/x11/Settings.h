@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The desktop's settings as X11 publishes them: the XSETTINGS manager's

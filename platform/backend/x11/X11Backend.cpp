@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/x11/X11Private.h"
 
 // The connection to the X server: opening it with everything the windows

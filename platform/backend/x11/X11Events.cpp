@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/x11/X11Private.h"
 
 // Events: waiting on the connection, and turning X events into the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/x11/X11Private.h"
 
 // Overlays: which way they are blended, the background captured under them

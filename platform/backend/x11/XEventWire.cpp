@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/x11/XEventWire.h"
 
 #include "platform/backend/x11/XErrorTrap.h"

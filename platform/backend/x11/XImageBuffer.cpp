@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Before any X header: Xlib's macros (Expose, FocusIn) would break it.
 #include "platform/backend/Backend.h"
 

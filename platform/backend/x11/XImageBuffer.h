@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Private to the X11 backend: includes Xlib and MIT-SHM.

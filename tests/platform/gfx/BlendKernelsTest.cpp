@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/gfx/BlendKernels.h"
 
 #include "platform/gfx/Kernels.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/gfx/Bmp.h"
 
 #include "platform/gfx/Error.h"

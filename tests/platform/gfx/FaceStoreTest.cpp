@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/gfx/FaceStore.h"
 
 #include "tests/support/Child.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/gfx/Text.h"
 
 #include "common/Sanitizer.h"

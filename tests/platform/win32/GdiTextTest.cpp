@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/win32/Text.h"
 
 #include "platform/gfx/Bitmap.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Platform.h"
 #include "platform/win32/Text.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/gfx/Kernels.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Platform.h"

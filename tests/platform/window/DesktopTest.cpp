@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/window/Desktop.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/window/Error.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/window/HandleTable.h"
 
 #include <gtest/gtest.h>

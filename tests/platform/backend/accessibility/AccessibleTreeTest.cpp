@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/accessibility/AccessibleTree.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The AT-SPI2 bridge on a private D-Bus daemon, against a stand-in for the
 // desktop's registry that also plays the screen reader: registration, the
 // answers for a small tree, D-Bus errors for every message that cannot be

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // An accessibility module left over from an older program: its table has
 // another version, and nothing of it may be called.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The desktop around a program's accessibility bridge, played by a test on a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/x11/Conversion.h"
 
 #include "platform/backend/Backend.h"

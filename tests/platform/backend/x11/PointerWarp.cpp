@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/platform/backend/x11/PointerWarp.h"
 
 #include <X11/Xlib.h>

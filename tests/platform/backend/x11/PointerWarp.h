@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Moves the pointer of the display named by DISPLAY, as a user would, on a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/x11/Settings.h"
 
 #include <gtest/gtest.h>

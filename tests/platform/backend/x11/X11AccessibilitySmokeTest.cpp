@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The X11 backend with the accessibility bridge, on a real display and a
 // D-Bus daemon of the test's own that plays the desktop's registry.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/backend/x11/X11Backend.h"
 
 #include "common/Sanitizer.h"
