@@ -110,6 +110,7 @@ expected=(
     "share/metainfo/$desktop_id.metainfo.xml"
     share/man/man1/nimbo-demo.1
     share/man/man1/formconv.1
+    share/doc/nimbocheck/guide.md
 )
 for library in "${libraries[@]}"; do
     if [ "$kind" == "static" ]; then
@@ -133,6 +134,7 @@ allowed+="|$libdir/pkgconfig/nimbocheck\\.pc"
 allowed+="|include/nimbocheck/[a-z][a-z0-9/]*/[A-Za-z0-9]+\\.h"
 allowed+="|share/applications/$desktop_id\\.desktop|share/metainfo/$desktop_id\\.metainfo\\.xml"
 allowed+="|share/icons/hicolor/[0-9]+x[0-9]+/apps/$desktop_id\\.png"
+allowed+="|share/doc/nimbocheck/guide\\.md"
 allowed+="|share/man/man1/(nimbo-demo|formconv)\\.1)$"
 strays=$(cd "$moved" && find . \( -type f -o -type l \) -printf '%P\n' | grep -Ev "$allowed")
 check "nothing else is installed${strays:+: $(echo $strays)}" [ -z "$strays" ]
