@@ -10,6 +10,8 @@
 #   - the installed headers compile on their own;
 #   - the example program in examples/ builds against the moved tree through
 #     the CMake package and through pkg-config, and runs (headless).
+#   - the C++ samples of the installed guide build against it by pkg-config
+#     and run (headless).
 #
 #   install.sh static|shared BUILD_DIR SOURCE_DIR WORK_DIR VERSION
 #
@@ -113,6 +115,7 @@ expected=(
     share/man/man1/formconv.1
     share/doc/nimbocheck/LICENSE
     share/doc/nimbocheck/CHANGELOG.md
+    share/doc/nimbocheck/guide.md
 )
 for library in "${libraries[@]}"; do
     if [ "$kind" == "static" ]; then
@@ -136,7 +139,7 @@ allowed+="|$libdir/pkgconfig/nimbocheck\\.pc"
 allowed+="|include/nimbocheck/[a-z][a-z0-9/]*/[A-Za-z0-9]+\\.h"
 allowed+="|share/applications/$desktop_id\\.desktop|share/metainfo/$desktop_id\\.metainfo\\.xml"
 allowed+="|share/icons/hicolor/[0-9]+x[0-9]+/apps/$desktop_id\\.png"
-allowed+="|share/doc/nimbocheck/(LICENSE|CHANGELOG\\.md)"
+allowed+="|share/doc/nimbocheck/(LICENSE|CHANGELOG\\.md|guide\\.md)"
 allowed+="|share/man/man1/(nimbo-demo|formconv)\\.1)$"
 strays=$(cd "$moved" && find . \( -type f -o -type l \) -printf '%P\n' | grep -Ev "$allowed")
 check "nothing else is installed${strays:+: $(echo $strays)}" [ -z "$strays" ]
@@ -256,5 +259,22 @@ if [ "$kind" == "shared" ]; then
     export LD_LIBRARY_PATH=$moved/$libdir
 fi
 run_example pkg-config "$work/example-pkg-config"
+
+# ---- The guide's samples, as a reader of the installed guide builds them ----
+
+samples=$(python3 "$source_dir/tests/docs/extract-samples.py" "$moved/share/doc/nimbocheck/guide.md" "$work/samples")
+check "the installed guide's samples can be taken from it" [ -n "$samples" ]
+for sample in $samples; do
+    # The stored-form sample reads the form named on its command line, as in
+    # tests/docs/CMakeLists.txt.
+    arguments=()
+    [ "$sample" == stored-form ] && arguments=("$form")
+    # shellcheck disable=SC2046 # the flags are words
+    step "building the guide's sample $sample by pkg-config" $launcher "$cxx" -std=c++20 $sanitize_flags \
+        $(pkg-config --cflags nimbocheck) "$work/samples/$sample.cpp" -o "$work/sample-$sample" \
+        $(pkg-config $static_flag --libs nimbocheck)
+    XDG_CACHE_HOME=$example_cache "$work/sample-$sample" "${arguments[@]}" >"$work/sample-$sample.out" 2>&1
+    check "the guide's sample $sample, built against the installation, does what it says" [ $? -eq 0 ]
+done
 
 finish
