@@ -144,6 +144,33 @@ protected:
 
     ::Window Root() const { return FRoot; }
 
+    // A frame of the backend's, shown and exposed; its X window is handle
+    // (None when it could not be found).
+    NativeId ShowFrame(const char* title, ::Window& handle)
+    {
+        WindowSpec spec;
+        spec.Title = title;
+        spec.ClassName = "TSmoke";
+        spec.Bounds = { 40, 30, 64, 48 };
+        const NativeId frame = backend->OpenWindow(spec);
+        backend->Show(frame, false);
+        EXPECT_TRUE(WaitFor(kExposeEvent, frame)) << "the shown frame is exposed";
+        handle = ::Window(WindowNamed(title));
+        return frame;
+    }
+
+    // The frame still takes the events it asked for: an expose asked for
+    // from outside, and the pointer coming over it.
+    void ExpectFrameHearsItsEvents(NativeId frame, ::Window handle)
+    {
+        ExposeFromOutside(handle);
+        EXPECT_TRUE(WaitFor(kExposeEvent, frame)) << "the window is exposed";
+        const gfx::Rect bounds = backend->Bounds(frame);
+        ASSERT_TRUE(WarpPointer(bounds.X + 10, bounds.Y + 10));
+        EXPECT_TRUE(WaitFor(NativeEvent::Kind::PointerMove, frame)) << "the pointer moves over it";
+        ASSERT_TRUE(WarpPointer(0, 0));
+    }
+
     // Names a window as the window manager's check window, on the root and
     // on itself, as a manager does; None takes the name away.
     void NameWindowManagerCheck(::Window window)
@@ -335,14 +362,8 @@ TEST_F(X11Settings, TheXftDpiResourceIsReadAndFollowed)
 TEST_F(X11Settings, NeitherOurOwnWindowNorTheRootIsTakenForAManager)
 {
     StartBackend();
-    WindowSpec spec;
-    spec.Title = "x11-settings-owner";
-    spec.ClassName = "TSmoke";
-    spec.Bounds = { 40, 30, 64, 48 };
-    const NativeId frame = backend->OpenWindow(spec);
-    backend->Show(frame, false);
-    ASSERT_TRUE(WaitFor(kExposeEvent, frame));
-    const ::Window handle = ::Window(WindowNamed(spec.Title.c_str()));
+    ::Window handle = None;
+    const NativeId frame = ShowFrame("x11-settings-owner", handle);
     ASSERT_NE(handle, ::Window(None));
 
     struct Case {
@@ -358,12 +379,7 @@ TEST_F(X11Settings, NeitherOurOwnWindowNorTheRootIsTakenForAManager)
         SCOPED_TRACE(c.name);
         ClaimFor(c.owner);
         // Asked for after the claim, so they arrive after it.
-        ExposeFromOutside(handle);
-        EXPECT_TRUE(WaitFor(kExposeEvent, frame)) << "the window is exposed";
-        const gfx::Rect bounds = backend->Bounds(frame);
-        ASSERT_TRUE(WarpPointer(bounds.X + 10, bounds.Y + 10));
-        EXPECT_TRUE(WaitFor(NativeEvent::Kind::PointerMove, frame)) << "the pointer moves over it";
-        ASSERT_TRUE(WarpPointer(0, 0));
+        ExpectFrameHearsItsEvents(frame, handle);
         ExpectSettings(backend->Settings(), Expected(96));
 
         StartManager(XSettingsBytes(std::uint32_t(setting++), kDense));
@@ -381,14 +397,8 @@ TEST_F(X11Settings, NeitherOurOwnWindowNorTheRootIsTakenForAManager)
 TEST_F(X11Settings, OurOwnWindowNamedAsTheWindowManagersIsNoManager)
 {
     StartBackend();
-    WindowSpec spec;
-    spec.Title = "x11-wm-check";
-    spec.ClassName = "TSmoke";
-    spec.Bounds = { 40, 30, 64, 48 };
-    const NativeId frame = backend->OpenWindow(spec);
-    backend->Show(frame, false);
-    ASSERT_TRUE(WaitFor(kExposeEvent, frame));
-    const ::Window handle = ::Window(WindowNamed(spec.Title.c_str()));
+    ::Window handle = None;
+    const NativeId frame = ShowFrame("x11-wm-check", handle);
     ASSERT_NE(handle, ::Window(None));
 
     NameWindowManagerCheck(handle);
@@ -397,13 +407,7 @@ TEST_F(X11Settings, OurOwnWindowNamedAsTheWindowManagersIsNoManager)
     ExposeFromOutside(handle);
     ASSERT_TRUE(WaitFor(kExposeEvent, frame));
     backend->Activate(frame);
-
-    ExposeFromOutside(handle);
-    EXPECT_TRUE(WaitFor(kExposeEvent, frame)) << "the window is exposed";
-    const gfx::Rect bounds = backend->Bounds(frame);
-    ASSERT_TRUE(WarpPointer(bounds.X + 10, bounds.Y + 10));
-    EXPECT_TRUE(WaitFor(NativeEvent::Kind::PointerMove, frame)) << "the pointer moves over it";
-    ASSERT_TRUE(WarpPointer(0, 0));
+    ExpectFrameHearsItsEvents(frame, handle);
     NameWindowManagerCheck(None);
 }
 
