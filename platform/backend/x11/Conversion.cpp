@@ -170,7 +170,7 @@ std::uint32_t ScaleTo8(std::uint32_t pixel, const Channel& channel)
 
 } // namespace
 
-[[gnu::hot]] KeyText DescribeKey(std::string_view typed, std::string_view keysymName)
+KeyText DescribeKey(std::string_view typed, std::string_view keysymName)
 {
     // Space, control characters and the C1 range (with the no-break space)
     // print nothing a reader could say as a character.
@@ -183,7 +183,7 @@ std::uint32_t ScaleTo8(std::uint32_t pixel, const Channel& channel)
     return { std::string(keysymName), false };
 }
 
-unsigned ModifiersFromState(unsigned state)
+[[gnu::hot]] unsigned ModifiersFromState(unsigned state)
 {
     unsigned modifiers = 0;
     if (state & ShiftMask)
