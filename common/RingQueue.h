@@ -87,7 +87,7 @@ private:
 
     // Doubles the ring, the values moving to its first slots in order; kept
     // out of line so the common path of PushBack stays short.
-    [[gnu::noinline]] void Grow()
+    void Grow()
     {
         const std::size_t capacity = FSlots ? 2 * (FMask + 1) : kFirstCapacity;
         auto slots = std::make_unique<T[]>(capacity);

@@ -188,7 +188,7 @@ void TNimboCheck::CheckCreate()
     RegisterShadowClass();
 }
 
-[[gnu::hot]] void TNimboCheck::Dispatch(TMessage& message)
+void TNimboCheck::Dispatch(TMessage& message)
 {
     // Routed messages are consumed: they do not reach the inherited handling,
     // and their result stays 0.
@@ -256,7 +256,7 @@ TBitmap* TNimboCheck::EffectiveStrip() const
     return FPrototype ? FPrototype->FImages.get() : FImages.get();
 }
 
-[[gnu::hot]] void TNimboCheck::PaintCanvas(TCanvas* canvas, int top, int width, int height)
+void TNimboCheck::PaintCanvas(TCanvas* canvas, int top, int width, int height)
 {
     TBitmap* strip = EffectiveStrip();
     const int sourceRow = int(FState) * FImageHeight;
@@ -271,7 +271,7 @@ TBitmap* TNimboCheck::EffectiveStrip() const
     GdiAlphaBlend(dc, 0, top, width, height, source, 0, kMarkFrame * FImageHeight, FImageWidth, FImageHeight, blend);
 }
 
-[[gnu::hot]] void TNimboCheck::Paint()
+void TNimboCheck::Paint()
 {
     const int top = GlyphTop();
     const int glyphWidth = GlyphWidth();
@@ -326,7 +326,7 @@ void TNimboCheck::SetRadio(bool value)
         Paint();
 }
 
-[[gnu::hot]] void TNimboCheck::SetState(CheckState state)
+void TNimboCheck::SetState(CheckState state)
 {
     if (FState == state)
         return;
@@ -471,7 +471,7 @@ void TNimboCheck::StopHover()
     FHoverBitmap.reset();
 }
 
-[[gnu::hot]] void TNimboCheck::HoverTimerTimer(TObject*)
+void TNimboCheck::HoverTimerTimer(TObject*)
 {
     // Animations turned off in mid-fade end it: the new glyph shows at once.
     if (FHoverAlpha >= kHoverAlphaLast || !AnimationsWanted()) {

@@ -121,14 +121,14 @@ void TApplication::ProcessMessages()
     while (ProcessMessage(message)) { }
 }
 
-[[gnu::hot]] void TApplication::HandleMessage()
+void TApplication::HandleMessage()
 {
     MSG message {};
     if (!ProcessMessage(message))
         Idle();
 }
 
-[[gnu::hot]] bool TApplication::ProcessMessage(MSG& message)
+bool TApplication::ProcessMessage(MSG& message)
 {
     if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
         return false;
@@ -165,7 +165,7 @@ bool TApplication::IsKeyMessage(const MSG& message)
     return control->Perform(CN_BASE + message.message, message.wParam, message.lParam) != 0;
 }
 
-[[gnu::hot]] void TApplication::Idle()
+void TApplication::Idle()
 {
     try {
         DoMouseIdle();
@@ -178,14 +178,14 @@ bool TApplication::IsKeyMessage(const MSG& message)
         WaitMessage();
 }
 
-[[gnu::hot]] void TApplication::DoMouseIdle()
+void TApplication::DoMouseIdle()
 {
     POINT cursor {};
     const bool known = GetCursorPos(&cursor) != FALSE;
     TrackMouseControl(known ? &cursor : nullptr);
 }
 
-[[gnu::hot]] void TApplication::TrackMouseControl(const POINT* cursor)
+void TApplication::TrackMouseControl(const POINT* cursor)
 {
     TControl* target = cursor ? FindVclWindow(WindowFromPoint(*cursor)) : nullptr;
     // While a control holds the capture, only it hears that the pointer came
@@ -195,7 +195,7 @@ bool TApplication::IsKeyMessage(const MSG& message)
     SetMouseControl(target);
 }
 
-[[gnu::hot]] void TApplication::SetMouseControl(TControl* control)
+void TApplication::SetMouseControl(TControl* control)
 {
     if (FMouseControl == control)
         return;

@@ -130,7 +130,7 @@ void TBitmap::SetSize(int width, int height)
     ReplaceHandle(handle, width, height);
 }
 
-[[gnu::hot]] TCanvas* TBitmap::Canvas()
+TCanvas* TBitmap::Canvas()
 {
     return FCanvas.get();
 }

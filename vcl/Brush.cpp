@@ -12,7 +12,7 @@ TBrush::~TBrush()
         DeleteObject(reinterpret_cast<HGDIOBJ>(FHandle));
 }
 
-[[gnu::hot]] void TBrush::SetColor(TColor color)
+void TBrush::SetColor(TColor color)
 {
     if (FColor == color && FStyle == TBrushStyle::bsSolid)
         return;
@@ -29,7 +29,7 @@ void TBrush::SetStyle(TBrushStyle style)
     Changed();
 }
 
-[[gnu::hot]] HBRUSH TBrush::Handle()
+HBRUSH TBrush::Handle()
 {
     if (!FHandle && FStyle == TBrushStyle::bsSolid)
         FHandle = CreateSolidBrush(ColorToRGB(FColor));

@@ -20,7 +20,7 @@ TCanvas::~TCanvas()
     DeselectObjects();
 }
 
-[[gnu::hot]] HDC TCanvas::Handle()
+HDC TCanvas::Handle()
 {
     if (!FHandle)
         CreateHandle();
@@ -31,7 +31,7 @@ TCanvas::~TCanvas()
     return FHandle;
 }
 
-[[gnu::hot]] void TCanvas::SetHandle(HDC dc)
+void TCanvas::SetHandle(HDC dc)
 {
     if (FHandle == dc)
         return;
@@ -39,7 +39,7 @@ TCanvas::~TCanvas()
     FHandle = dc;
 }
 
-[[gnu::hot]] void TCanvas::FillRect(const RECT& rect)
+void TCanvas::FillRect(const RECT& rect)
 {
     HDC dc = Handle();
     if (!dc)

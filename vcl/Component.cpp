@@ -130,7 +130,7 @@ void TComponent::RemoveComponent(TComponent* component)
     Remove(component);
 }
 
-[[gnu::hot]] void TComponent::FreeNotification(TComponent* component)
+void TComponent::FreeNotification(TComponent* component)
 {
     if (!component || component == this)
         return;
@@ -142,7 +142,7 @@ void TComponent::RemoveComponent(TComponent* component)
     component->FFreeNotifies.push_back(this);
 }
 
-[[gnu::hot]] void TComponent::RemoveFreeNotification(TComponent* component)
+void TComponent::RemoveFreeNotification(TComponent* component)
 {
     if (!component || std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end())
         return;

@@ -303,7 +303,7 @@ bool TControl::IsShowing() const
     return FVisible && FParent && FParent->IsShowing();
 }
 
-[[gnu::hot]] LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TControl::Perform(UINT message, WPARAM wParam, LPARAM lParam)
 {
     TMessage m { message, wParam, lParam, 0 };
     WindowProc(m);
@@ -328,7 +328,7 @@ void TControl::Repaint()
     Update();
 }
 
-[[gnu::hot]] void TControl::Dispatch(TMessage& message)
+void TControl::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
     case WM_LBUTTONDOWN:
@@ -380,7 +380,7 @@ void TControl::Repaint()
     }
 }
 
-[[gnu::hot]] void TControl::WndProc(TMessage& message)
+void TControl::WndProc(TMessage& message)
 {
     Dispatch(message);
 }

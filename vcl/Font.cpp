@@ -159,7 +159,7 @@ HFONT TFont::Handle()
     return FHandle;
 }
 
-[[gnu::hot]] void TFont::Assign(const TPersistent* source)
+void TFont::Assign(const TPersistent* source)
 {
     if (const auto* font = dynamic_cast<const TFont*>(source)) {
         // Taking over the same attributes changes nothing: no new GDI font,

@@ -215,7 +215,7 @@ bool TCustomForm::IsShowing() const
     return FShowing;
 }
 
-[[gnu::hot]] void TCustomForm::Dispatch(TMessage& message)
+void TCustomForm::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
     case WM_ACTIVATE:

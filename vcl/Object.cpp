@@ -62,7 +62,7 @@ bool TObject::InheritsFrom(const TClassInfo& info) const
     return false;
 }
 
-[[gnu::hot]] void TObject::Dispatch(TMessage& message)
+void TObject::Dispatch(TMessage& message)
 {
     DefaultHandler(message);
 }

@@ -48,7 +48,7 @@ const TClassInfo& TTimer::StaticClassInfo()
     return info;
 }
 
-[[gnu::hot]] void TTimer::SetEnabled(bool value)
+void TTimer::SetEnabled(bool value)
 {
     if (FEnabled == value)
         return;
@@ -70,7 +70,7 @@ void TTimer::SetOnTimer(TNotifyEvent handler)
     UpdateTimer();
 }
 
-[[gnu::hot]] void CALLBACK TTimer::TimerProcedure(HWND, UINT, UINT_PTR id, DWORD)
+void CALLBACK TTimer::TimerProcedure(HWND, UINT, UINT_PTR id, DWORD)
 {
     auto found = RunningTimers().find(id);
     if (found != RunningTimers().end())

@@ -43,7 +43,7 @@ bool EnsureWindowClass(const TCreateParams& params)
 
 } // namespace
 
-[[gnu::hot]] LRESULT VclWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT VclWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!control && message == WM_NCCREATE) {
@@ -71,7 +71,7 @@ bool EnsureWindowClass(const TCreateParams& params)
     return m.Result;
 }
 
-[[gnu::hot]] TWinControl* FindControl(HWND window)
+TWinControl* FindControl(HWND window)
 {
     if (!window)
         return nullptr;
@@ -274,7 +274,7 @@ void TWinControl::SetFocus()
         ::SetFocus(Handle());
 }
 
-[[gnu::hot]] bool TWinControl::Focused() const
+bool TWinControl::Focused() const
 {
     return FHandle && GetFocus() == FHandle;
 }
@@ -353,7 +353,7 @@ void TWinControl::InvalidateArea(const RECT& area)
         InvalidateRect(FHandle, &area, TRUE);
 }
 
-[[gnu::hot]] void TWinControl::Dispatch(TMessage& message)
+void TWinControl::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
     case WM_PAINT:
@@ -414,7 +414,7 @@ void TWinControl::InvalidateArea(const RECT& area)
     }
 }
 
-[[gnu::hot]] void TWinControl::DefaultHandler(TMessage& message)
+void TWinControl::DefaultHandler(TMessage& message)
 {
     if (FHandle)
         message.Result = DefWindowProcA(FHandle, message.Msg, message.WParam, message.LParam);
@@ -494,7 +494,7 @@ void TWinControl::UpdateShowing()
     }
 }
 
-[[gnu::hot]] void TWinControl::WndProc(TMessage& message)
+void TWinControl::WndProc(TMessage& message)
 {
     switch (message.Msg) {
     case WM_SETFOCUS:

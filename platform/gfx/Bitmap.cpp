@@ -33,7 +33,7 @@ void CheckDimensions(int width, int height)
 
 } // namespace
 
-[[gnu::hot]] void Bitmap::FreeBlock::operator()(Color* pixels) const noexcept
+void Bitmap::FreeBlock::operator()(Color* pixels) const noexcept
 {
     std::free(pixels);
 }
@@ -141,14 +141,14 @@ void Bitmap::SetPixel(int x, int y, Color color)
     FPixels[std::size_t(y) * std::size_t(FStride) + std::size_t(x)] = color;
 }
 
-[[gnu::hot]] std::span<Color> Bitmap::Row(int y)
+std::span<Color> Bitmap::Row(int y)
 {
     if (y < 0 || y >= FHeight)
         OutOfRange(0, y, FWidth, FHeight);
     return { FPixels.get() + std::size_t(y) * std::size_t(FStride), std::size_t(FWidth) };
 }
 
-[[gnu::hot]] std::span<const Color> Bitmap::Row(int y) const
+std::span<const Color> Bitmap::Row(int y) const
 {
     if (y < 0 || y >= FHeight)
         OutOfRange(0, y, FWidth, FHeight);

@@ -316,7 +316,7 @@ NIMBO_AVX2 inline void PremultipliedOpaqueRow8(Color* target, const Color* sourc
 }
 
 // Areas narrower than eight pixels go four a step.
-[[gnu::hot]] NIMBO_AVX2 void ConstantAvx2(const Area& area, std::uint8_t alpha)
+NIMBO_AVX2 void ConstantAvx2(const Area& area, std::uint8_t alpha)
 {
     if (area.Width < 8) {
         ConstantSse2(area, alpha);

@@ -43,7 +43,7 @@ bool IsSane(Rect r)
 
 // The part of rect that lies inside both clip and the bitmap bounds. Works
 // in 64 bits, so no edge arithmetic can overflow whatever the caller passes.
-[[gnu::hot]] Rect VisiblePart(const Bitmap& target, Rect rect, Rect clip)
+Rect VisiblePart(const Bitmap& target, Rect rect, Rect clip)
 {
     if (rect.Width <= 0 || rect.Height <= 0 || clip.Width <= 0 || clip.Height <= 0)
         return {};
@@ -290,7 +290,7 @@ void CopyPixels(Color* target, const Color* source, int count)
 
 // Blends two areas of the same size with the fastest kernels the processor
 // runs. A constant alpha of 255 without source alpha is a copy.
-[[gnu::hot]] void BlendArea(const blend::Area& area, std::uint8_t constantAlpha, SourceAlpha format)
+void BlendArea(const blend::Area& area, std::uint8_t constantAlpha, SourceAlpha format)
 {
     static const blend::KernelSet& kernels = blend::FastestKernelSet();
     if (format == SourceAlpha::Ignored) {
@@ -321,7 +321,7 @@ void CopyPixels(Color* target, const Color* source, int count)
 // the source clipping rule and separates a source that is the target
 // itself), then blended pixel for pixel. Kept out of AlphaBlend, so that the
 // common same-size call does not pay for this part's registers and stack.
-[[gnu::noinline]] Rect BlendResampled(Bitmap& target, Rect to, const Bitmap& source, Rect from,
+Rect BlendResampled(Bitmap& target, Rect to, const Bitmap& source, Rect from,
     std::uint8_t constantAlpha, SourceAlpha format, Rect clip, StretchFilter filter)
 {
     const Rect visible = VisiblePart(target, to, clip);
@@ -340,12 +340,12 @@ void CopyPixels(Color* target, const Color* source, int count)
 
 } // namespace
 
-[[gnu::hot]] Rect FillRect(Bitmap& target, Rect rect, Color color)
+Rect FillRect(Bitmap& target, Rect rect, Color color)
 {
     return FillRect(target, rect, color, target.Bounds());
 }
 
-[[gnu::hot]] Rect FillRect(Bitmap& target, Rect rect, Color color, Rect clip)
+Rect FillRect(Bitmap& target, Rect rect, Color color, Rect clip)
 {
     const Rect visible = VisiblePart(target, rect, clip);
     if (visible.IsEmpty())
@@ -359,7 +359,7 @@ void CopyPixels(Color* target, const Color* source, int count)
     return visible;
 }
 
-[[gnu::hot]] Rect Stretch(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip, StretchFilter filter)
+Rect Stretch(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip, StretchFilter filter)
 {
     if (!IsSane(to) || !IsSane(from) || to.IsEmpty() || from.IsEmpty() || source.IsEmpty())
         return {};
@@ -393,7 +393,7 @@ Rect StretchNearest(Bitmap& target, Rect to, const Bitmap& source, Rect from, Re
     return Stretch(target, to, source, from, clip, StretchFilter::Nearest);
 }
 
-[[gnu::hot]] Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
+Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
     SourceAlpha format, Rect clip, StretchFilter filter)
 {
     if (constantAlpha == 0 || !IsSane(to) || !IsSane(from) || to.IsEmpty() || from.IsEmpty() || source.IsEmpty())

@@ -390,7 +390,7 @@ int Font::Advance(unsigned char character) const
     return FImpl->Advances[character];
 }
 
-[[gnu::hot]] std::string StripPrefixes(std::string_view text, std::vector<std::size_t>* marked)
+std::string StripPrefixes(std::string_view text, std::vector<std::size_t>* marked)
 {
     std::string shown;
     shown.reserve(text.size());
@@ -418,7 +418,7 @@ struct Line {
     std::int64_t Width = 0;
 };
 
-[[gnu::hot]] void AppendLine(
+void AppendLine(
     std::vector<Line>& lines, std::string_view text, bool prefixes, const FontAccess::Impl& font)
 {
     Line& line = lines.emplace_back();
@@ -427,7 +427,7 @@ struct Line {
         line.Width += font.Advances[static_cast<unsigned char>(c)];
 }
 
-[[gnu::hot]] std::vector<Line> SplitLines(std::string_view text, std::uint32_t format, const FontAccess::Impl& font)
+std::vector<Line> SplitLines(std::string_view text, std::uint32_t format, const FontAccess::Impl& font)
 {
     const bool prefixes = !(format & text_format::NoPrefix);
     std::vector<Line> lines;
@@ -455,7 +455,7 @@ int Saturated(std::int64_t value)
 
 // The part of a rectangle given by 64-bit position and size that lies inside
 // visible.
-[[gnu::hot]] Rect ClipWide(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height, Rect visible)
+Rect ClipWide(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height, Rect visible)
 {
     const std::int64_t left = std::max<std::int64_t>(x, visible.Left());
     const std::int64_t top = std::max<std::int64_t>(y, visible.Top());
@@ -523,7 +523,7 @@ Size MeasureText(const Font& font, std::string_view text, std::uint32_t format)
     return { Saturated(width), Saturated(std::int64_t(lines.size()) * impl.Metrics.Height) };
 }
 
-[[gnu::hot]] int DrawText(Bitmap& target, Rect clip, const Font& font, std::string_view text, Rect layout,
+int DrawText(Bitmap& target, Rect clip, const Font& font, std::string_view text, Rect layout,
     std::uint32_t format, Color color, std::optional<Color> background, Rect* written)
 {
     if (written)

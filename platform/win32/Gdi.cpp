@@ -46,7 +46,7 @@ std::optional<gfx::Rect> ToTarget(const DeviceContext& dc, int x, int y, int wid
 
 // Tells the DC's owner what was written. The callback is copied first: it
 // may release the very DC that calls it.
-[[gnu::hot]] void ReportDrawn(const DeviceContext& dc, gfx::Rect written)
+void ReportDrawn(const DeviceContext& dc, gfx::Rect written)
 {
     if (written.IsEmpty() || !dc.Drawn)
         return;
@@ -96,7 +96,7 @@ HDC CreateCompatibleDC(HDC dc)
     return win32::RegisterDC(std::move(context));
 }
 
-[[gnu::hot]] BOOL DeleteDC(HDC dc)
+BOOL DeleteDC(HDC dc)
 {
     const DeviceContext* context = win32::LookupDC(dc);
     if (context == nullptr || !context->Memory)
@@ -104,7 +104,7 @@ HDC CreateCompatibleDC(HDC dc)
     return win32::UnregisterDC(dc) ? TRUE : FALSE;
 }
 
-[[gnu::hot]] HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     DeviceContext* context = win32::LookupDC(dc);
     if (context == nullptr)
@@ -152,7 +152,7 @@ HDC CreateCompatibleDC(HDC dc)
     }
 }
 
-[[gnu::hot]] BOOL DeleteObject(HGDIOBJ object)
+BOOL DeleteObject(HGDIOBJ object)
 {
     switch (win32::GdiKindOf(object)) {
     case GdiKind::Bitmap: {
@@ -188,7 +188,7 @@ HDC CreateCompatibleDC(HDC dc)
     }
 }
 
-[[gnu::hot]] HGDIOBJ GetStockObject(int object)
+HGDIOBJ GetStockObject(int object)
 {
     if (HBRUSH brush = win32::StockBrush(object))
         return HGDIOBJ(brush);
@@ -267,7 +267,7 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer)
     return int(sizeof(BITMAP));
 }
 
-[[gnu::hot]] int SetStretchBltMode(HDC dc, int mode)
+int SetStretchBltMode(HDC dc, int mode)
 {
     DeviceContext* context = win32::LookupDC(dc);
     if (context == nullptr || mode < BLACKONWHITE || mode > HALFTONE)
@@ -283,7 +283,7 @@ int GetStretchBltMode(HDC dc)
     return context != nullptr ? context->StretchMode : 0;
 }
 
-[[gnu::hot]] int SetBkMode(HDC dc, int mode)
+int SetBkMode(HDC dc, int mode)
 {
     DeviceContext* context = win32::LookupDC(dc);
     if (context == nullptr || (mode != TRANSPARENT && mode != OPAQUE))
@@ -349,7 +349,7 @@ int GetDeviceCaps(HDC dc, int index)
     }
 }
 
-[[gnu::hot]] BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
     int sourceWidth, int sourceHeight, DWORD rop)
 {
     const std::optional<BlitPair> pair = LookupPair(target, source);
@@ -372,7 +372,7 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
     return StretchBlt(target, x, y, width, height, source, sourceX, sourceY, width, height, rop);
 }
 
-[[gnu::hot]] BOOL GdiAlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+BOOL GdiAlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
     int sourceWidth, int sourceHeight, BLENDFUNCTION blend)
 {
     const std::optional<BlitPair> pair = LookupPair(target, source);
@@ -406,7 +406,7 @@ HBRUSH CreateSolidBrush(COLORREF color)
     return win32::RegisterBrush(BrushObject { color & 0x00FFFFFF, false, false });
 }
 
-[[gnu::hot]] int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
 {
     const DeviceContext* context = win32::LookupDC(dc);
     const BrushObject* paint = win32::LookupBrush(brush);

@@ -52,7 +52,7 @@ struct GdiTables {
 
 // NOTE: created on first use and never destroyed, so that objects released
 // by other static objects at exit still find their table.
-[[gnu::hot]] GdiTables& Tables()
+GdiTables& Tables()
 {
     static GdiTables* const tables = new GdiTables;
     return *tables;
@@ -60,7 +60,7 @@ struct GdiTables {
 
 } // namespace
 
-[[gnu::hot]] DeviceContext* LookupDC(HDC dc)
+DeviceContext* LookupDC(HDC dc)
 {
     return Tables().DCs.Find(dc);
 }
@@ -70,7 +70,7 @@ HDC RegisterDC(DeviceContext dc)
     return HDC(Tables().DCs.Add(std::make_unique<DeviceContext>(std::move(dc))));
 }
 
-[[gnu::hot]] bool UnregisterDC(HDC dc)
+bool UnregisterDC(HDC dc)
 {
     DeviceContext* context = LookupDC(dc);
     if (context == nullptr)
@@ -99,7 +99,7 @@ gfx::Bitmap* LookupBitmap(HBITMAP bitmap)
     return object != nullptr ? &object->Pixels : nullptr;
 }
 
-[[gnu::hot]] BitmapObject* LookupBitmapObject(HBITMAP bitmap)
+BitmapObject* LookupBitmapObject(HBITMAP bitmap)
 {
     return Tables().Bitmaps.Find(bitmap);
 }
@@ -112,7 +112,7 @@ HBITMAP RegisterBitmap(gfx::Bitmap pixels, bool dibSection)
     return HBITMAP(Tables().Bitmaps.Add(std::move(object)));
 }
 
-[[gnu::hot]] bool UnregisterBitmap(HBITMAP bitmap)
+bool UnregisterBitmap(HBITMAP bitmap)
 {
     const BitmapObject* object = LookupBitmapObject(bitmap);
     if (object == nullptr || object->Stock)
@@ -125,7 +125,7 @@ HBITMAP DefaultBitmap()
     return Tables().Default;
 }
 
-[[gnu::hot]] BrushObject* LookupBrush(HBRUSH brush)
+BrushObject* LookupBrush(HBRUSH brush)
 {
     return Tables().Brushes.Find(brush);
 }
@@ -136,7 +136,7 @@ HBRUSH RegisterBrush(BrushObject brush)
     return HBRUSH(Tables().Brushes.Add(std::make_unique<BrushObject>(brush)));
 }
 
-[[gnu::hot]] bool UnregisterBrush(HBRUSH brush)
+bool UnregisterBrush(HBRUSH brush)
 {
     const BrushObject* object = LookupBrush(brush);
     if (object == nullptr || object->Stock)
@@ -144,14 +144,14 @@ HBRUSH RegisterBrush(BrushObject brush)
     return Tables().Brushes.Remove(brush) != nullptr;
 }
 
-[[gnu::hot]] HBRUSH StockBrush(int index)
+HBRUSH StockBrush(int index)
 {
     if (index < 0 || std::size_t(index) >= kStockBrushes.size())
         return nullptr;
     return Tables().Stock[std::size_t(index)];
 }
 
-[[gnu::hot]] bool IsSelectedIntoAnyDC(HGDIOBJ object)
+bool IsSelectedIntoAnyDC(HGDIOBJ object)
 {
     if (object == nullptr)
         return false;

@@ -25,12 +25,12 @@ Installed& State()
 
 } // namespace
 
-[[gnu::hot]] wnd::Desktop* CurrentDesktop()
+wnd::Desktop* CurrentDesktop()
 {
     return State().Desktop.get();
 }
 
-[[gnu::hot]] wnd::Desktop* RequireDesktop()
+wnd::Desktop* RequireDesktop()
 {
     wnd::Desktop* desktop = State().Desktop.get();
     if (!desktop)
@@ -38,7 +38,7 @@ Installed& State()
     return desktop;
 }
 
-[[gnu::hot]] std::optional<WindowTarget> RequireWindow(HWND window)
+std::optional<WindowTarget> RequireWindow(HWND window)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)
@@ -52,7 +52,7 @@ Installed& State()
     return WindowTarget { *desktop, handle, *record };
 }
 
-[[gnu::hot]] std::intptr_t CallProcedure(
+std::intptr_t CallProcedure(
     wnd::Procedure procedure, wnd::Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     return ToWndProc(procedure)(ToHwnd(window), message, wParam, lParam);
@@ -81,7 +81,7 @@ void UninstallBackend()
     installed.Backend.reset();
 }
 
-[[gnu::hot]] backend::Backend* InstalledBackend()
+backend::Backend* InstalledBackend()
 {
     return State().Backend.get();
 }

@@ -25,7 +25,7 @@ UINT GetDpiForWindow(HWND window)
     return UINT(desktop->Settings().DotsPerInch);
 }
 
-[[gnu::hot]] BOOL SystemParametersInfoA(UINT action, UINT, LPVOID parameter, UINT)
+BOOL SystemParametersInfoA(UINT action, UINT, LPVOID parameter, UINT)
 {
     if (action != SPI_GETCLIENTAREAANIMATION || !parameter)
         return wnd::Fail(ERROR_INVALID_PARAMETER, "this setting is not known here");

@@ -51,7 +51,7 @@ struct FontTable {
     std::array<HFONT, DEFAULT_GUI_FONT + 1> Stock {};
 };
 
-[[gnu::hot]] FontTable& Fonts()
+FontTable& Fonts()
 {
     // NOTE: never destroyed, so that font objects freed by destructors of
     // other static objects at exit still find their table.
@@ -187,7 +187,7 @@ std::optional<gfx::Rect> ToRect(const RECT& rect, gfx::Point origin)
 
 // Draws through a DC as the DC's state says: origin, clip, text colour, and
 // the background colour in opaque mode. Tells the DC what was written.
-[[gnu::hot]] int DrawThroughDC(
+int DrawThroughDC(
     DeviceContext& dc, const gfx::Font& font, std::string_view text, gfx::Rect layout, std::uint32_t format)
 {
     std::optional<gfx::Color> background;
@@ -205,7 +205,7 @@ std::optional<gfx::Rect> ToRect(const RECT& rect, gfx::Point origin)
 
 } // namespace
 
-[[gnu::hot]] std::shared_ptr<const gfx::Font> LookupFont(HFONT font)
+std::shared_ptr<const gfx::Font> LookupFont(HFONT font)
 {
     FontTable& table = Fonts();
     const std::lock_guard lock(table.Mutex);
@@ -233,7 +233,7 @@ int GetFontObject(HFONT font, int size, void* buffer)
     return int(sizeof(LOGFONTA));
 }
 
-[[gnu::hot]] HFONT StockFont(int index)
+HFONT StockFont(int index)
 {
     const std::optional<LOGFONTA> definition = StockDefinition(index);
     if (!definition)
@@ -256,7 +256,7 @@ int GetFontObject(HFONT font, int size, void* buffer)
     return made;
 }
 
-[[gnu::hot]] bool DeleteFontObject(HFONT font)
+bool DeleteFontObject(HFONT font)
 {
     FontTable& table = Fonts();
     const std::lock_guard lock(table.Mutex);
@@ -269,7 +269,7 @@ int GetFontObject(HFONT font, int size, void* buffer)
     return true;
 }
 
-[[gnu::hot]] bool IsFontObject(HFONT font)
+bool IsFontObject(HFONT font)
 {
     return LookupFont(font) != nullptr;
 }
@@ -283,7 +283,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* font)
     return win32::CreateFont(*font, false);
 }
 
-[[gnu::hot]] int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
+int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
 {
     win32::DeviceContext* context = win32::LookupDC(dc);
     const std::optional<std::string_view> characters = win32::TextOf(text, count, true);

@@ -31,7 +31,7 @@ HWND SetFocus(HWND window)
     return previous ? ToHwnd(*previous) : nullptr;
 }
 
-[[gnu::hot]] HWND GetFocus()
+HWND GetFocus()
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
     return desktop ? ToHwnd(desktop->Focus()) : nullptr;
@@ -77,7 +77,7 @@ BOOL ReleaseCapture()
     return desktop && desktop->ReleaseCapture();
 }
 
-[[gnu::hot]] HWND GetCapture()
+HWND GetCapture()
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
     return desktop ? ToHwnd(desktop->Capture()) : nullptr;
@@ -89,7 +89,7 @@ UINT GetDoubleClickTime()
     return desktop ? desktop->DoubleClickTime() : wnd::Desktop::kDefaultDoubleClickTime;
 }
 
-[[gnu::hot]] SHORT GetKeyState(int virtualKey)
+SHORT GetKeyState(int virtualKey)
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
     return desktop ? desktop->KeyState(virtualKey) : 0;
@@ -101,7 +101,7 @@ SHORT GetAsyncKeyState(int virtualKey)
     return desktop ? SHORT(desktop->AsyncKeyState(virtualKey) & SHORT(0x8000)) : 0;
 }
 
-[[gnu::hot]] BOOL GetCursorPos(LPPOINT point)
+BOOL GetCursorPos(LPPOINT point)
 {
     const backend::Backend* backend = win32::InstalledBackend();
     if (!backend)

@@ -24,7 +24,7 @@ using win32::ToHwnd;
 
 namespace {
 
-[[gnu::hot]] wnd::MessageFilter MakeFilter(HWND window, UINT first, UINT last)
+wnd::MessageFilter MakeFilter(HWND window, UINT first, UINT last)
 {
     wnd::MessageFilter filter;
     filter.First = first;
@@ -38,7 +38,7 @@ namespace {
     return filter;
 }
 
-[[gnu::hot]] void FillMessage(MSG* out, const wnd::Message& message)
+void FillMessage(MSG* out, const wnd::Message& message)
 {
     out->hwnd = ToHwnd(message.Window);
     out->message = message.Id;
@@ -80,7 +80,7 @@ BOOL GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax)
     return got.Id == WM_QUIT ? 0 : 1;
 }
 
-[[gnu::hot]] BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeOptions)
+BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeOptions)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)
@@ -95,13 +95,13 @@ BOOL GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax)
     return TRUE;
 }
 
-[[gnu::hot]] BOOL TranslateMessage(const MSG*)
+BOOL TranslateMessage(const MSG*)
 {
     // No character messages are made: nothing in the system reads them.
     return FALSE;
 }
 
-[[gnu::hot]] LRESULT DispatchMessageA(const MSG* message)
+LRESULT DispatchMessageA(const MSG* message)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop || !message)
@@ -125,7 +125,7 @@ void PostQuitMessage(int exitCode)
         desktop->PostQuit(exitCode);
 }
 
-[[gnu::hot]] BOOL WaitMessage()
+BOOL WaitMessage()
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)
@@ -134,7 +134,7 @@ void PostQuitMessage(int exitCode)
     return TRUE;
 }
 
-[[gnu::hot]] UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)
@@ -142,7 +142,7 @@ void PostQuitMessage(int exitCode)
     return desktop->SetTimer(ToHandle(window), id, elapse, reinterpret_cast<std::intptr_t>(procedure));
 }
 
-[[gnu::hot]] BOOL KillTimer(HWND window, UINT_PTR id)
+BOOL KillTimer(HWND window, UINT_PTR id)
 {
     wnd::Desktop* desktop = RequireDesktop();
     return desktop && desktop->KillTimer(ToHandle(window), id);

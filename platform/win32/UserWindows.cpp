@@ -439,7 +439,7 @@ HWND GetAncestor(HWND window, UINT kind)
     }
 }
 
-[[gnu::hot]] LONG_PTR GetWindowLongPtrA(HWND window, int index)
+LONG_PTR GetWindowLongPtrA(HWND window, int index)
 {
     const auto target = win32::RequireWindow(window);
     if (!target)
@@ -516,7 +516,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
     return LONG(SetWindowLongPtrA(window, index, value));
 }
 
-[[gnu::hot]] LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     wnd::Desktop* desktop = RequireDesktop();
     if (!desktop)
@@ -578,7 +578,7 @@ LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wPa
     return procedure(window, message, wParam, lParam);
 }
 
-[[gnu::hot]] HWND WindowFromPoint(POINT point)
+HWND WindowFromPoint(POINT point)
 {
     const wnd::Desktop* desktop = win32::CurrentDesktop();
     return desktop ? ToHwnd(desktop->WindowFromPoint({ point.x, point.y })) : nullptr;

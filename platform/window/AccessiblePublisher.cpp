@@ -250,7 +250,7 @@ void Desktop::NoteAccessibleChange(Handle window)
         FAccessible->Note(window);
 }
 
-[[gnu::hot]] void Desktop::PublishAccessible()
+void Desktop::PublishAccessible()
 {
     if (FAccessible)
         FAccessible->Publish();

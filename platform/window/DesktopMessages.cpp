@@ -15,7 +15,7 @@
 
 namespace wnd {
 
-[[gnu::hot]] std::intptr_t Desktop::Send(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+std::intptr_t Desktop::Send(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     const Window* record = Require(window);
     if (!record)
@@ -23,7 +23,7 @@ namespace wnd {
     return Call(record->WindowProcedure, window, id, wParam, lParam);
 }
 
-[[gnu::hot]] std::intptr_t Desktop::Call(
+std::intptr_t Desktop::Call(
     Procedure procedure, Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     if (!procedure)
@@ -35,7 +35,7 @@ namespace wnd {
 
 // ---------------------------------------------------------------- default handling
 
-[[gnu::hot]] std::intptr_t Desktop::DefaultProcedure(
+std::intptr_t Desktop::DefaultProcedure(
     Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     switch (id) {
@@ -117,7 +117,7 @@ void Desktop::PostQuit(int exitCode)
     FQueue.PostQuit(exitCode);
 }
 
-[[gnu::hot]] std::optional<Message> Desktop::Peek(const MessageFilter& filter, Removal removal)
+std::optional<Message> Desktop::Peek(const MessageFilter& filter, Removal removal)
 {
     PumpBackend();
     if (auto message = FQueue.TakeQueued(filter, removal)) {
@@ -150,7 +150,7 @@ Message Desktop::Get(const MessageFilter& filter)
     }
 }
 
-[[gnu::hot]] void Desktop::Wait()
+void Desktop::Wait()
 {
     if (Peek(MessageFilter {}, Removal::Keep))
         return;
@@ -158,7 +158,7 @@ Message Desktop::Get(const MessageFilter& filter)
         Translate(*event);
 }
 
-[[gnu::hot]] std::intptr_t Desktop::Dispatch(const Message& message)
+std::intptr_t Desktop::Dispatch(const Message& message)
 {
     if (message.Window == Handle::None)
         return 0;
@@ -167,7 +167,7 @@ Message Desktop::Get(const MessageFilter& filter)
     return Send(message.Window, message.Id, message.WParam, message.LParam);
 }
 
-[[gnu::hot]] std::uintptr_t Desktop::SetTimer(
+std::uintptr_t Desktop::SetTimer(
     Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
 {
     if (window != Handle::None && !Require(window))
@@ -175,7 +175,7 @@ Message Desktop::Get(const MessageFilter& filter)
     return FQueue.SetTimer(window, id, milliseconds, callback);
 }
 
-[[gnu::hot]] bool Desktop::KillTimer(Handle window, std::uintptr_t id)
+bool Desktop::KillTimer(Handle window, std::uintptr_t id)
 {
     if (window != Handle::None && !Require(window))
         return false;
@@ -184,7 +184,7 @@ Message Desktop::Get(const MessageFilter& filter)
 
 // ---------------------------------------------------------------- backend events
 
-[[gnu::hot]] void Desktop::Translate(const backend::NativeEvent& event)
+void Desktop::Translate(const backend::NativeEvent& event)
 {
     using Kind = backend::NativeEvent::Kind;
     switch (event.Type) {
@@ -253,7 +253,7 @@ Message Desktop::Get(const MessageFilter& filter)
     }
 }
 
-[[gnu::hot]] void Desktop::PumpBackend()
+void Desktop::PumpBackend()
 {
     while (auto event = FBackend.PollEvent())
         Translate(*event);

@@ -85,7 +85,7 @@ Input::Input(WindowTable& table, MessageQueue& queue, backend::Backend& backend,
 
 // ---------------------------------------------------------------- backend events
 
-[[gnu::hot]] void Input::TranslatePointer(const backend::NativeEvent& event)
+void Input::TranslatePointer(const backend::NativeEvent& event)
 {
     const Handle topLevel = FTable.WindowOfNative(event.Window);
     if (topLevel == Handle::None)
@@ -257,7 +257,7 @@ void Input::TranslateEnd()
         FQueue.PostQuit(0);
 }
 
-[[gnu::hot]] void Input::NoteHandled(const Message& message)
+void Input::NoteHandled(const Message& message)
 {
     FHandledModifiers = message.Modifiers;
 }
@@ -354,7 +354,7 @@ bool Input::ReleaseCapture()
     return true;
 }
 
-[[gnu::hot]] std::int16_t Input::KeyState(int virtualKey) const
+std::int16_t Input::KeyState(int virtualKey) const
 {
     if (FHandledModifiers) {
         int bit = 0;
@@ -555,7 +555,7 @@ void Input::DropFocus(Handle newFocus)
         FSend(old, msg::KillFocus, std::uintptr_t(newFocus), 0);
 }
 
-[[gnu::hot]] void Input::PointerAt(Handle topLevel, gfx::Point client, bool inside)
+void Input::PointerAt(Handle topLevel, gfx::Point client, bool inside)
 {
     const Window* top = FTable.Find(topLevel);
     const bool usable
@@ -563,7 +563,7 @@ void Input::DropFocus(Handle newFocus)
     UpdateHover(usable && inside ? FTable.HitTest(topLevel, client) : Handle::None);
 }
 
-[[gnu::hot]] void Input::UpdateHover(Handle hover)
+void Input::UpdateHover(Handle hover)
 {
     if (hover == FHover)
         return;
@@ -586,7 +586,7 @@ bool Input::PostLeave(Handle window)
     return true;
 }
 
-[[gnu::hot]] void Input::QueueInput(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+void Input::QueueInput(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     const std::uint8_t modifiers = std::uint8_t((FKeysDown[backend::key::Shift] ? 1 : 0)
         | (FKeysDown[backend::key::Control] ? 2 : 0) | (FKeysDown[backend::key::Menu] ? 4 : 0));
@@ -606,7 +606,7 @@ bool Input::IsDoubleClick(const Window& window, unsigned button) const
     return 2 * std::abs(dx) <= FDoubleClickSize.Width && 2 * std::abs(dy) <= FDoubleClickSize.Height;
 }
 
-[[gnu::hot]] std::uintptr_t Input::MouseFlags() const
+std::uintptr_t Input::MouseFlags() const
 {
     std::uintptr_t flags = 0;
     if (FButtons & kLeftButton)
@@ -622,7 +622,7 @@ bool Input::IsDoubleClick(const Window& window, unsigned button) const
     return flags;
 }
 
-[[gnu::hot]] void Input::SetModifiers(unsigned modifiers)
+void Input::SetModifiers(unsigned modifiers)
 {
     FKeysDown[backend::key::Shift] = (modifiers & backend::modifier::Shift) != 0;
     FKeysDown[backend::key::Control] = (modifiers & backend::modifier::Control) != 0;

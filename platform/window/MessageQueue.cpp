@@ -22,17 +22,17 @@ MessageQueue::MessageQueue(const backend::Backend& clock)
 {
 }
 
-[[gnu::hot]] std::uint32_t MessageQueue::Now() const
+std::uint32_t MessageQueue::Now() const
 {
     return std::uint32_t(FClock.Now().count());
 }
 
-[[gnu::hot]] void MessageQueue::Post(const Message& message)
+void MessageQueue::Post(const Message& message)
 {
     FPosted.PushBack(message);
 }
 
-[[gnu::hot]] void MessageQueue::PostInput(const Message& message)
+void MessageQueue::PostInput(const Message& message)
 {
     // Pointer moves coalesce, as on Windows: a program that falls behind sees
     // the latest position, not a backlog.
@@ -50,7 +50,7 @@ void MessageQueue::PostQuit(int exitCode)
     FQuitCode = exitCode;
 }
 
-[[gnu::hot]] std::optional<Message> MessageQueue::TakeQueued(const MessageFilter& filter, Removal removal)
+std::optional<Message> MessageQueue::TakeQueued(const MessageFilter& filter, Removal removal)
 {
     for (ring::Queue<Message>* queue : { &FPosted, &FInput }) {
         for (std::size_t i = 0; i < queue->Size(); ++i) {
@@ -66,7 +66,7 @@ void MessageQueue::PostQuit(int exitCode)
     return std::nullopt;
 }
 
-[[gnu::hot]] std::optional<Message> MessageQueue::TakeQuit(Removal removal, gfx::Point cursor)
+std::optional<Message> MessageQueue::TakeQuit(Removal removal, gfx::Point cursor)
 {
     if (!FQuitPending)
         return std::nullopt;
@@ -77,7 +77,7 @@ void MessageQueue::PostQuit(int exitCode)
 
 // ---------------------------------------------------------------- timers
 
-[[gnu::hot]] std::uintptr_t MessageQueue::SetTimer(
+std::uintptr_t MessageQueue::SetTimer(
     Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
 {
     const std::chrono::milliseconds period { std::clamp(milliseconds, kMinimumTimerPeriod, kMaximumTimerPeriod) };
@@ -108,7 +108,7 @@ void MessageQueue::PostQuit(int exitCode)
     return id == 0 ? 1 : id;
 }
 
-[[gnu::hot]] bool MessageQueue::KillTimer(Handle window, std::uintptr_t id)
+bool MessageQueue::KillTimer(Handle window, std::uintptr_t id)
 {
     const auto it = std::find_if(
         FTimers.begin(), FTimers.end(), [&](const Timer& timer) { return timer.Window == window && timer.Id == id; });
@@ -118,7 +118,7 @@ void MessageQueue::PostQuit(int exitCode)
     return true;
 }
 
-[[gnu::hot]] std::optional<Message> MessageQueue::TakeTimer(
+std::optional<Message> MessageQueue::TakeTimer(
     const MessageFilter& filter, Removal removal, gfx::Point cursor)
 {
     const std::chrono::milliseconds now = FClock.Now();
@@ -142,7 +142,7 @@ void MessageQueue::PostQuit(int exitCode)
     return message;
 }
 
-[[gnu::hot]] std::optional<std::chrono::milliseconds> MessageQueue::TimeToNextTimer() const
+std::optional<std::chrono::milliseconds> MessageQueue::TimeToNextTimer() const
 {
     if (FTimers.empty())
         return std::nullopt;

@@ -77,7 +77,7 @@ UpdateArea Painter::TakeUpdate(Handle window)
     return taken;
 }
 
-[[gnu::hot]] Handle Painter::NextToPaint(const MessageFilter& filter) const
+Handle Painter::NextToPaint(const MessageFilter& filter) const
 {
     if (filter.Of == MessageFilter::Scope::NoWindow || FUpdates.empty())
         return Handle::None;
@@ -142,7 +142,7 @@ std::function<void(gfx::Rect)> Painter::DrawnNotifier(Handle window)
     return [this, window](gfx::Rect area) { NoteDrawn(window, area); };
 }
 
-[[gnu::hot]] void Painter::NoteDrawn(Handle window, gfx::Rect area)
+void Painter::NoteDrawn(Handle window, gfx::Rect area)
 {
     const Window* record = FTable.Find(window);
     if (!record)
@@ -167,7 +167,7 @@ std::function<void(gfx::Rect)> Painter::DrawnNotifier(Handle window)
     }
 }
 
-[[gnu::hot]] void Painter::PresentPending()
+void Painter::PresentPending()
 {
     for (const Handle top : FTable.TopLevels()) {
         const Window* record = FTable.Find(top);

@@ -114,17 +114,17 @@ void WindowTable::Remove(Handle window)
     FWindows.Remove(std::uintptr_t(window));
 }
 
-[[gnu::hot]] const Window* WindowTable::Find(Handle window) const
+const Window* WindowTable::Find(Handle window) const
 {
     return FWindows.Find(std::uintptr_t(window));
 }
 
-[[gnu::hot]] Window* WindowTable::Find(Handle window)
+Window* WindowTable::Find(Handle window)
 {
     return FWindows.Find(std::uintptr_t(window));
 }
 
-[[gnu::hot]] const Window* WindowTable::Require(Handle window) const
+const Window* WindowTable::Require(Handle window) const
 {
     const Window* record = Find(window);
     if (!record)
@@ -132,7 +132,7 @@ void WindowTable::Remove(Handle window)
     return record;
 }
 
-[[gnu::hot]] Window* WindowTable::Require(Handle window)
+Window* WindowTable::Require(Handle window)
 {
     return const_cast<Window*>(static_cast<const WindowTable*>(this)->Require(window));
 }
@@ -170,7 +170,7 @@ Handle WindowTable::Parent(Handle window) const
     return record ? record->Parent : Handle::None;
 }
 
-[[gnu::hot]] Handle WindowTable::Root(Handle window) const
+Handle WindowTable::Root(Handle window) const
 {
     const Window* record = Find(window);
     if (!record)
@@ -282,7 +282,7 @@ bool WindowTable::AncestorsVisible(const Window& window) const
     return true;
 }
 
-[[gnu::hot]] bool WindowTable::AncestorsEnabled(const Window& window) const
+bool WindowTable::AncestorsEnabled(const Window& window) const
 {
     for (const Window* record = &window; record; record = Find(record->Parent)) {
         if (record->Style & style::Disabled)
@@ -291,7 +291,7 @@ bool WindowTable::AncestorsVisible(const Window& window) const
     return true;
 }
 
-[[gnu::hot]] gfx::Point WindowTable::OriginInRoot(const Window& window) const
+gfx::Point WindowTable::OriginInRoot(const Window& window) const
 {
     gfx::Point origin;
     for (const Window* record = &window; record && !record->IsTopLevel(); record = Find(record->Parent)) {
@@ -320,7 +320,7 @@ gfx::Rect WindowTable::VisibleRectInRoot(const Window& window) const
     return visible;
 }
 
-[[gnu::hot]] std::optional<gfx::Rect> WindowTable::ScreenRect(Handle window) const
+std::optional<gfx::Rect> WindowTable::ScreenRect(Handle window) const
 {
     const Window* record = Require(window);
     if (!record)
@@ -348,7 +348,7 @@ std::optional<gfx::Point> WindowTable::ClientToScreen(Handle window, gfx::Point 
     return gfx::Point { point.X + rect->X, point.Y + rect->Y };
 }
 
-[[gnu::hot]] std::optional<gfx::Point> WindowTable::ScreenToClient(Handle window, gfx::Point point) const
+std::optional<gfx::Point> WindowTable::ScreenToClient(Handle window, gfx::Point point) const
 {
     const auto rect = ScreenRect(window);
     if (!rect)
@@ -356,7 +356,7 @@ std::optional<gfx::Point> WindowTable::ClientToScreen(Handle window, gfx::Point 
     return gfx::Point { point.X - rect->X, point.Y - rect->Y };
 }
 
-[[gnu::hot]] Handle WindowTable::HitTest(Handle topLevel, gfx::Point client) const
+Handle WindowTable::HitTest(Handle topLevel, gfx::Point client) const
 {
     const Window* record = Find(topLevel);
     if (!record)
@@ -378,7 +378,7 @@ std::optional<gfx::Point> WindowTable::ClientToScreen(Handle window, gfx::Point 
     }
 }
 
-[[gnu::hot]] Handle WindowTable::WindowFromPoint(gfx::Point screen) const
+Handle WindowTable::WindowFromPoint(gfx::Point screen) const
 {
     for (auto it = FTopLevels.rbegin(); it != FTopLevels.rend(); ++it) {
         const Window* top = Find(*it);
@@ -401,7 +401,7 @@ backend::NativeId WindowTable::NativeOf(Handle window) const
     return root ? root->Top->Native : backend::kNoWindow;
 }
 
-[[gnu::hot]] Handle WindowTable::WindowOfNative(backend::NativeId native) const
+Handle WindowTable::WindowOfNative(backend::NativeId native) const
 {
     if (native == backend::kNoWindow)
         return Handle::None;

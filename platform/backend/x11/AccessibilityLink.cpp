@@ -70,7 +70,7 @@ void AccessibilityLink::Start()
     FBridge = atspi::StartService(options, FPost);
 }
 
-[[gnu::hot]] pollfd AccessibilityLink::BeforeWait(int& wait, bool framePresented)
+pollfd AccessibilityLink::BeforeWait(int& wait, bool framePresented)
 {
     if (framePresented && !FLooked)
         Start();
@@ -90,7 +90,7 @@ void AccessibilityLink::Start()
     return { FBridge->Descriptor(), FBridge->Events(), 0 };
 }
 
-[[gnu::hot]] void AccessibilityLink::AfterWait(const pollfd& watched)
+void AccessibilityLink::AfterWait(const pollfd& watched)
 {
     if (FBridge && (FDue || watched.revents != 0)) {
         FProcessSoon = false;

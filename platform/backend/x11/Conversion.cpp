@@ -183,7 +183,7 @@ KeyText DescribeKey(std::string_view typed, std::string_view keysymName)
     return { std::string(keysymName), false };
 }
 
-[[gnu::hot]] unsigned ModifiersFromState(unsigned state)
+unsigned ModifiersFromState(unsigned state)
 {
     unsigned modifiers = 0;
     if (state & ShiftMask)
@@ -314,7 +314,7 @@ bool PixelFormat::IsSupported() const
     return true;
 }
 
-[[gnu::hot]] void WriteRow(
+void WriteRow(
     std::span<const gfx::Color> source, std::span<std::uint8_t> target, const PixelFormat& format)
 {
     const int bytes = format.BytesPerPixel();

@@ -11,7 +11,7 @@ namespace {
 
 // Out of line: a wait reads the clock in several places, and one copy of
 // this code costs fewer memory lines than one at each.
-[[gnu::hot, gnu::noinline]] std::chrono::nanoseconds MonotonicTime()
+std::chrono::nanoseconds MonotonicTime()
 {
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -20,14 +20,14 @@ namespace {
 
 } // namespace
 
-[[gnu::hot]] std::optional<NativeEvent> X11Backend::Pop()
+std::optional<NativeEvent> X11Backend::Pop()
 {
     if (FQueue.Empty())
         return std::nullopt;
     return FQueue.PopFront();
 }
 
-[[gnu::hot]] bool X11Backend::ReadXEvent(XEvent& event, bool readSocket)
+bool X11Backend::ReadXEvent(XEvent& event, bool readSocket)
 {
     for (;;) {
         // One read takes in everything that has arrived; what it brought is
@@ -51,7 +51,7 @@ namespace {
     }
 }
 
-[[gnu::hot]] bool X11Backend::DrainConnection(bool socketReadable)
+bool X11Backend::DrainConnection(bool socketReadable)
 {
     // Xlib does not read events: xcb keeps them, those read while a reply
     // was awaited among them, where poll() cannot see them but this can.
@@ -68,7 +68,7 @@ namespace {
     return true;
 }
 
-[[gnu::hot]] void X11Backend::Flush()
+void X11Backend::Flush()
 {
     FFlushNeeded = false;
     // Xlib keeps its requests in a buffer of its own until it flushes; what
@@ -92,7 +92,7 @@ namespace {
     FRequestAtFlush = NextRequest(FDisplay);
 }
 
-[[gnu::hot]] bool X11Backend::SocketReadable()
+bool X11Backend::SocketReadable()
 {
     // A loop asks for events many times between two waits; the socket,
     // found empty a moment ago, is looked at again only once a little time
@@ -108,7 +108,7 @@ namespace {
     return false;
 }
 
-[[gnu::hot]] std::optional<NativeEvent> X11Backend::PollEvent()
+std::optional<NativeEvent> X11Backend::PollEvent()
 {
     if (FQueue.Empty() && !DrainConnection(false) && SocketReadable())
         DrainConnection(true);
@@ -121,7 +121,7 @@ namespace {
     return Pop();
 }
 
-[[gnu::hot]] std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
+std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
 {
     // Every way out with an event leaves the loop and takes it at its one
     // end, and what a wait rarely meets (an error, a wake-up, a broken
@@ -209,7 +209,7 @@ void X11Backend::Wake()
     [[maybe_unused]] const ssize_t written = write(FWakeFd, &one, sizeof one);
 }
 
-[[gnu::hot]] Milliseconds X11Backend::Now() const
+Milliseconds X11Backend::Now() const
 {
     return std::chrono::duration_cast<Milliseconds>(MonotonicTime());
 }
@@ -309,7 +309,7 @@ void X11Backend::TranslateKey(XKeyEvent& event, const WindowRecord& record)
     Push(native);
 }
 
-[[gnu::hot]] void X11Backend::Translate(XEvent& event)
+void X11Backend::Translate(XEvent& event)
 {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);

@@ -455,11 +455,11 @@ private:
     }
     bool SocketReadable();
     // The rare ends of a wait, kept out of the wait's own code.
-    [[noreturn, gnu::noinline, gnu::cold]] static void ThrowWaitFailed(int error);
+    [[noreturn]] static void ThrowWaitFailed(int error);
     // Empties the wake-up counter and queues a request to end that came
     // with it; then, as DrainConnection, whether an event waits.
-    [[gnu::noinline, gnu::cold]] bool TakeWake(bool socketReadable);
-    [[gnu::noinline, gnu::cold]] void ReportBrokenConnection();
+    bool TakeWake(bool socketReadable);
+    void ReportBrokenConnection();
 
     X11Options FOptions;
     Display* FDisplay = nullptr;

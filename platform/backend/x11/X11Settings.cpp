@@ -158,7 +158,7 @@ void X11Backend::UpdateSettings(bool announce)
     }
 }
 
-[[gnu::hot]] bool X11Backend::TranslateSettingsEvent(const XEvent& event)
+bool X11Backend::TranslateSettingsEvent(const XEvent& event)
 {
     using Kind = SettingsEventFacts::Kind;
     SettingsEventFacts facts;

@@ -216,7 +216,7 @@ WindowRecord* X11Backend::Find(NativeId window) const
     return it == FWindows.end() ? nullptr : it->second.get();
 }
 
-[[gnu::hot]] WindowRecord* X11Backend::FindByHandle(::Window handle) const
+WindowRecord* X11Backend::FindByHandle(::Window handle) const
 {
     if (handle == FLastHandle && FLastRecord)
         return FLastRecord;
@@ -374,7 +374,7 @@ bool X11Backend::HasWindowManager()
     return *FWindowManager;
 }
 
-[[gnu::hot]] void X11Backend::NoteWindowManagerEvent(const XEvent& event)
+void X11Backend::NoteWindowManagerEvent(const XEvent& event)
 {
     if (event.type == PropertyNotify && event.xproperty.window == FRoot
         && event.xproperty.atom == FAtoms.NetSupportingWmCheck) {
@@ -626,7 +626,7 @@ gfx::Size X11Backend::ScreenSize() const
     return { DisplayWidth(FDisplay, FScreen), DisplayHeight(FDisplay, FScreen) };
 }
 
-[[gnu::hot]] gfx::Point X11Backend::PointerPosition() const
+gfx::Point X11Backend::PointerPosition() const
 {
     if (FPointerSeen)
         return *FPointerSeen;
@@ -651,7 +651,7 @@ SharedMemory X11Backend::SharedMemoryChoice() const
         : SharedMemory::Avoid;
 }
 
-[[gnu::hot]] XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height, gfx::Rect area)
+XImageBuffer& X11Backend::ImageOf(WindowRecord& record, int width, int height, gfx::Rect area)
 {
     // An image made in plain memory (the first frame's) moves into shared
     // memory with the first put too large to go in the request; below that
@@ -683,7 +683,7 @@ SharedMemory X11Backend::SharedMemoryChoice() const
     return *record.Image;
 }
 
-[[gnu::hot]] void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect dirty)
+void X11Backend::Present(NativeId window, const gfx::Bitmap& image, gfx::Rect dirty)
 {
     WindowRecord* record = Find(window);
     if (!record || !record->Alive || record->Kind != WindowKind::Frame)

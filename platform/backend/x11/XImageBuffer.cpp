@@ -137,7 +137,7 @@ void XImageBuffer::WaitForServer()
     FPutInFlight = false;
 }
 
-[[gnu::hot]] std::span<std::uint8_t> XImageBuffer::WritableRow(int y)
+std::span<std::uint8_t> XImageBuffer::WritableRow(int y)
 {
     WaitForServer();
     const std::size_t stride = std::size_t(FImage->bytes_per_line);
@@ -150,7 +150,7 @@ std::span<const std::uint8_t> XImageBuffer::Row(int y) const
     return { reinterpret_cast<const std::uint8_t*>(FImage->data) + stride * std::size_t(y), stride };
 }
 
-[[gnu::hot]] bool XImageBuffer::SendsInRequest(gfx::Rect area) const
+bool XImageBuffer::SendsInRequest(gfx::Rect area) const
 {
     const gfx::Rect visible = gfx::Intersect(area, { 0, 0, Width(), Height() });
     const std::size_t bytes
@@ -168,7 +168,7 @@ void XImageBuffer::CopyFrom(const XImageBuffer& other)
         std::copy_n(other.Row(y).begin(), bytes, WritableRow(y).begin());
 }
 
-[[gnu::hot]] void XImageBuffer::Put(Drawable drawable, GC gc, gfx::Rect area)
+void XImageBuffer::Put(Drawable drawable, GC gc, gfx::Rect area)
 {
     const gfx::Rect visible = gfx::Intersect(area, { 0, 0, Width(), Height() });
     if (visible.IsEmpty())
@@ -184,7 +184,7 @@ void XImageBuffer::CopyFrom(const XImageBuffer& other)
     }
 }
 
-[[gnu::hot]] bool XImageBuffer::PutThroughXcb(Drawable drawable, GC gc, gfx::Rect visible)
+bool XImageBuffer::PutThroughXcb(Drawable drawable, GC gc, gfx::Rect visible)
 {
     // Rows of 32-bit pixels meet every scanline pad the protocol allows, so
     // the area's rows can go out back to back. The image is in the server's
