@@ -50,7 +50,7 @@ for ((run = 0; run < runs; run++)); do
 done
 
 median_mib() { bench_mib "$(printf '%s\n' "$@" | bench_median)"; }
-echo "nimbo-demo peak after showing its window: $(median_mib "${shown[@]}") MiB (target: at most 7.0 MiB)"
-echo "nimbo-demo peak after ${#clicks[@]} clicks:            $(median_mib "${clicked[@]}") MiB (target: at most 7.0 MiB; resident then $(median_mib "${resident[@]}") MiB)"
+echo "nimbo-demo peak after showing its window: $(median_mib "${shown[@]}") MiB (target: at most 6.5 MiB)"
+echo "nimbo-demo peak after ${#clicks[@]} clicks:            $(median_mib "${clicked[@]}") MiB (target: at most 6.5 MiB; resident then $(median_mib "${resident[@]}") MiB)"
 echo "nimbo-demo first start, no faces stored: peak after showing $(bench_mib "$first_shown") MiB, after the clicks $(bench_mib "$first_clicked") MiB"
 echo "floor-demo peak after showing its window: $(median_mib "${floor[@]}") MiB"

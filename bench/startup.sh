@@ -87,6 +87,6 @@ printf 'nimbo-demo first start, no faces stored: first pixels median %6s ms (ran
     "$(awk -v d="$(median_of "$first_start")" -v f="$(median_of "${first[floor-demo]}")" 'BEGIN { if (f > 0) printf "%.2f", d / f }')"
 awk -v d="$(median_of "${first[nimbo-demo]}")" -v f="$(median_of "${first[floor-demo]}")" \
     -v dc="$(median_of "${cpu[nimbo-demo]}")" -v fc="$(median_of "${cpu[floor-demo]}")" 'BEGIN {
-    if (f > 0) printf "ratio nimbo-demo / floor-demo, first pixels: %.2f (target: at most 1.00)\n", d / f
+    if (f > 0) printf "ratio nimbo-demo / floor-demo, first pixels: %.2f (target: at most 0.75)\n", d / f
     if (fc > 0) printf "ratio nimbo-demo / floor-demo, CPU until first pixels: %.2f\n", dc / fc
 }'

@@ -115,7 +115,8 @@ echo "nimbo-demo CPU for the same moves where no control is: $(median "${bare[@]
 echo "floor-demo CPU for the same moves: $(median "${floor[@]}") ms (range $(printf '%s\n' "${floor[@]}" | bench_range) ms)"
 echo "floor-demo CPU over the same sweep, putting what the fades put: $(median "${floorsweep[@]}") ms (range $(printf '%s\n' "${floorsweep[@]}" | bench_range) ms)"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
-echo "ratio nimbo-demo / floor-demo over the sweep: $(ratio "$(median "${cpu[@]}")" "$(median "${floorsweep[@]}")"); where no control is: $(ratio "$(median "${bare[@]}")" "$(median "${floor[@]}")")"
+echo "ratio nimbo-demo / floor-demo over the sweep: $(ratio "$(median "${cpu[@]}")" "$(median "${floorsweep[@]}")") (target: at most 1.15)"
+echo "ratio nimbo-demo / floor-demo where no control is: $(ratio "$(median "${bare[@]}")" "$(median "${floor[@]}")") (target: at most 1.10)"
 # What a wake-up costs: the moves where no control is wake both programs
 # once each, so the difference between the two is what the demo does per
 # event beyond taking it off the connection.
