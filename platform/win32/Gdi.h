@@ -2,11 +2,12 @@
 
 #pragma once
 
-// The graphics device interface as the class library and the control use it:
-// device contexts, bitmaps, brushes, stretching copies, alpha blends and
-// fills, with the Windows names, values and results. What is not supported
-// fails the way Windows reports failure, and so does every stale handle or a
-// handle of the wrong kind.
+/// @file
+/// The graphics device interface as the class library and the control use it:
+/// device contexts, bitmaps, brushes, stretching copies, alpha blends and
+/// fills, with the Windows names, values and results. What is not supported
+/// fails the way Windows reports failure, and so does every stale handle or a
+/// handle of the wrong kind.
 
 #include "platform/win32/Types.h"
 

@@ -2,8 +2,9 @@
 
 #pragma once
 
-// The text part of the Windows graphics API: logical fonts, text metrics and
-// drawing 8-bit (code page 1252) text through a device context.
+/// @file
+/// The text part of the Windows graphics API: logical fonts, text metrics and
+/// drawing 8-bit (code page 1252) text through a device context.
 
 #include "platform/win32/Types.h"
 

@@ -2,11 +2,12 @@
 
 #pragma once
 
-// Windows, window classes, messages, timers, input state, painting, layered
-// windows and message boxes, with the names, values and meanings of the
-// Windows user-interface API as the class library and the control use it.
-// Functions fail as their Windows namesakes do (a null handle, FALSE or 0)
-// and leave a reason in GetLastError (and, readable, in win32::LastErrorText).
+/// @file
+/// Windows, window classes, messages, timers, input state, painting, layered
+/// windows and message boxes, with the names, values and meanings of the
+/// Windows user-interface API as the class library and the control use it.
+/// Functions fail as their Windows namesakes do (a null handle, FALSE or 0)
+/// and leave a reason in GetLastError (and, readable, in win32::LastErrorText).
 
 #include "platform/backend/Keys.h"
 #include "platform/win32/Types.h"
