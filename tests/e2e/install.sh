@@ -180,7 +180,7 @@ check "the pkg-config file names the licence" grep -qx "License: MIT" "$moved/$l
 check "the licence is in the documentation folder" grep -q "^MIT License" "$moved/share/doc/nimbocheck/LICENSE"
 check "the changelog names this version" grep -q "^## \\[$version\\]" "$moved/share/doc/nimbocheck/CHANGELOG.md"
 check "the API reference is of this version" \
-    grep -q "<span id=\"projectnumber\">$version</span>" "$moved/share/doc/nimbocheck/reference/index.html"
+    grep -Eq "<span id=\"projectnumber\">(&#160;)?$version</span>" "$moved/share/doc/nimbocheck/reference/index.html"
 
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in 16 22 24 32 48 64 128 256; do
