@@ -11,7 +11,8 @@
 
 #include "platform/win32/Types.h"
 
-/// Stretch modes. BLACKONWHITE and WHITEONBLACK stretch like COLORONCOLOR
+/// The stretch modes StretchBlt follows: HALFTONE averages, the others pick
+/// pixels. BLACKONWHITE and WHITEONBLACK stretch like COLORONCOLOR
 /// here: on colour bitmaps their AND / OR merging of dropped rows is not
 /// something any caller wants.
 ///@{
@@ -145,7 +146,7 @@ struct BITMAP {
     ///@}
 };
 
-/// Device contexts. CreateCompatibleDC(nullptr) gives a memory DC with a 1 x 1
+/// Makes a memory device context. CreateCompatibleDC(nullptr) gives a memory DC with a 1 x 1
 /// default bitmap selected; any other argument must be a live DC. DeleteDC
 /// takes memory DCs only: window DCs go back through the window functions.
 HDC CreateCompatibleDC(HDC dc);

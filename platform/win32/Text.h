@@ -78,7 +78,7 @@ using LPTEXTMETRICA = TEXTMETRICA*;
 /// A pointer to a size.
 using LPSIZE = SIZE*;
 
-/// Font weights.
+/// Font weights; from FW_SEMIBOLD up a font is drawn bold, below it regular.
 ///@{
 inline constexpr LONG FW_DONTCARE = 0;
 inline constexpr LONG FW_THIN = 100;
@@ -92,7 +92,8 @@ inline constexpr LONG FW_EXTRABOLD = 800;
 inline constexpr LONG FW_HEAVY = 900;
 ///@}
 
-/// Character sets. Text is always code page 1252, whatever the font asks for.
+/// The character sets a font can ask for; text is always code page 1252, whatever the font asks
+/// for.
 ///@{
 inline constexpr BYTE ANSI_CHARSET = 0;
 inline constexpr BYTE DEFAULT_CHARSET = 1;
@@ -115,7 +116,8 @@ inline constexpr BYTE NONANTIALIASED_QUALITY = 3;
 inline constexpr BYTE ANTIALIASED_QUALITY = 4;
 ///@}
 
-/// Stock fonts for GetStockObject.
+/// Stock fonts for GetStockObject; DEFAULT_GUI_FONT, ANSI_VAR_FONT and DEVICE_DEFAULT_FONT are
+/// the dialog face at a height of -11 pixels.
 ///@{
 inline constexpr int OEM_FIXED_FONT = 10;
 inline constexpr int ANSI_FIXED_FONT = 11;
@@ -144,7 +146,7 @@ inline constexpr BYTE TMPF_VECTOR = 0x02;
 inline constexpr BYTE TMPF_TRUETYPE = 0x04;
 ///@}
 
-/// DrawTextA formats. Supported: the alignments, DT_SINGLELINE, DT_NOCLIP,
+/// The DrawTextA formats. Supported: the alignments, DT_SINGLELINE, DT_NOCLIP,
 /// DT_NOPREFIX and DT_CALCRECT; DrawTextA refuses (returns 0) any other flag.
 ///@{
 inline constexpr UINT DT_TOP = 0x00000000;

@@ -234,14 +234,15 @@ inline constexpr UINT GA_ROOT = 2;
 inline constexpr UINT GA_ROOTOWNER = 3;
 ///@}
 
-/// PeekMessageA options.
+/// The PeekMessageA options: PM_REMOVE takes the message, PM_NOREMOVE leaves it queued, and
+/// PM_NOYIELD changes nothing.
 ///@{
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
 inline constexpr UINT PM_NOYIELD = 0x0002;
 ///@}
 
-/// Pointer message flags.
+/// The flags of a pointer message's wParam: the mouse buttons and modifier keys held.
 ///@{
 inline constexpr WPARAM MK_LBUTTON = wnd::mouse_flag::Left;
 inline constexpr WPARAM MK_RBUTTON = wnd::mouse_flag::Right;
@@ -250,7 +251,7 @@ inline constexpr WPARAM MK_CONTROL = wnd::mouse_flag::Control;
 inline constexpr WPARAM MK_MBUTTON = wnd::mouse_flag::Middle;
 ///@}
 
-/// Virtual keys.
+/// The virtual keys of key messages and GetKeyState that the backend reports.
 ///@{
 inline constexpr int VK_LBUTTON = backend::key::LeftButton;
 inline constexpr int VK_RBUTTON = backend::key::RightButton;
@@ -287,7 +288,8 @@ inline constexpr int VK_LMENU = backend::key::LeftMenu;
 inline constexpr int VK_RMENU = backend::key::RightMenu;
 ///@}
 
-/// Message parameters.
+/// Values in the parameters and results of WM_ACTIVATE, WM_SIZE, WM_SYSCOMMAND, WM_SETICON,
+/// WM_NCHITTEST and WM_MOUSEACTIVATE.
 ///@{
 inline constexpr WPARAM WA_INACTIVE = wnd::activation::Inactive;
 inline constexpr WPARAM WA_ACTIVE = wnd::activation::Active;
@@ -305,7 +307,8 @@ inline constexpr LRESULT MA_ACTIVATE = 1;
 inline constexpr LRESULT MA_NOACTIVATE = 3;
 ///@}
 
-/// _TrackMouseEvent flags.
+/// The TrackMouseEvent flags; TME_LEAVE, TME_CANCEL and TME_QUERY are supported, TME_HOVER and
+/// TME_NONCLIENT are refused.
 ///@{
 inline constexpr DWORD TME_HOVER = 0x00000001;
 inline constexpr DWORD TME_LEAVE = 0x00000002;
@@ -315,14 +318,16 @@ inline constexpr DWORD TME_CANCEL = 0x80000000;
 inline constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
 ///@}
 
-/// UpdateLayeredWindow flags.
+/// The UpdateLayeredWindow flags; ULW_ALPHA (with one constant alpha) and ULW_OPAQUE are
+/// supported, ULW_COLORKEY is refused.
 ///@{
 inline constexpr DWORD ULW_COLORKEY = 0x00000001;
 inline constexpr DWORD ULW_ALPHA = 0x00000002;
 inline constexpr DWORD ULW_OPAQUE = 0x00000004;
 ///@}
 
-/// Message boxes.
+/// The MessageBoxA types and answers; only MB_OK boxes are shown, answered with IDOK, and
+/// MB_ICONERROR (MB_ICONHAND, MB_ICONSTOP) shows the error icon.
 ///@{
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_OKCANCEL = 0x00000001;
@@ -341,7 +346,7 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 ///@}
 
-/// System metrics.
+/// The GetSystemMetrics indexes, with the Windows numbers.
 ///@{
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
@@ -369,7 +374,7 @@ inline constexpr int SM_CXDRAG = 68;
 inline constexpr int SM_CYDRAG = 69;
 ///@}
 
-/// System colours (GetSysColor indexes).
+/// The GetSysColor indexes, each with a fixed colour of the classic palette.
 ///@{
 inline constexpr int COLOR_SCROLLBAR = 0;
 inline constexpr int COLOR_BACKGROUND = 1;
@@ -409,7 +414,7 @@ inline constexpr int COLOR_MENUHILIGHT = 29;
 inline constexpr int COLOR_MENUBAR = 30;
 ///@}
 
-/// Error codes (GetLastError).
+/// The codes GetLastError gives after a failure, with the Windows numbers.
 ///@{
 inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
@@ -550,7 +555,8 @@ struct ICONINFO {
     ///@}
 };
 
-// Window classes.
+/// @name Window classes
+///@{
 /// Registers a window class and returns its atom; a cbSize that is neither this structure's nor
 /// 32-bit Windows', a missing name, or extra class or window bytes are refused.
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
@@ -567,12 +573,14 @@ ULONG_PTR GetClassLongPtrA(HWND window, int index);
 /// Sets one of those fields but GCLP_WNDPROC and returns the old value; another index fails with
 /// ERROR_INVALID_INDEX.
 ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value);
+///@}
 
-// Windows. Our top-level windows have no non-client area of their own (the
-// window manager draws the frame), so a window's rectangle is its client area
-// in screen coordinates. Moving or sizing sends WM_MOVE and WM_SIZE directly,
-// without WM_WINDOWPOSCHANGING/WM_WINDOWPOSCHANGED. Only HWND_TOP is accepted
-// as a z-order position.
+/// @name Windows
+/// Our top-level windows have no non-client area of their own (the window manager draws the frame),
+/// so a window's rectangle is its client area in screen coordinates. Moving or sizing sends WM_MOVE
+/// and WM_SIZE directly, without WM_WINDOWPOSCHANGING/WM_WINDOWPOSCHANGED. Only HWND_TOP is
+/// accepted as a z-order position.
+///@{
 /// Creates a window of a registered class, with its creation messages; CW_USEDEFAULT centres a
 /// top-level window, and a top-level window's menu is refused.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
@@ -644,8 +652,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /// The window at a point of the screen, or null.
 HWND WindowFromPoint(POINT point);
+///@}
 
-// Messages, the queue and timers.
+/// @name Messages, the queue and timers
+///@{
 /// Calls the window's procedure at once and returns its result; 0 for a handle that is no window.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /// Queues the message for the window and returns at once.
@@ -673,8 +683,10 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
 /// Milliseconds of the backend's monotonic clock.
 DWORD GetTickCount();
+///@}
 
-// Input state.
+/// @name Input state
+///@{
 /// Gives the window the keyboard focus and returns the window that had it.
 HWND SetFocus(HWND window);
 /// The window with the keyboard focus, or null.
@@ -708,8 +720,10 @@ BOOL GetCursorPos(LPPOINT point);
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT request);
 /// TrackMouseEvent by the name the common controls give it.
 BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT request);
+///@}
 
-// Painting.
+/// @name Painting
+///@{
 /// A device context on the window's part of its top-level back buffer, clipped to the window, or
 /// for a null window one that only measures text; ReleaseDC gives it back.
 HDC GetDC(HWND window);
@@ -729,6 +743,7 @@ BOOL ValidateRect(HWND window, const RECT* rect);
 BOOL UpdateWindow(HWND window);
 /// The bounds of the update region, and whether there is one; erase is ignored.
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+///@}
 
 /// Layered windows: only ULW_ALPHA with one constant alpha (AlphaFormat 0).
 BOOL UpdateLayeredWindow(HWND window, HDC screenDC, POINT* position, SIZE* size, HDC sourceDC, POINT* sourcePoint,
@@ -744,7 +759,8 @@ BOOL DestroyIcon(HICON icon);
 /// Only MB_OK is accepted; MB_ICONERROR shows the error icon.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-// The desktop's settings (platform/win32/Settings.cpp).
+/// @name The desktop's settings
+///@{
 /// The density of a screen at 100 %, and the one there is without a desktop.
 inline constexpr UINT USER_DEFAULT_SCREEN_DPI = 96;
 /// The SystemParametersInfoA action that asks whether the user wants animations.
@@ -759,8 +775,10 @@ UINT GetDpiForWindow(HWND window);
 /// Only SPI_GETCLIENTAREAANIMATION: whether the user wants animations, as a
 /// BOOL at parameter. Every other action fails.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID parameter, UINT winIni);
+///@}
 
-// The system.
+/// @name The system
+///@{
 /// The screen's size, the double-click area, and the classic look's fixed sizes for the other SM_*
 /// indexes; 0 for any other index.
 int GetSystemMetrics(int index);
@@ -770,3 +788,4 @@ DWORD GetSysColor(int index);
 DWORD GetLastError();
 /// Sets that code, with no text for win32::LastErrorText.
 void SetLastError(DWORD error);
+///@}
