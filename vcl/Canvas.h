@@ -21,7 +21,7 @@ class TCanvas : public TPersistent {
 public:
     /// A canvas bound to no device context, with a default font and a solid white brush.
     TCanvas();
-    /// Takes its font and brush out of the device context and lets go of it.
+    /// Takes its font and brush out of the device context.
     ~TCanvas() override;
 
     /// The device context, made by CreateHandle when there is none.

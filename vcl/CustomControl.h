@@ -19,7 +19,7 @@ class TCustomControl : public TWinControl {
 public:
     /// Makes the control with its canvas; the window comes when first needed.
     explicit TCustomControl(TComponent* owner);
-    /// Frees the canvas, then the control.
+    /// Gives back the canvas's device context before the window goes.
     ~TCustomControl() override;
 
     /// The class information of this class, for the registry and the form reader.

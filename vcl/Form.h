@@ -45,7 +45,7 @@ using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 /// text height after it has been read from a stored description.
 class TCustomForm : public TWinControl {
 public:
-    /// A hidden, sizeable form of 320 x 240 pixels with its own font.
+    /// A hidden, sizeable form of 320 x 240 pixels in clBtnFace, with its own font.
     explicit TCustomForm(TComponent* owner);
     /// Fires OnDestroy (unless OldCreateOrder), then destroys the form and what it owns.
     ~TCustomForm() override;

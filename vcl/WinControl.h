@@ -50,7 +50,8 @@ class TWinControl : public TControl {
 public:
     /// Makes the control; its window comes when first needed.
     explicit TWinControl(TComponent* owner);
-    /// Destroys the window, then the control.
+    /// Leaves the parent, destroying the window, and destroys the child controls, whoever owns
+    /// them.
     ~TWinControl() override;
 
     /// The class information of this class, for the registry and the form reader.
