@@ -73,9 +73,9 @@ inline constexpr TColor clInfoText = SystemColor(23);
 inline constexpr TColor clInfoBk = SystemColor(24);
 ///@}
 
-/// No colour at all.
+/// "No colour" as stored forms name it; read and stored, with no meaning of its own here.
 inline constexpr TColor clNone = 0x1FFFFFFF;
-/// The colour the control would have by default.
+/// "The default colour" as stored forms name it; read and stored, with no meaning of its own here.
 inline constexpr TColor clDefault = 0x20000000;
 
 /// The RGB value a colour shows as now (system colours looked up).
