@@ -119,7 +119,8 @@ expected=(
     share/doc/nimbocheck/reference/index.html
     share/doc/nimbocheck/reference/classNimbocheck_1_1TNimboCheck.html
     share/doc/nimbocheck/reference/classvcl_1_1TForm.html
-    share/doc/nimbocheck/reference/User_8h.html
+    share/doc/nimbocheck/reference/structRECT.html
+    share/doc/nimbocheck/reference/md_docs_guide.html
 )
 for library in "${libraries[@]}"; do
     if [ "$kind" == "static" ]; then
