@@ -145,7 +145,7 @@ allowed+="|include/nimbocheck/[a-z][a-z0-9/]*/[A-Za-z0-9]+\\.h"
 allowed+="|share/applications/$desktop_id\\.desktop|share/metainfo/$desktop_id\\.metainfo\\.xml"
 allowed+="|share/icons/hicolor/[0-9]+x[0-9]+/apps/$desktop_id\\.png"
 allowed+="|share/doc/nimbocheck/(LICENSE|CHANGELOG\\.md|guide\\.md)"
-allowed+="|share/doc/nimbocheck/reference/(search/)?[A-Za-z0-9_.-]+\\.(html|css|js|png|svg)"
+allowed+="|share/doc/nimbocheck/reference/(search/)?[A-Za-z0-9_.~-]+\\.(html|css|js|png|svg)"
 allowed+="|share/man/man1/(nimbo-demo|formconv)\\.1)$"
 strays=$(cd "$moved" && find . \( -type f -o -type l \) -printf '%P\n' | grep -Ev "$allowed")
 check "nothing else is installed${strays:+: $(echo $strays)}" [ -z "$strays" ]
