@@ -26,8 +26,11 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 /// A timer procedure, called by DispatchMessageA for a WM_TIMER of a timer that has one.
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
-/// The window messages, with their Windows numbers; WM_USER and WM_APP start the ranges left to
-/// programs.
+/// The window messages, with their Windows numbers. The window layer never sends WM_CHAR,
+/// WM_SYSCHAR, WM_MOUSEWHEEL, WM_MOUSEHOVER, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
+/// WM_GETMINMAXINFO, WM_ACTIVATEAPP, WM_CANCELMODE, WM_SETCURSOR, WM_SETFONT, WM_GETFONT,
+/// WM_SYSCOLORCHANGE, WM_COMMAND or WM_GETDLGCODE: they are named for programs that send them
+/// themselves. WM_USER and WM_APP start the ranges left to programs.
 ///@{
 inline constexpr UINT WM_NULL = wnd::msg::Null;
 inline constexpr UINT WM_CREATE = wnd::msg::Create;
