@@ -11,12 +11,12 @@ JOBS     ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 PREFIX   ?= /usr/local
 
-.PHONY: all deps build asan release run install check unit e2e bench fuzz fuzz-build fuzz-check format clean
+.PHONY: all deps build asan release run install docs check unit e2e bench fuzz fuzz-build fuzz-check format clean
 
 # Warnings are errors where we build to check or measure. `make run` leaves a
 # build folder's setting as it is (off in a new one), so that it neither fails
 # on a newer compiler's new warning nor rebuilds what `make check` built.
-CHECK_GOALS := check unit e2e asan release bench fuzz fuzz-check
+CHECK_GOALS := check unit e2e docs asan release bench fuzz fuzz-check
 CHECK_FLAGS := $(if $(filter $(CHECK_GOALS),$(MAKECMDGOALS)),-DNIMBO_WERROR=ON,)
 
 all: build
@@ -28,14 +28,17 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CHECK_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The API reference is written and checked once, by the plain build; the
+# other builds read the same headers and leave it out.
 asan: deps
-	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DNIMBO_SANITIZE=ON $(CHECK_FLAGS) >/dev/null
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DNIMBO_SANITIZE=ON -DNIMBO_REFERENCE=OFF $(CHECK_FLAGS) >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
 # The optimised build, with its tests and the benchmarks: optimisers find what
 # the other builds hide, and `make bench` measures the same binaries.
 release: deps
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DNIMBO_TESTS=ON -DNIMBO_BENCH=ON $(CHECK_FLAGS) >/dev/null
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DNIMBO_TESTS=ON -DNIMBO_BENCH=ON -DNIMBO_REFERENCE=OFF \
+		$(CHECK_FLAGS) >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 run: build
@@ -51,11 +54,18 @@ install: deps
 	@cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Every test: unit and behaviour tests in the plain, the sanitizer and the
-# optimised build, the end-to-end tests on the real binaries under Xvfb (with
-# the installation, static and shared, and the example built against it),
-# then the fuzzers.
-check: build asan release
+# The API reference alone (the plain build writes it too), in
+# $(BUILD)/reference/html. An undocumented public name fails it, as it fails
+# `make check`.
+docs: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CHECK_FLAGS) >/dev/null
+	@cmake --build $(BUILD) --target docs
+
+# The API reference, then every test: unit and behaviour tests in the plain,
+# the sanitizer and the optimised build, the end-to-end tests on the real
+# binaries under Xvfb (with the installation, static and shared, and the
+# example built against it), then the fuzzers.
+check: build docs asan release
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS) -L unit

@@ -2,6 +2,9 @@
 
 #pragma once
 
+/// @file
+/// Images in memory.
+
 #include "platform/win32/Types.h"
 #include "vcl/Canvas.h"
 #include "vcl/Persistent.h"
@@ -16,36 +19,51 @@ namespace vcl {
 class TStream;
 class TBitmapCanvas;
 
-// A 32-bit image in memory with a canvas that draws on it. Changing the size
-// keeps the part of the image that still fits; new pixels are 0.
+/// A 32-bit image in memory with a canvas that draws on it. Changing the size
+/// keeps the part of the image that still fits; new pixels are 0.
 class TBitmap : public TPersistent {
 public:
+    /// An empty image.
     TBitmap();
+    /// Deletes the canvas and the GDI bitmap.
     ~TBitmap() override;
 
+    /// The class information of this class, for the registry and the form reader.
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
+    /// The width in pixels.
     int Width() const { return FWidth; }
+    /// The height in pixels.
     int Height() const { return FHeight; }
+    /// Sets the width, as SetSize does.
     void SetWidth(int value) { SetSize(value, FHeight); }
+    /// Sets the height, as SetSize does.
     void SetHeight(int value) { SetSize(FWidth, value); }
+    /// Gives the image a new size (negative counts as 0); raises EOutOfResources when no bitmap can
+    /// be made.
     void SetSize(int width, int height);
+    /// Whether the image has no pixels.
     bool Empty() const { return FWidth == 0 || FHeight == 0; }
 
-    // The GDI bitmap; null while the image is empty.
+    /// The GDI bitmap; null while the image is empty.
     HBITMAP Handle() const { return FHandle; }
-    // A canvas on a memory device context with the image selected.
+    /// A canvas on a memory device context with the image selected.
     TCanvas* Canvas();
 
-    // BMP file data: reading raises EInvalidGraphic for data that is no image.
+    /// BMP file data: reading raises EInvalidGraphic for data that is no image.
     void LoadFromStream(TStream& stream);
+    /// Reads the image from BMP file data in memory, as LoadFromStream does.
     void LoadFromBytes(std::span<const std::uint8_t> bmp);
+    /// Writes the image as a 32-bit BMP file.
     void SaveToStream(TStream& stream) const;
+    /// The image as the bytes of a 32-bit BMP file.
     std::vector<std::uint8_t> SaveToBytes() const;
 
+    /// Copies the pixels of another TBitmap; anything else raises EConvertError.
     void Assign(const TPersistent* source) override;
 
+    /// Fired after the image changed its size or its pixels were replaced.
     TNotifyEvent OnChange;
 
 private:

@@ -2,6 +2,9 @@
 
 #pragma once
 
+/// @file
+/// Forward declarations of the class library's basic types.
+
 namespace vcl {
 class TObject;
 class TPersistent;

@@ -2,6 +2,9 @@
 
 #pragma once
 
+/// @file
+/// Reading stored form descriptions into components.
+
 #include "forms/FormModel.h"
 #include "vcl/Forward.h"
 
@@ -14,16 +17,17 @@ namespace vcl {
 
 class TComponent;
 
-// Applies a parsed stored description to a root component (a form): the
-// root's values, then each child in turn (created from its class, named, given
-// its parent, then its values while marked as being read, then its own
-// children), then the component references, then scaling, then Loaded.
+/// Applies a parsed stored description to a root component (a form): the
+/// root's values, then each child in turn (created from its class, named, given
+/// its parent, then its values while marked as being read, then its own
+/// children), then the component references, then scaling, then Loaded.
 class TReader {
 public:
+    /// A reader that fills root, which must outlive it.
     explicit TReader(TComponent& root);
 
-    // Raises EReadError (or EClassNotFound) with the component and property
-    // that could not be read.
+    /// Raises EReadError (or EClassNotFound) with the component and property
+    /// that could not be read.
     void ReadRoot(const forms::StoredObject& stored);
 
 private:
@@ -45,11 +49,11 @@ private:
     std::vector<TComponent*> FLoaded;
 };
 
-// Reads a binary stored description ("TPF0", bare or behind a resource
-// header) into root. Damaged data raises EReadError naming the byte offset.
+/// Reads a binary stored description ("TPF0", bare or behind a resource
+/// header) into root. Damaged data raises EReadError naming the byte offset.
 void ReadComponentFromBinary(TComponent& root, std::span<const std::uint8_t> data);
 
-// 8-bit text of the system code page from the text a stored value holds.
+/// 8-bit text of the system code page from the text a stored value holds.
 std::string StoredTextToAnsi(const forms::StoredValue& value);
 
 } // namespace vcl

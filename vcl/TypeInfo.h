@@ -2,6 +2,9 @@
 
 #pragma once
 
+/// @file
+/// Class information, published property tables and the class registry.
+
 #include "vcl/Events.h"
 #include "vcl/Forward.h"
 #include "vcl/Object.h"
@@ -19,6 +22,7 @@
 
 namespace vcl {
 
+/// The kind of a published property's value, which says how it is stored and read back.
 enum class TTypeKind {
     Integer, // also colours, cursors and other integers with names (Idents)
     Boolean,
@@ -31,89 +35,129 @@ enum class TTypeKind {
     Method, // an event
 };
 
-// The names of an enumeration's values, in value order from 0.
+/// The names of an enumeration's values, in value order from 0.
 struct TEnumInfo {
+    /// The names, the one of value 0 first.
     std::vector<std::string_view> Names;
 
+    /// The value of a name (letter case ignored), or none.
     std::optional<int> ValueOf(std::string_view name) const;
+    /// The name of a value, or an empty name for a value out of range.
     std::string_view NameOf(int value) const;
 };
 
-// Names for particular values of an integer property, such as clBtnFace.
+/// Names for particular values of an integer property, such as clBtnFace.
 struct TIdentMap {
+    /// The names and their values.
     std::vector<std::pair<std::string_view, std::int64_t>> Entries;
 
+    /// The value of a name (letter case ignored), or none.
     std::optional<std::int64_t> ValueOf(std::string_view name) const;
+    /// The name of a value, or none.
     std::optional<std::string_view> NameOf(std::int64_t value) const;
 };
 
-// One published property: its name, its kind, how to read and write it, and
-// its declared default (a value equal to it is not stored).
+/// One published property: its name, its kind, how to read and write it, and
+/// its declared default (a value equal to it is not stored).
 struct TPropInfo {
+    /// The name stored descriptions use.
     std::string Name;
+    /// The kind of value, which says which accessors are set.
     TTypeKind Kind = TTypeKind::Integer;
+    /// The value names of an Enumeration, or of a Set's elements.
     const TEnumInfo* Enum = nullptr; // Enumeration, and the element type of a Set
+    /// Names for particular values of an Integer.
     const TIdentMap* Idents = nullptr; // Integer values with names
+    /// The declared default, or none.
     std::optional<std::int64_t> Default; // none: "nodefault"
 
+    /// Read and write an Integer, Boolean, Enumeration or Set (as its bit mask).
+    ///@{
     std::function<std::int64_t(const TObject&)> GetOrdinal; // Integer, Boolean, Enumeration, Set
     std::function<void(TObject&, std::int64_t)> SetOrdinal;
+    ///@}
+    /// Read and write a String.
+    ///@{
     std::function<std::string(const TObject&)> GetString;
     std::function<void(TObject&, const std::string&)> SetString;
+    ///@}
+    /// Read and write a Float.
+    ///@{
     std::function<double(const TObject&)> GetFloat;
     std::function<void(TObject&, double)> SetFloat;
-    // Class: the object the property holds, whose own properties a stored
-    // description reaches as "Name.Sub"; the setter gives the property a new
-    // value as its class's setter does (usually by assigning it).
+    ///@}
+    /// Class: the object the property holds, whose own properties a stored
+    /// description reaches as "Name.Sub"; the setter gives the property a new
+    /// value as its class's setter does (usually by assigning it).
     std::function<TPersistent*(TObject&)> GetObject;
+    /// Gives a Class property a new value.
     std::function<void(TObject&, const TPersistent*)> SetObject;
+    /// Read and write a Component reference.
+    ///@{
     std::function<TComponent*(const TObject&)> GetComponent; // Component
     std::function<void(TObject&, TComponent*)> SetComponent;
-    // Method: the handler, or none. The setter refuses (returns false and
-    // changes nothing) a handler of another type than the event's.
+    ///@}
+    /// Method: the handler, or none. The setter refuses (returns false and
+    /// changes nothing) a handler of another type than the event's.
     std::function<TMethod(const TObject&)> GetMethod;
+    /// Sets a Method's handler; false for a handler of another type, which changes nothing.
     std::function<bool(TObject&, const TMethod&)> SetMethod;
 };
 
-// A property that a class stores itself, beyond its published ones, such as
-// the image data of a bitmap ("Data").
+/// A property that a class stores itself, beyond its published ones, such as
+/// the image data of a bitmap ("Data").
 struct TDefinedProperty {
+    /// The name stored descriptions use.
     std::string Name;
+    /// Takes the stored bytes into the object.
     std::function<void(TObject&, std::span<const std::uint8_t>)> ReadBinary;
+    /// The bytes to store, or none when there is nothing to store.
     std::function<std::optional<std::vector<std::uint8_t>>(const TObject&)> WriteBinary;
 };
 
-// Class information: name, parent, a factory for components, and the table
-// of published properties declared by the class itself, in declared order.
+/// Class information: name, parent, a factory for components, and the table
+/// of published properties declared by the class itself, in declared order.
 class TClassInfo {
 public:
+    /// Makes a component of the class with the given owner.
     using Factory = std::function<TComponent*(TComponent* owner)>;
 
+    /// Class information for the class name derived from parent (null for the root), made by
+    /// factory if it has one.
     TClassInfo(std::string name, const TClassInfo* parent, Factory factory = {});
 
+    /// The class name ("TNimboCheck").
     const std::string& Name() const { return FName; }
+    /// The parent class's information, or null for the root.
     const TClassInfo* Parent() const { return FParent; }
+    /// Whether components of the class can be made from the information alone.
     bool CanCreate() const { return bool(FFactory); }
+    /// Makes a component of the class; a class without a factory raises EComponentError.
     TComponent* Create(TComponent* owner) const;
 
+    /// Publishes a property the class declares, after those added before.
     TClassInfo& Add(TPropInfo property);
-    // A property the class declares for its descendants to publish (a
-    // protected property); it is neither stored nor found until one does.
+    /// A property the class declares for its descendants to publish (a
+    /// protected property); it is neither stored nor found until one does.
     TClassInfo& Declare(TPropInfo property);
-    // Publishes properties that an ancestor declared or published, by name,
-    // in the order given. An unknown name is a fault of the program
-    // (std::logic_error), found the first time the class is described.
+    /// Publishes properties that an ancestor declared or published, by name,
+    /// in the order given. An unknown name is a fault of the program
+    /// (std::logic_error), found the first time the class is described.
     TClassInfo& Publish(std::initializer_list<std::string_view> names);
+    /// Adds a property the class stores itself.
     TClassInfo& Define(TDefinedProperty property);
 
+    /// The properties the class itself publishes, in declared order.
     std::span<const TPropInfo> OwnProperties() const { return FProperties; }
-    // Every published property, the ancestors' first, in declared order.
+    /// Every published property, the ancestors' first, in declared order.
     std::vector<const TPropInfo*> AllProperties() const;
-    // Every property the class and its ancestors store themselves, the ancestors' first.
+    /// Every property the class and its ancestors store themselves, the ancestors' first.
     std::vector<const TDefinedProperty*> AllDefined() const;
-    // The most derived property of that name (names compare case-insensitively).
+    /// The most derived property of that name (names compare case-insensitively).
     const TPropInfo* FindProperty(std::string_view name) const;
+    /// The most derived property of that name that the class stores itself, or null.
     const TDefinedProperty* FindDefined(std::string_view name) const;
+    /// Whether this is other or a class derived from it.
     bool InheritsFrom(const TClassInfo& other) const;
 
 private:
@@ -126,16 +170,22 @@ private:
 };
 
 // The class registry that stored form descriptions name classes through.
+/// Registers a class, so that stored descriptions can name it; the information must outlive the
+/// registration.
 void RegisterClass(const TClassInfo& info);
+/// Takes a class out of the registry.
 void UnregisterClass(const TClassInfo& info);
+/// The registered class of that name (letter case ignored), or null.
 const TClassInfo* GetClass(std::string_view name); // null when not registered
+/// The registered class of that name (letter case ignored); an unknown name raises EClassNotFound.
 const TClassInfo& FindClass(std::string_view name); // raises EClassNotFound
 
+/// Whether the two texts are equal, ASCII letter case ignored.
 bool SameText(std::string_view a, std::string_view b);
 
-// Builders for property tables. Each takes accessors on the declaring class
-// C: member functions (&C::Enabled, &C::SetEnabled), members of a base of C
-// among them, or callables that take a C.
+/// Builders for property tables. Each takes accessors on the declaring class
+/// C: member functions (&C::Enabled, &C::SetEnabled), members of a base of C
+/// among them, or callables that take a C.
 namespace prop {
 
 namespace detail {
@@ -197,6 +247,7 @@ template <class T> std::int64_t Ordinal(T value)
 
 } // namespace detail
 
+/// An Integer property, with a default and names for particular values if given.
 template <class C, class Get, class Set>
 TPropInfo Integer(std::string name, Get get, Set set, std::optional<std::int64_t> def = std::nullopt,
     const TIdentMap* idents = nullptr)
@@ -211,6 +262,7 @@ TPropInfo Integer(std::string name, Get get, Set set, std::optional<std::int64_t
     return p;
 }
 
+/// A Boolean property, with a default if given.
 template <class C, class Get, class Set>
 TPropInfo Boolean(std::string name, Get get, Set set, std::optional<bool> def = std::nullopt)
 {
@@ -224,8 +276,8 @@ TPropInfo Boolean(std::string name, Get get, Set set, std::optional<bool> def = 
     return p;
 }
 
-// The default is one of the enumeration's values (or its number); without
-// one the property has none.
+/// The default is one of the enumeration's values (or its number); without
+/// one the property has none.
 template <class C, class Get, class Set, class D = std::nullopt_t>
 TPropInfo Enumeration(std::string name, const TEnumInfo& info, Get get, Set set, D def = std::nullopt)
 {
@@ -240,6 +292,7 @@ TPropInfo Enumeration(std::string name, const TEnumInfo& info, Get get, Set set,
     return p;
 }
 
+/// A Set property of the enumeration's values, stored as its bit mask, with a default if given.
 template <class C, class Get, class Set>
 TPropInfo SetOf(
     std::string name, const TEnumInfo& info, Get get, Set set, std::optional<std::uint64_t> def = std::nullopt)
@@ -264,6 +317,7 @@ TPropInfo SetOf(
     return p;
 }
 
+/// A String property.
 template <class C, class Get, class Set> TPropInfo String(std::string name, Get get, Set set)
 {
     TPropInfo p;
@@ -274,7 +328,7 @@ template <class C, class Get, class Set> TPropInfo String(std::string name, Get 
     return p;
 }
 
-// An object property; set takes the new value as a const TPersistent*.
+/// An object property; set takes the new value as a const TPersistent*.
 template <class C, class Get, class Set> TPropInfo Object(std::string name, Get get, Set set)
 {
     TPropInfo p;
@@ -285,10 +339,10 @@ template <class C, class Get, class Set> TPropInfo Object(std::string name, Get 
     return p;
 }
 
-// An object property of class T held by the object, read by get (C& to T*)
-// and replaced by set (taking a const T*). A value of class T goes to the
-// setter; anything else, nothing included, goes to the held object's
-// Assign, which refuses it with the library's error.
+/// An object property of class T held by the object, read by get (C& to T*)
+/// and replaced by set (taking a const T*). A value of class T goes to the
+/// setter; anything else, nothing included, goes to the held object's
+/// Assign, which refuses it with the library's error.
 template <class C, class T, class Get, class Set> TPropInfo Owned(std::string name, Get get, Set set)
 {
     return Object<C>(std::move(name), get, [get, set](C& c, const TPersistent* v) {
@@ -299,6 +353,7 @@ template <class C, class T, class Get, class Set> TPropInfo Owned(std::string na
     });
 }
 
+/// A Component property: a reference to another component, resolved by name after reading.
 template <class C, class Get, class Set> TPropInfo Component(std::string name, Get get, Set set)
 {
     TPropInfo p;
@@ -309,7 +364,7 @@ template <class C, class Get, class Set> TPropInfo Component(std::string name, G
     return p;
 }
 
-// An event with handlers of type H, read by get and written by set.
+/// An event with handlers of type H, read by get and written by set.
 template <class C, class H, class Get, class Set> TPropInfo Method(std::string name, Get get, Set set)
 {
     TPropInfo p;
@@ -335,7 +390,7 @@ template <class C, class H, class Get, class Set> TPropInfo Method(std::string n
     return p;
 }
 
-// An event stored straight into a handler member of C or of a base of C.
+/// An event stored straight into a handler member of C or of a base of C.
 template <class C, class H, class M> TPropInfo Event(std::string name, H M::*member)
 {
     static_assert(std::is_base_of_v<M, C>);

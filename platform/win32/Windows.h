@@ -2,8 +2,9 @@
 
 #pragma once
 
-// The Windows-shaped API in one include, as the class library and the control
-// use it: types, GDI, text, windows and messages, resources.
+/// @file
+/// The Windows-shaped API in one include, as the class library and the control
+/// use it: types, GDI, text, windows and messages, resources.
 
 #include "platform/win32/Gdi.h"
 #include "platform/win32/OleAcc.h"

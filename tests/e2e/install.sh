@@ -116,6 +116,11 @@ expected=(
     share/doc/nimbocheck/LICENSE
     share/doc/nimbocheck/CHANGELOG.md
     share/doc/nimbocheck/guide.md
+    share/doc/nimbocheck/reference/index.html
+    share/doc/nimbocheck/reference/classNimbocheck_1_1TNimboCheck.html
+    share/doc/nimbocheck/reference/classvcl_1_1TForm.html
+    share/doc/nimbocheck/reference/structRECT.html
+    share/doc/nimbocheck/reference/md_docs_guide.html
 )
 for library in "${libraries[@]}"; do
     if [ "$kind" == "static" ]; then
@@ -140,6 +145,7 @@ allowed+="|include/nimbocheck/[a-z][a-z0-9/]*/[A-Za-z0-9]+\\.h"
 allowed+="|share/applications/$desktop_id\\.desktop|share/metainfo/$desktop_id\\.metainfo\\.xml"
 allowed+="|share/icons/hicolor/[0-9]+x[0-9]+/apps/$desktop_id\\.png"
 allowed+="|share/doc/nimbocheck/(LICENSE|CHANGELOG\\.md|guide\\.md)"
+allowed+="|share/doc/nimbocheck/reference/(search/)?[A-Za-z0-9_.~-]+\\.(html|css|js|png|svg)"
 allowed+="|share/man/man1/(nimbo-demo|formconv)\\.1)$"
 strays=$(cd "$moved" && find . \( -type f -o -type l \) -printf '%P\n' | grep -Ev "$allowed")
 check "nothing else is installed${strays:+: $(echo $strays)}" [ -z "$strays" ]
@@ -174,6 +180,8 @@ check "the metainfo names the licence" grep -q "<project_license>MIT</project_li
 check "the pkg-config file names the licence" grep -qx "License: MIT" "$moved/$libdir/pkgconfig/nimbocheck.pc"
 check "the licence is in the documentation folder" grep -q "^MIT License" "$moved/share/doc/nimbocheck/LICENSE"
 check "the changelog names this version" grep -q "^## \\[$version\\]" "$moved/share/doc/nimbocheck/CHANGELOG.md"
+check "the API reference is of this version" \
+    grep -Eq "<span id=\"projectnumber\">(&#160;)?$version</span>" "$moved/share/doc/nimbocheck/reference/index.html"
 
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in 16 22 24 32 48 64 128 256; do
