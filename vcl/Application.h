@@ -40,6 +40,7 @@ public:
     /// reference. The first form created becomes the main form and gets its
     /// window at once. When reading the form's stored description fails, the
     /// form is destroyed, reference is reset to null and the error passes on.
+    /// The form's OnCreate runs in between, once the description is read.
     template <class T> void CreateForm(T*& reference)
     {
         reference = nullptr;
@@ -53,6 +54,7 @@ public:
             delete form;
             throw;
         }
+        form->DoCreate();
         FormCreated(form);
     }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 
 namespace vcl {
 
@@ -55,6 +56,21 @@ TCustomForm::~TCustomForm()
 {
     if (OnDestroy && !FOldCreateOrder)
         OnDestroy(this);
+}
+
+void TCustomForm::DoCreate()
+{
+    if (!OnCreate)
+        return;
+    // An error while a form prepares itself is shown like any other, but the
+    // form is made: the program goes on with what the handler did manage.
+    try {
+        OnCreate(this);
+    } catch (...) {
+        if (!Application)
+            throw;
+        Application->HandleException(std::current_exception());
+    }
 }
 
 const TClassInfo& TCustomForm::StaticClassInfo()

@@ -146,7 +146,7 @@ public:
 
     /// The form's notifications: OnDestroy fires as the form is destroyed (unless OldCreateOrder),
     /// OnShow and OnHide when its window is shown and hidden, OnActivate and OnDeactivate when it
-    /// becomes and stops being the active window; OnCreate is stored but never fired.
+    /// becomes and stops being the active window; OnCreate once the application has made the form.
     ///@{
     TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate;
     ///@}
@@ -154,6 +154,9 @@ public:
     TCloseEvent OnClose;
     /// Asked by Close whether the form may close.
     TCloseQueryEvent OnCloseQuery;
+
+    /// Fires OnCreate; an error in it is shown by the application, and the form is still made.
+    void DoCreate();
 
 protected:
     /// A top-level window with the frame, buttons and placement the form's properties ask for.

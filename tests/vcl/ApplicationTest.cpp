@@ -94,4 +94,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, ApplicationEnd,
         EndCase { "ErrorBoxUp", true, { "box up", "close query", "close" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A form's OnCreate runs once, when CreateForm has made the form and read
+// its description, before the application takes it as its main form; an
+// error in it is the application's to show, and the form is still made.
+class TCreatedForm : public TPlainForm {
+public:
+    explicit TCreatedForm(vcl::TComponent* owner)
+        : TPlainForm(owner)
+    {
+        OnCreate = [this](vcl::TObject* sender) {
+            Calls.push_back(sender == this && vcl::Application && !vcl::Application->MainForm() ? "create, not yet main"
+                                                                                                : "create");
+            if (Abort)
+                throw vcl::EAbort();
+        };
+    }
+    static inline bool Abort = false;
+    std::vector<std::string> Calls;
+};
+
+TEST(ApplicationCreateForm, FiresOnCreateOnceBeforeTheFormBecomesTheMainForm)
+{
+    for (const bool abort : { false, true }) {
+        SCOPED_TRACE(abort ? "OnCreate stops with EAbort" : "OnCreate returns");
+        test::VclTestApp app;
+        TCreatedForm::Abort = abort;
+        TCreatedForm* form = nullptr;
+        app.Application().CreateForm(form);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->Calls, std::vector<std::string> { "create, not yet main" });
+        EXPECT_EQ(app.Application().MainForm(), form);
+        EXPECT_FALSE(BoxShown(app.Screen()));
+    }
+    TCreatedForm::Abort = false;
+}
+
 } // namespace
