@@ -12,6 +12,8 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 namespace backend::x11 {
@@ -23,6 +25,32 @@ constexpr std::uint16_t kKeyboardEvents
 constexpr std::uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
     | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
     | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+
+// xkbcommon's X11 part reads a keymap from the server. It is loaded with the
+// first key that needs a keymap, not linked: a program's start pays nothing
+// for it, and one that never sees a key never loads it.
+struct X11Part {
+    decltype(&xkb_x11_get_core_keyboard_device_id) DeviceId = nullptr;
+    decltype(&xkb_x11_keymap_new_from_device) Keymap = nullptr;
+    decltype(&xkb_x11_state_new_from_device) State = nullptr;
+};
+
+const X11Part* LoadX11Part()
+{
+    static const X11Part part = [] {
+        X11Part loaded;
+        void* library = dlopen("libxkbcommon-x11.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return loaded;
+        loaded.DeviceId = reinterpret_cast<decltype(loaded.DeviceId)>(
+            dlsym(library, "xkb_x11_get_core_keyboard_device_id"));
+        loaded.Keymap
+            = reinterpret_cast<decltype(loaded.Keymap)>(dlsym(library, "xkb_x11_keymap_new_from_device"));
+        loaded.State = reinterpret_cast<decltype(loaded.State)>(dlsym(library, "xkb_x11_state_new_from_device"));
+        return loaded;
+    }();
+    return part.DeviceId && part.Keymap && part.State ? &part : nullptr;
+}
 
 } // namespace
 
@@ -83,23 +111,24 @@ bool Keyboard::Ensure()
 void Keyboard::Load()
 {
     xcb_connection_t* xcb = FConnection.Xcb();
-    if (!FPresent)
+    const X11Part* x11 = FPresent ? LoadX11Part() : nullptr;
+    if (!x11)
         return;
     if (!FContext)
         FContext = xkb_context_new(xkb_context_flags(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     if (!FContext)
         return;
     if (FDevice < 0) {
-        FDevice = xkb_x11_get_core_keyboard_device_id(xcb);
+        FDevice = x11->DeviceId(xcb);
         if (FDevice < 0)
             return;
         // Told of a new keyboard, a new map and every change of state.
         xcb_xkb_select_events(
             xcb, std::uint16_t(FDevice), kKeyboardEvents, 0, kKeyboardEvents, kMapParts, kMapParts, nullptr);
     }
-    FKeymap = xkb_x11_keymap_new_from_device(FContext, xcb, FDevice, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    FKeymap = x11->Keymap(FContext, xcb, FDevice, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (FKeymap)
-        FState = xkb_x11_state_new_from_device(FKeymap, xcb, FDevice);
+        FState = x11->State(FKeymap, xcb, FDevice);
 }
 
 void Keyboard::Unload()
