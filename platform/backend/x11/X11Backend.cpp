@@ -46,7 +46,8 @@ X11Backend::X11Backend(const X11Options& options)
     // keyboard extension's query, which need none); then, with the atoms,
     // the settings manager's window, the window manager's check window,
     // detectable auto-repeat and where the accessibility bus is; then the
-    // manager's settings and the check window's own answer. What only
+    // manager's settings and the check window's own answer, together (one
+    // round trip when there is either, none when there is neither). What only
     // overlays need (XFixes, Shape) is asked for with the first overlay, the
     // keymap with the first key, and shared memory for the pixels after the
     // first frame: each costs round trips that would delay it.
@@ -59,8 +60,8 @@ X11Backend::X11Backend(const X11Options& options)
     FKeyboard.Request();
     FBusRequest
         = xcb_get_property(xcb, 0, FConnection.Root(), FAtoms.AtSpiBus, XCB_ATOM_STRING, 0, kAddressLength).sequence;
-    FWindowManager.Continue(FSettings.Owner());
     FSettings.TakeOwner();
+    FWindowManager.Continue(FSettings.Owner());
     FKeyboard.Take();
     FWindowManager.Finish();
     FSettings.TakeSettings();
