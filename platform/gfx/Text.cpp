@@ -418,8 +418,7 @@ struct Line {
     std::int64_t Width = 0;
 };
 
-void AppendLine(
-    std::vector<Line>& lines, std::string_view text, bool prefixes, const FontAccess::Impl& font)
+void AppendLine(std::vector<Line>& lines, std::string_view text, bool prefixes, const FontAccess::Impl& font)
 {
     Line& line = lines.emplace_back();
     line.Characters = prefixes ? StripPrefixes(text, &line.Marked) : std::string(text);
@@ -523,8 +522,8 @@ Size MeasureText(const Font& font, std::string_view text, std::uint32_t format)
     return { Saturated(width), Saturated(std::int64_t(lines.size()) * impl.Metrics.Height) };
 }
 
-int DrawText(Bitmap& target, Rect clip, const Font& font, std::string_view text, Rect layout,
-    std::uint32_t format, Color color, std::optional<Color> background, Rect* written)
+int DrawText(Bitmap& target, Rect clip, const Font& font, std::string_view text, Rect layout, std::uint32_t format,
+    Color color, std::optional<Color> background, Rect* written)
 {
     if (written)
         *written = {};

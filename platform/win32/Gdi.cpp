@@ -349,8 +349,8 @@ int GetDeviceCaps(HDC dc, int index)
     }
 }
 
-BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-    int sourceWidth, int sourceHeight, DWORD rop)
+BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
+    int sourceHeight, DWORD rop)
 {
     const std::optional<BlitPair> pair = LookupPair(target, source);
     if (!pair || rop != SRCCOPY || width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0)

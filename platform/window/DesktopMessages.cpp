@@ -35,8 +35,7 @@ std::intptr_t Desktop::Call(
 
 // ---------------------------------------------------------------- default handling
 
-std::intptr_t Desktop::DefaultProcedure(
-    Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
+std::intptr_t Desktop::DefaultProcedure(Handle window, std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam)
 {
     switch (id) {
     case msg::NonClientCreate:
@@ -167,8 +166,7 @@ std::intptr_t Desktop::Dispatch(const Message& message)
     return Send(message.Window, message.Id, message.WParam, message.LParam);
 }
 
-std::uintptr_t Desktop::SetTimer(
-    Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
+std::uintptr_t Desktop::SetTimer(Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
 {
     if (window != Handle::None && !Require(window))
         return 0;

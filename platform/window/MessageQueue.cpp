@@ -77,8 +77,7 @@ std::optional<Message> MessageQueue::TakeQuit(Removal removal, gfx::Point cursor
 
 // ---------------------------------------------------------------- timers
 
-std::uintptr_t MessageQueue::SetTimer(
-    Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
+std::uintptr_t MessageQueue::SetTimer(Handle window, std::uintptr_t id, unsigned milliseconds, std::intptr_t callback)
 {
     const std::chrono::milliseconds period { std::clamp(milliseconds, kMinimumTimerPeriod, kMaximumTimerPeriod) };
     const std::chrono::milliseconds now = FClock.Now();
@@ -118,8 +117,7 @@ bool MessageQueue::KillTimer(Handle window, std::uintptr_t id)
     return true;
 }
 
-std::optional<Message> MessageQueue::TakeTimer(
-    const MessageFilter& filter, Removal removal, gfx::Point cursor)
+std::optional<Message> MessageQueue::TakeTimer(const MessageFilter& filter, Removal removal, gfx::Point cursor)
 {
     const std::chrono::milliseconds now = FClock.Now();
     Timer* due = nullptr;
