@@ -120,8 +120,8 @@ public:
 private:
     xcb_atom_t Intern(const std::string& name)
     {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            FXcb, xcb_intern_atom(FXcb, 0, std::uint16_t(name.size()), name.c_str()), nullptr);
+        xcb_intern_atom_reply_t* reply
+            = xcb_intern_atom_reply(FXcb, xcb_intern_atom(FXcb, 0, std::uint16_t(name.size()), name.c_str()), nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return atom;

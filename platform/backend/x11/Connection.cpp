@@ -70,13 +70,13 @@ Connection::Connection()
         xcb_screen_next(&screens);
     FScreen = screens.data;
     // Our pixels go out as true colour; a palette display cannot show them.
-    const auto visual = FScreen ? FindVisual(setup, *FScreen,
-                                      [](const xcb_visualtype_t& v, std::uint8_t, xcb_visualid_t root) {
-                                          return v.visual_id == root
-                                              && (v._class == XCB_VISUAL_CLASS_TRUE_COLOR
-                                                  || v._class == XCB_VISUAL_CLASS_DIRECT_COLOR);
-                                      })
-                                : std::nullopt;
+    const auto visual = FScreen
+        ? FindVisual(setup, *FScreen,
+            [](const xcb_visualtype_t& v, std::uint8_t, xcb_visualid_t root) {
+                return v.visual_id == root
+                    && (v._class == XCB_VISUAL_CLASS_TRUE_COLOR || v._class == XCB_VISUAL_CLASS_DIRECT_COLOR);
+            })
+        : std::nullopt;
     if (!visual || !visual->Format.IsSupported()) {
         xcb_disconnect(FXcb);
         throw BackendError(std::string("the X display '") + name + "' has no true-colour default visual");

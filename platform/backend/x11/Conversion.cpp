@@ -203,8 +203,7 @@ bool PixelFormat::IsSupported() const
     return true;
 }
 
-void WriteRow(
-    std::span<const gfx::Color> source, std::span<std::uint8_t> target, const PixelFormat& format)
+void WriteRow(std::span<const gfx::Color> source, std::span<std::uint8_t> target, const PixelFormat& format)
 {
     const int bytes = format.BytesPerPixel();
     const std::size_t count = std::min(source.size(), target.size() / std::size_t(bytes));

@@ -166,13 +166,13 @@ void ImageBuffer::Put(xcb_drawable_t drawable, xcb_gcontext_t gc, gfx::Rect area
             FPacked.resize(bytes);
             for (int row = 0; row < rows; ++row) {
                 const std::uint8_t* from = Data() + FStride * std::size_t(top + row) + firstByte;
-                std::memcpy(FPacked.data() + std::size_t(row) * rowBytes, from,
-                    std::min(rowBytes, FStride - firstByte));
+                std::memcpy(
+                    FPacked.data() + std::size_t(row) * rowBytes, from, std::min(rowBytes, FStride - firstByte));
             }
             data = FPacked.data();
         }
-        xcb_put_image(xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, std::uint16_t(visible.Width),
-            std::uint16_t(rows), std::int16_t(visible.X), std::int16_t(top), 0, FDepth, std::uint32_t(bytes), data);
+        xcb_put_image(xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, std::uint16_t(visible.Width), std::uint16_t(rows),
+            std::int16_t(visible.X), std::int16_t(top), 0, FDepth, std::uint32_t(bytes), data);
     }
 }
 

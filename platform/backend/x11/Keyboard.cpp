@@ -42,10 +42,9 @@ const X11Part* LoadX11Part()
         void* library = dlopen("libxkbcommon-x11.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return loaded;
-        loaded.DeviceId = reinterpret_cast<decltype(loaded.DeviceId)>(
-            dlsym(library, "xkb_x11_get_core_keyboard_device_id"));
-        loaded.Keymap
-            = reinterpret_cast<decltype(loaded.Keymap)>(dlsym(library, "xkb_x11_keymap_new_from_device"));
+        loaded.DeviceId
+            = reinterpret_cast<decltype(loaded.DeviceId)>(dlsym(library, "xkb_x11_get_core_keyboard_device_id"));
+        loaded.Keymap = reinterpret_cast<decltype(loaded.Keymap)>(dlsym(library, "xkb_x11_keymap_new_from_device"));
         loaded.State = reinterpret_cast<decltype(loaded.State)>(dlsym(library, "xkb_x11_state_new_from_device"));
         return loaded;
     }();
@@ -81,8 +80,8 @@ void Keyboard::Request()
     FFirstEvent = extension->first_event;
     // The extension is used before anything else of it; both requests go
     // out at once, and only the second's answer is waited for.
-    xcb_discard_reply(xcb,
-        xcb_xkb_use_extension(xcb, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION).sequence);
+    xcb_discard_reply(
+        xcb, xcb_xkb_use_extension(xcb, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION).sequence);
     FFlagsRequest = xcb_xkb_per_client_flags(xcb, XCB_XKB_ID_USE_CORE_KBD,
         XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0)
                         .sequence;
@@ -115,7 +114,8 @@ void Keyboard::Load()
     if (!x11)
         return;
     if (!FContext)
-        FContext = xkb_context_new(xkb_context_flags(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+        FContext
+            = xkb_context_new(xkb_context_flags(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     if (!FContext)
         return;
     if (FDevice < 0) {

@@ -42,7 +42,8 @@ template <typename Visit> void ForEachOutside(gfx::Rect area, gfx::Rect kept, Vi
 
 } // namespace
 
-OverlayCompositor::OverlayCompositor(Connection& connection, const WindowTable& windows, SharedMemorySupport& sharedMemory)
+OverlayCompositor::OverlayCompositor(
+    Connection& connection, const WindowTable& windows, SharedMemorySupport& sharedMemory)
     : FConnection(connection)
     , FWindows(windows)
     , FSharedMemory(sharedMemory)
@@ -53,8 +54,8 @@ NativeId OverlayCompositor::LiveFrameAt(const SoftwareLayer& layer, int x, int y
 {
     if (!layer.Captured.Contains({ x, y }))
         return kNoWindow;
-    const std::size_t index = std::size_t(y - layer.Captured.Y) * std::size_t(layer.Captured.Width)
-        + std::size_t(x - layer.Captured.X);
+    const std::size_t index
+        = std::size_t(y - layer.Captured.Y) * std::size_t(layer.Captured.Width) + std::size_t(x - layer.Captured.X);
     return layer.Live[index];
 }
 
@@ -95,8 +96,8 @@ void OverlayCompositor::BackgroundRow(const SoftwareLayer& layer, int x, int y, 
     }
 }
 
-void OverlayCompositor::Grab(const OverlayRecord& overlay, gfx::Rect area, gfx::Bitmap& pixels,
-    std::vector<NativeId>& live, SharedMemory choice)
+void OverlayCompositor::Grab(
+    const OverlayRecord& overlay, gfx::Rect area, gfx::Bitmap& pixels, std::vector<NativeId>& live, SharedMemory choice)
 {
     pixels.Reset(area.Width, area.Height, gfx::MakeColor(0, 0, 0));
     live.assign(std::size_t(area.Width) * std::size_t(area.Height), kNoWindow);

@@ -18,8 +18,7 @@ namespace backend::x11 {
 // has the type and format asked for (with whole, only when nothing was left
 // unread), else nothing. An error (a window gone) counts as no answer.
 template <typename T>
-std::optional<std::vector<T>> TakeProperty(
-    xcb_connection_t* xcb, unsigned request, xcb_atom_t type, bool whole = false)
+std::optional<std::vector<T>> TakeProperty(xcb_connection_t* xcb, unsigned request, xcb_atom_t type, bool whole = false)
 {
     static_assert(sizeof(T) == 1 || sizeof(T) == 4);
     xcb_generic_error_t* error = nullptr;
@@ -35,9 +34,8 @@ std::optional<std::vector<T>> TakeProperty(
 
 // Asks for a property and takes the answer at once: one round trip.
 template <typename T>
-std::optional<std::vector<T>> ReadProperty(
-    xcb_connection_t* xcb, xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::uint32_t longs,
-    bool whole = false)
+std::optional<std::vector<T>> ReadProperty(xcb_connection_t* xcb, xcb_window_t window, xcb_atom_t property,
+    xcb_atom_t type, std::uint32_t longs, bool whole = false)
 {
     return TakeProperty<T>(xcb, xcb_get_property(xcb, 0, window, property, type, 0, longs).sequence, type, whole);
 }

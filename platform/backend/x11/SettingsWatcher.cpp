@@ -36,8 +36,8 @@ void SettingsWatcher::RequestResources()
     // with StructureNotify).
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(FConnection.Xcb(), FConnection.Root(), XCB_CW_EVENT_MASK, &mask);
-    FResourcesRequest = xcb_get_property(FConnection.Xcb(), 0, FConnection.Root(), XCB_ATOM_RESOURCE_MANAGER,
-        XCB_ATOM_STRING, 0, kMaxPropertyLongs)
+    FResourcesRequest = xcb_get_property(
+        FConnection.Xcb(), 0, FConnection.Root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, kMaxPropertyLongs)
                             .sequence;
 }
 
@@ -53,8 +53,8 @@ void SettingsWatcher::TakeResources()
 
 void SettingsWatcher::ReadResources()
 {
-    FResourcesRequest = xcb_get_property(FConnection.Xcb(), 0, FConnection.Root(), XCB_ATOM_RESOURCE_MANAGER,
-        XCB_ATOM_STRING, 0, kMaxPropertyLongs)
+    FResourcesRequest = xcb_get_property(
+        FConnection.Xcb(), 0, FConnection.Root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, kMaxPropertyLongs)
                             .sequence;
     TakeResources();
 }

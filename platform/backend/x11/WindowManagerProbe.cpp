@@ -28,9 +28,9 @@ WindowManagerProbe::WindowManagerProbe(Connection& connection, const Atoms& atom
 
 void WindowManagerProbe::Request()
 {
-    FRootRequest = xcb_get_property(
-        FConnection.Xcb(), 0, FConnection.Root(), FAtoms.NetSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1)
-                       .sequence;
+    FRootRequest
+        = xcb_get_property(FConnection.Xcb(), 0, FConnection.Root(), FAtoms.NetSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1)
+              .sequence;
 }
 
 void WindowManagerProbe::Continue(xcb_window_t settingsOwner)
@@ -55,8 +55,7 @@ void WindowManagerProbe::Continue(xcb_window_t settingsOwner)
         ? XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE
         : XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     FListenRequest = xcb_change_window_attributes_checked(xcb, FCandidate, XCB_CW_EVENT_MASK, &mask).sequence;
-    FSelfRequest
-        = xcb_get_property(xcb, 0, FCandidate, FAtoms.NetSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1).sequence;
+    FSelfRequest = xcb_get_property(xcb, 0, FCandidate, FAtoms.NetSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1).sequence;
 }
 
 void WindowManagerProbe::Finish()

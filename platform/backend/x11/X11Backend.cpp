@@ -133,8 +133,8 @@ bool X11CompositorRunning()
         return false;
     }
     const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-    x11::ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        xcb, xcb_intern_atom(xcb, 0, std::uint16_t(name.size()), name.c_str()), nullptr));
+    x11::ReplyPtr<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, std::uint16_t(name.size()), name.c_str()), nullptr));
     bool running = false;
     if (atom) {
         x11::ReplyPtr<xcb_get_selection_owner_reply_t> owner(

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <climits>
+#include <clocale>
 
 // Frames as X windows: creating and closing them (overlays too), the hints
 // and properties the window manager reads, their bounds and visibility, and
@@ -179,8 +179,7 @@ void X11Backend::SetClassHint(xcb_window_t handle, const std::string& className)
 void X11Backend::SetOwner(xcb_window_t handle, NativeId owner)
 {
     if (const FrameRecord* frame = FWindows.Frame(owner); frame && frame->Alive)
-        SetProperty32(
-            FConnection.Xcb(), handle, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, &frame->Handle, 1);
+        SetProperty32(FConnection.Xcb(), handle, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, &frame->Handle, 1);
 }
 
 void X11Backend::SetSizeHints(const FrameRecord& frame, gfx::Point frameOrigin)
@@ -466,8 +465,8 @@ SharedMemory X11Backend::SharedMemoryChoice() const
         : SharedMemory::Avoid;
 }
 
-ImageBuffer& X11Backend::ImageOf(std::unique_ptr<ImageBuffer>& image, const VisualChoice& visual, bool frame,
-    int width, int height, gfx::Rect area)
+ImageBuffer& X11Backend::ImageOf(
+    std::unique_ptr<ImageBuffer>& image, const VisualChoice& visual, bool frame, int width, int height, gfx::Rect area)
 {
     // An image made in plain memory (the first frame's) moves into shared
     // memory with the first put too large to go in the request; below that
@@ -477,8 +476,8 @@ ImageBuffer& X11Backend::ImageOf(std::unique_ptr<ImageBuffer>& image, const Visu
     // goes out straight from it; overlays, which grow by a few pixels a
     // tick, get some room instead.
     const int imageWidth = frame ? std::max(width, 1) : RoundUp(std::max(width, 1), kImageGranule);
-    const bool grow = !image || (frame ? image->Width() != imageWidth : image->Width() < width)
-        || image->Height() < height;
+    const bool grow
+        = !image || (frame ? image->Width() != imageWidth : image->Width() < width) || image->Height() < height;
     const bool upgrade = !grow && !image->UsesSharedMemory() && SharedMemoryChoice() == SharedMemory::Try
         && !image->SendsInRequest(area);
     if (grow || upgrade) {

@@ -43,8 +43,8 @@ NativeId X11Backend::OpenOverlay(const WindowSpec& spec)
         overlay->Colormap = xcb_generate_id(xcb);
         xcb_create_colormap(xcb, XCB_COLORMAP_ALLOC_NONE, overlay->Colormap, FConnection.Root(), visual.Id);
         const std::uint32_t values[] = { 0, 0, 1, kOverlayEventMask, overlay->Colormap };
-        xcb_create_window(xcb, 32, overlay->Handle, FConnection.Root(), 0, 0, 1, 1, 0,
-            XCB_WINDOW_CLASS_INPUT_OUTPUT, visual.Id,
+        xcb_create_window(xcb, 32, overlay->Handle, FConnection.Root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            visual.Id,
             XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
             values);
     } else {
@@ -65,8 +65,8 @@ NativeId X11Backend::OpenOverlay(const WindowSpec& spec)
         xcb_xfixes_set_window_shape_region(xcb, overlay->Handle, XCB_SHAPE_SK_INPUT, 0, 0, empty);
         xcb_xfixes_destroy_region(xcb, empty);
     } else if (FHaveShape) {
-        xcb_shape_rectangles(xcb, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, overlay->Handle,
-            0, 0, 0, nullptr);
+        xcb_shape_rectangles(
+            xcb, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, overlay->Handle, 0, 0, 0, nullptr);
     }
 
     const std::uint32_t hints[9] = { 1, 0 }; // InputHint, and no input

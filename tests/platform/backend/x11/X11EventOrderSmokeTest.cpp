@@ -39,8 +39,8 @@ xcb_window_t FindByName(xcb_connection_t* xcb, xcb_window_t parent, const std::s
     xcb_window_t found = 0;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-        xcb_get_property_reply_t* title = xcb_get_property_reply(xcb,
-            xcb_get_property(xcb, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr);
+        xcb_get_property_reply_t* title = xcb_get_property_reply(
+            xcb, xcb_get_property(xcb, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr);
         if (title
             && std::string(static_cast<const char*>(xcb_get_property_value(title)),
                    std::size_t(xcb_get_property_value_length(title)))

@@ -120,8 +120,8 @@ protected:
     void StartManager(const std::vector<std::uint8_t>& property)
     {
         FManager = xcb_generate_id(FDesktop);
-        xcb_create_window(FDesktop, XCB_COPY_FROM_PARENT, FManager, FRoot, 0, 0, 1, 1, 0,
-            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(FDesktop, XCB_COPY_FROM_PARENT, FManager, FRoot, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            XCB_COPY_FROM_PARENT, 0, nullptr);
         WriteSettings(property);
         xcb_set_selection_owner(FDesktop, FManager, FSelection, XCB_CURRENT_TIME);
         ASSERT_EQ(SelectionOwner(), FManager);
@@ -147,8 +147,7 @@ protected:
         event.data.data32[0] = XCB_CURRENT_TIME;
         event.data.data32[1] = FSelection;
         event.data.data32[2] = owner;
-        xcb_send_event(
-            FDesktop, 0, FRoot, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+        xcb_send_event(FDesktop, 0, FRoot, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
         Sync();
     }
 
