@@ -6,9 +6,14 @@
 
 // xcb's header of the keyboard extension names a field "explicit", which is a
 // keyword of C++; it is renamed while the header is read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wunknown-warning-option"
+#pragma GCC diagnostic ignored "-Wkeyword-macro"
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#pragma GCC diagnostic pop
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
