@@ -129,6 +129,7 @@ private:
     bool FHaveShape = false;
     mutable bool FSharedMemoryWorks = true;
     bool FFramePresented = false; // shared memory and the accessibility bridge wait for the first frame
+    int FLooksToSkip = 0; // looks without a wait that do not poll (X11Events.cpp)
     int FWakeFd = -1;
     // Writes to FWakeFd when a signal asks the program to end.
     std::optional<EndSignals> FEndSignals;

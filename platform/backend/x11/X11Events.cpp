@@ -26,6 +26,12 @@ constexpr unsigned kLastPointerButton = 3; // 4 to 7 are the wheel
 
 constexpr unsigned kMod2Mask = XCB_MOD_MASK_2; // NumLock
 
+// How many looks for events without a wait follow one that found the socket
+// and the accessibility bus quiet before the next one polls them again. One
+// turn of a message loop looks a dozen times; a program that only looks
+// (and never waits) still polls on every sixteenth.
+constexpr int kLooksSkippedWhenEmpty = 15;
+
 bool TestKey(const std::uint64_t (&set)[4], std::uint8_t code)
 {
     return (set[code >> 6] >> (code & 63)) & 1;
@@ -112,7 +118,13 @@ bool X11Backend::Drain()
 
 std::optional<NativeEvent> X11Backend::PollEvent()
 {
-    if (FQueue.Empty() && !Drain()) {
+    if (FQueue.Empty() && !Drain() && FLooksToSkip > 0) {
+        // A message loop asks many times in one turn; the socket, found
+        // empty a moment ago, is looked at again after a few asks (counted,
+        // not timed), and always by the next wait.
+        --FLooksToSkip;
+        FConnection.Flush();
+    } else if (FQueue.Empty() && !Drain()) {
         // One look at the connection and at the accessibility bus: a program
         // that never waits still gets its events and answers assistive
         // technology.
@@ -126,6 +138,8 @@ std::optional<NativeEvent> X11Backend::PollEvent()
             Drain();
         }
         FAccessibility->Serve(fds[1]);
+        if (FQueue.Empty())
+            FLooksToSkip = kLooksSkippedWhenEmpty;
     }
     if (FQueue.Empty())
         return std::nullopt;
@@ -134,6 +148,7 @@ std::optional<NativeEvent> X11Backend::PollEvent()
 
 std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
 {
+    FLooksToSkip = 0;
     const std::chrono::nanoseconds begun = MonotonicTime();
     for (;;) {
         // Events can wait where poll() cannot see them: held, or queued in
