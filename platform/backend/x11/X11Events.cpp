@@ -26,11 +26,13 @@ constexpr unsigned kLastPointerButton = 3; // 4 to 7 are the wheel
 
 constexpr unsigned kMod2Mask = XCB_MOD_MASK_2; // NumLock
 
-// How many looks for events without a wait follow one that found the socket
-// and the accessibility bus quiet before the next one polls them again. One
-// turn of a message loop looks a dozen times; a program that only looks
-// (and never waits) still polls on every sixteenth.
-constexpr int kLooksSkippedWhenEmpty = 15;
+// How many looks for events without a wait, after a wait, go without a poll
+// of the socket and the accessibility bus. One turn of a message loop looks a
+// dozen times between two waits, and the wait that ends the turn polls first.
+// A program that never waits polls on every look, so its input is never held
+// back; one that runs a long loop of looks after a wait is held back for
+// these few looks at most.
+constexpr int kLooksSkippedAfterWait = 15;
 
 bool TestKey(const std::uint64_t (&set)[4], std::uint8_t code)
 {
@@ -119,9 +121,9 @@ bool X11Backend::Drain()
 std::optional<NativeEvent> X11Backend::PollEvent()
 {
     if (FQueue.Empty() && !Drain() && FLooksToSkip > 0) {
-        // A message loop asks many times in one turn; the socket, found
-        // empty a moment ago, is looked at again after a few asks (counted,
-        // not timed), and always by the next wait.
+        // A message loop asks many times in the turn a wait began; the
+        // socket, read by that wait, is looked at again after a few asks
+        // (counted, not timed), and always by the next wait.
         --FLooksToSkip;
         FConnection.Flush();
     } else if (FQueue.Empty() && !Drain()) {
@@ -138,8 +140,6 @@ std::optional<NativeEvent> X11Backend::PollEvent()
             Drain();
         }
         FAccessibility->Serve(fds[1]);
-        if (FQueue.Empty())
-            FLooksToSkip = kLooksSkippedWhenEmpty;
     }
     if (FQueue.Empty())
         return std::nullopt;
@@ -148,7 +148,7 @@ std::optional<NativeEvent> X11Backend::PollEvent()
 
 std::optional<NativeEvent> X11Backend::WaitEvent(std::optional<Milliseconds> timeout)
 {
-    FLooksToSkip = 0;
+    FLooksToSkip = kLooksSkippedAfterWait;
     const std::chrono::nanoseconds begun = MonotonicTime();
     for (;;) {
         // Events can wait where poll() cannot see them: held, or queued in

@@ -3,7 +3,8 @@
 // The event source on a real display: events that arrive while the backend
 // waits for a reply (xcb queues them then, where poll() cannot see them) are
 // handed out after the reply, in the order they arrived, before and after
-// those that came later.
+// those that came later; and a program that only looks for events is never
+// kept waiting for one that is there.
 
 #include "platform/backend/x11/X11Backend.h"
 
@@ -125,6 +126,21 @@ TEST(X11EventOrderSmoke, EventsThatCameWhileAReplyWasAwaitedKeepTheirOrder)
             order.push_back(event->Area.X);
     }
     EXPECT_EQ(order, (std::vector<int> { 1, 2, 3 }));
+
+    // A program that looks again and again without waiting (a long loop that
+    // lets messages through now and then) gets each event at its first look
+    // once the event is there, however many looks found nothing before.
+    for (int look = 0; look < 100; ++look)
+        backend->PollEvent();
+    for (int x = 1; x <= 3; ++x) {
+        SendExpose(other.get(), window, x);
+        std::optional<NativeEvent> event;
+        do
+            event = backend->PollEvent();
+        while (event && !(event->Type == NativeEvent::Kind::Expose && event->Area.Y == 7));
+        ASSERT_TRUE(event) << "expose " << x << " was not seen by the first look after it came";
+        EXPECT_EQ(event->Area.X, x);
+    }
     backend->CloseWindow(frame);
 }
 
