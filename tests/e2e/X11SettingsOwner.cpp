@@ -17,8 +17,9 @@
 //
 // A command it does not understand ends it with status 2 and a message.
 
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr unsigned long kCoverColour = 0xFF00FF; // magenta, which the demo never shows
+constexpr std::uint32_t kCoverColour = 0xFF00FF; // magenta, which the demo never shows
 
 [[noreturn]] void Refuse(const std::string& line, const char* why)
 {
@@ -44,34 +45,40 @@ void Say(const std::string& line)
 
 class Client {
 public:
-    explicit Client(Display* display)
-        : FDisplay(display)
-        , FRoot(DefaultRootWindow(display))
+    Client(xcb_connection_t* xcb, int screen)
+        : FXcb(xcb)
     {
-        const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(display));
-        FSelection = XInternAtom(display, selection.c_str(), False);
-        FManager = XInternAtom(display, "MANAGER", False);
+        auto screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
+        for (int i = 0; i < screen && screens.rem; ++i)
+            xcb_screen_next(&screens);
+        FRoot = screens.data->root;
+        FSelection = Intern("_XSETTINGS_S" + std::to_string(screen));
+        FManager = Intern("MANAGER");
     }
 
-    ::Window Root() const { return FRoot; }
+    xcb_window_t Root() const { return FRoot; }
 
     // Names the window as the selection's owner and tells every client on
     // the root window, with the message a manager sends when it starts.
-    bool Own(::Window owner)
+    bool Own(xcb_window_t owner)
     {
-        XSetSelectionOwner(FDisplay, FSelection, owner, CurrentTime);
-        if (XGetSelectionOwner(FDisplay, FSelection) != owner)
+        xcb_set_selection_owner(FXcb, owner, FSelection, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* reply
+            = xcb_get_selection_owner_reply(FXcb, xcb_get_selection_owner(FXcb, FSelection), nullptr);
+        const bool owned = reply && reply->owner == owner;
+        std::free(reply);
+        if (!owned)
             return false;
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = FRoot;
-        event.xclient.message_type = FManager;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = CurrentTime;
-        event.xclient.data.l[1] = long(FSelection);
-        event.xclient.data.l[2] = long(owner);
-        XSendEvent(FDisplay, FRoot, False, StructureNotifyMask, &event);
-        XSync(FDisplay, False);
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.window = FRoot;
+        event.type = FManager;
+        event.format = 32;
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = FSelection;
+        event.data.data32[2] = owner;
+        xcb_send_event(FXcb, 0, FRoot, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+        Sync();
         return true;
     }
 
@@ -80,47 +87,66 @@ public:
     void Cover(int x, int y, unsigned width, unsigned height)
     {
         Uncover();
-        XSetWindowAttributes attributes {};
-        attributes.override_redirect = True;
-        attributes.background_pixel = kCoverColour;
-        attributes.event_mask = StructureNotifyMask;
-        FCover = XCreateWindow(FDisplay, FRoot, x, y, width, height, 0, CopyFromParent, InputOutput, CopyFromParent,
-            CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
-        XMapRaised(FDisplay, FCover);
-        XEvent event {};
-        do
-            XWindowEvent(FDisplay, FCover, StructureNotifyMask, &event);
-        while (event.type != MapNotify);
-        XSync(FDisplay, False);
+        FCover = xcb_generate_id(FXcb);
+        const std::uint32_t values[] = { kCoverColour, 1, XCB_EVENT_MASK_STRUCTURE_NOTIFY };
+        xcb_create_window(FXcb, XCB_COPY_FROM_PARENT, FCover, FRoot, std::int16_t(x), std::int16_t(y),
+            std::uint16_t(width), std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+            XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(FXcb, FCover, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_map_window(FXcb, FCover);
+        xcb_flush(FXcb);
+        bool mapped = false;
+        while (!mapped) {
+            xcb_generic_event_t* event = xcb_wait_for_event(FXcb);
+            if (!event)
+                break;
+            mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY
+                && reinterpret_cast<xcb_map_notify_event_t*>(event)->window == FCover;
+            std::free(event);
+        }
+        Sync();
     }
 
     void Uncover()
     {
-        if (FCover == None)
+        if (FCover == XCB_NONE)
             return;
-        XDestroyWindow(FDisplay, FCover);
-        FCover = None;
-        XSync(FDisplay, False);
+        xcb_destroy_window(FXcb, FCover);
+        FCover = XCB_NONE;
+        Sync();
     }
 
 private:
-    Display* FDisplay;
-    ::Window FRoot;
-    Atom FSelection = None;
-    Atom FManager = None;
-    ::Window FCover = None;
+    xcb_atom_t Intern(const std::string& name)
+    {
+        xcb_intern_atom_reply_t* reply
+            = xcb_intern_atom_reply(FXcb, xcb_intern_atom(FXcb, 0, std::uint16_t(name.size()), name.c_str()), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    void Sync() { std::free(xcb_get_input_focus_reply(FXcb, xcb_get_input_focus(FXcb), nullptr)); }
+
+    xcb_connection_t* FXcb;
+    xcb_window_t FRoot = XCB_NONE;
+    xcb_atom_t FSelection = XCB_NONE;
+    xcb_atom_t FManager = XCB_NONE;
+    xcb_window_t FCover = XCB_NONE;
 };
 
 } // namespace
 
 int main()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
+    int screen = 0;
+    xcb_connection_t* xcb = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(xcb)) {
         std::fprintf(stderr, "e2e-x11-settings-owner: cannot open the display\n");
         return 1;
     }
-    Client client(display);
+    Client client(xcb, screen);
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream words(line);
@@ -129,13 +155,13 @@ int main()
         if (command == "own") {
             std::string name;
             words >> name;
-            ::Window owner = None;
+            xcb_window_t owner = XCB_NONE;
             if (name == "root") {
                 owner = client.Root();
             } else if (name != "none") {
                 char* end = nullptr;
-                owner = std::strtoul(name.c_str(), &end, 0);
-                if (name.empty() || *end != '\0' || owner == None)
+                owner = xcb_window_t(std::strtoul(name.c_str(), &end, 0));
+                if (name.empty() || *end != '\0' || owner == XCB_NONE)
                     Refuse(line, "expected a window id, root or none");
             }
             if (!client.Own(owner))
@@ -161,6 +187,6 @@ int main()
             Refuse(line, "unknown command");
         }
     }
-    XCloseDisplay(display);
+    xcb_disconnect(xcb);
     return 0;
 }

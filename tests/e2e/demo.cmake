@@ -52,7 +52,8 @@ nimbo_add_icon_resource(e2e-demo-damaged NAME MAINICON FILE ${NIMBO_DEMO_DIR}/Ma
 # A client that names any window as the owner of the desktop settings
 # selection, as any client of a display can.
 add_executable(e2e-x11-settings-owner ${CMAKE_CURRENT_SOURCE_DIR}/X11SettingsOwner.cpp)
-target_link_libraries(e2e-x11-settings-owner PRIVATE X11::X11)
+pkg_check_modules(XCB_FOR_SETTINGS_OWNER REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(e2e-x11-settings-owner PRIVATE PkgConfig::XCB_FOR_SETTINGS_OWNER)
 
 add_custom_target(e2e-demo-programs
     DEPENDS nimbo-demo e2e-demo-glyph e2e-demo-slow e2e-demo-throw e2e-demo-damaged e2e-x11-probe

@@ -7,8 +7,9 @@
 #include "platform/gfx/Kernels.h"
 #include "platform/gfx/Text.h"
 
-#include <X11/X.h>
-#include <X11/keysym.h>
+#include "platform/backend/keys/KeyTable.h"
+
+#include <xcb/xproto.h>
 
 #include <algorithm>
 #include <bit>
@@ -17,100 +18,6 @@
 namespace backend::x11 {
 
 namespace {
-
-constexpr int kFunctionKeys = 24;
-
-struct KeyEntry {
-    std::uint32_t Keysym;
-    std::uint16_t VirtualKey;
-};
-
-// Keys whose virtual-key code does not follow from a range.
-constexpr KeyEntry kKeys[] = {
-    { XK_BackSpace, key::Back },
-    { XK_Tab, key::Tab },
-    { XK_ISO_Left_Tab, key::Tab },
-    { XK_Return, key::Return },
-    { XK_KP_Enter, key::Return },
-    { XK_Pause, key::Pause },
-    { XK_Caps_Lock, key::Capital },
-    { XK_Escape, key::Escape },
-    { XK_space, key::Space },
-    { XK_KP_Space, key::Space },
-    { XK_Prior, key::Prior },
-    { XK_Next, key::Next },
-    { XK_End, key::End },
-    { XK_Home, key::Home },
-    { XK_Left, key::Left },
-    { XK_Up, key::Up },
-    { XK_Right, key::Right },
-    { XK_Down, key::Down },
-    { XK_KP_Prior, key::Prior },
-    { XK_KP_Next, key::Next },
-    { XK_KP_End, key::End },
-    { XK_KP_Home, key::Home },
-    { XK_KP_Left, key::Left },
-    { XK_KP_Up, key::Up },
-    { XK_KP_Right, key::Right },
-    { XK_KP_Down, key::Down },
-    { XK_KP_Begin, key::Clear },
-    { XK_KP_Insert, key::Insert },
-    { XK_KP_Delete, key::Delete },
-    { XK_Print, key::Snapshot },
-    { XK_Insert, key::Insert },
-    { XK_Delete, key::Delete },
-    { XK_Menu, key::Apps },
-    { XK_Shift_L, key::Shift },
-    { XK_Shift_R, key::Shift },
-    { XK_Control_L, key::Control },
-    { XK_Control_R, key::Control },
-    { XK_Alt_L, key::Menu },
-    { XK_Alt_R, key::Menu },
-    { XK_Meta_L, key::Menu },
-    { XK_Meta_R, key::Menu },
-    { XK_ISO_Level3_Shift, key::Menu },
-    { XK_Super_L, key::LeftWindows },
-    { XK_Super_R, key::RightWindows },
-    { XK_Num_Lock, key::NumLock },
-    { XK_Scroll_Lock, key::ScrollLock },
-    { XK_KP_Multiply, key::Multiply },
-    { XK_KP_Add, key::Add },
-    { XK_KP_Separator, key::Separator },
-    { XK_KP_Subtract, key::Subtract },
-    { XK_KP_Decimal, key::Decimal },
-    { XK_KP_Divide, key::Divide },
-    { XK_semicolon, key::OemSemicolon },
-    { XK_equal, key::OemPlus },
-    { XK_comma, key::OemComma },
-    { XK_minus, key::OemMinus },
-    { XK_period, key::OemPeriod },
-    { XK_slash, key::OemSlash },
-    { XK_grave, key::OemGrave },
-    { XK_bracketleft, key::OemOpenBracket },
-    { XK_backslash, key::OemBackslash },
-    { XK_bracketright, key::OemCloseBracket },
-    { XK_apostrophe, key::OemQuote },
-    { XK_less, key::Oem102 },
-};
-
-std::uint16_t VirtualKeyOf(std::uint32_t keysym)
-{
-    if (keysym >= XK_a && keysym <= XK_z)
-        return std::uint16_t('A' + (keysym - XK_a));
-    if (keysym >= XK_A && keysym <= XK_Z)
-        return std::uint16_t('A' + (keysym - XK_A));
-    if (keysym >= XK_0 && keysym <= XK_9)
-        return std::uint16_t('0' + (keysym - XK_0));
-    if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
-        return std::uint16_t(key::Numpad0 + (keysym - XK_KP_0));
-    if (keysym >= XK_F1 && keysym < XK_F1 + kFunctionKeys)
-        return std::uint16_t(key::F1 + (keysym - XK_F1));
-    for (const KeyEntry& entry : kKeys) {
-        if (entry.Keysym == keysym)
-            return entry.VirtualKey;
-    }
-    return 0;
-}
 
 std::string_view UpToNul(std::string_view text)
 {
@@ -170,55 +77,37 @@ std::uint32_t ScaleTo8(std::uint32_t pixel, const Channel& channel)
 
 } // namespace
 
-KeyText DescribeKey(std::string_view typed, std::string_view keysymName)
-{
-    // Space, control characters and the C1 range (with the no-break space)
-    // print nothing a reader could say as a character.
-    const bool printable = !typed.empty() && std::all_of(typed.begin(), typed.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte > 0x20 && byte != 0x7F && (byte < 0x80 || byte > 0xA0);
-    });
-    if (printable)
-        return { Utf8FromCp1252(typed), true };
-    return { std::string(keysymName), false };
-}
-
 unsigned ModifiersFromState(unsigned state)
 {
     unsigned modifiers = 0;
-    if (state & ShiftMask)
+    if (state & XCB_MOD_MASK_SHIFT)
         modifiers |= modifier::Shift;
-    if (state & ControlMask)
+    if (state & XCB_MOD_MASK_CONTROL)
         modifiers |= modifier::Control;
-    if (state & Mod1Mask)
+    if (state & XCB_MOD_MASK_1)
         modifiers |= modifier::Alt;
     return modifiers;
 }
 
 KeyTranslation TranslateKey(std::uint32_t keysym, unsigned state)
 {
-    KeyTranslation result { VirtualKeyOf(keysym), ModifiersFromState(state) };
-    if (keysym == XK_ISO_Left_Tab)
+    KeyTranslation result { keys::VirtualKeyOf(keysym), ModifiersFromState(state) };
+    if (keys::IsLeftTab(keysym))
         result.Modifiers |= modifier::Shift;
     return result;
 }
 
-bool IsKeypadKeysym(std::uint32_t keysym)
-{
-    return keysym >= XK_KP_Space && keysym <= XK_KP_Equal;
-}
-
 bool IsPointerCrossing(int detail)
 {
-    return detail != NotifyInferior;
+    return detail != XCB_NOTIFY_DETAIL_INFERIOR;
 }
 
 bool IsFocusChange(int mode, int detail)
 {
-    if (mode == NotifyGrab || mode == NotifyUngrab)
+    if (mode == XCB_NOTIFY_MODE_GRAB || mode == XCB_NOTIFY_MODE_UNGRAB)
         return false;
-    return detail != NotifyInferior && detail != NotifyPointer && detail != NotifyPointerRoot
-        && detail != NotifyDetailNone;
+    return detail != XCB_NOTIFY_DETAIL_INFERIOR && detail != XCB_NOTIFY_DETAIL_POINTER
+        && detail != XCB_NOTIFY_DETAIL_POINTER_ROOT && detail != XCB_NOTIFY_DETAIL_NONE;
 }
 
 std::string Latin1FromCp1252(std::string_view text)

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "platform/backend/keys/KeyTable.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
@@ -27,27 +28,23 @@ struct KeyTranslation {
     unsigned Modifiers = 0; // backend::modifier bits
 };
 
-// Translates an unshifted key symbol and the X modifier state of a key event.
-// Shift+Tab may arrive as ISO_Left_Tab; it becomes Tab with Shift held.
+// Translates an unshifted key symbol (through the one table of
+// platform/backend/keys) and the X modifier state of a key event. Shift+Tab
+// may arrive as ISO_Left_Tab; it becomes Tab with Shift held.
 KeyTranslation TranslateKey(std::uint32_t keysym, unsigned state);
 
-// What assistive technology is told a key is: the text it types when that
-// is printable (Latin-1, as the server's own translation gives it, turned
-// into UTF-8), otherwise the name of its key symbol ("KP_Enter", "space").
-struct KeyText {
-    std::string Text;
-    bool IsText = false;
-
-    friend bool operator==(const KeyText&, const KeyText&) = default;
-};
-KeyText DescribeKey(std::string_view typed, std::string_view keysymName);
+// What assistive technology is told a key is: the text it types (UTF-8)
+// when that is printable, otherwise its key symbol's name; the one
+// description of platform/backend/keys, shared with every xkbcommon backend.
+using keys::DescribeKey;
+using keys::KeyText;
 
 // backend::modifier bits from the X state field (Shift, Control, Mod1 = Alt).
 unsigned ModifiersFromState(unsigned state);
 
 // Whether a keypad key symbol stands for a digit, so NumLock decides between
 // the number and the navigation meaning.
-bool IsKeypadKeysym(std::uint32_t keysym);
+using keys::IsKeypadKeysym;
 
 // ---- Crossing and focus filters -------------------------------------------
 

@@ -119,11 +119,14 @@ TEST(DescribeKey, PrintableTextOrElseTheKeysName)
     };
     const Case cases[] = {
         { "a letter", "a", "a", { "a", true } },
-        { "Latin-1 becomes UTF-8", "\xE9", "eacute", { "\xC3\xA9", true } },
+        { "a letter beyond ASCII", "\xC3\xA9", "eacute", { "\xC3\xA9", true } },
+        { "a letter beyond Latin-1", "\xE2\x82\xAC", "EuroSign", { "\xE2\x82\xAC", true } },
         { "space types nothing to read", " ", "space", { "space", false } },
         { "a control character", "\r", "KP_Enter", { "KP_Enter", false } },
         { "delete", "\x7F", "Delete", { "Delete", false } },
-        { "the no-break space", "\xA0", "nobreakspace", { "nobreakspace", false } },
+        { "the no-break space", "\xC2\xA0", "nobreakspace", { "nobreakspace", false } },
+        { "a C1 control", "\xC2\x85", "NextLine", { "NextLine", false } },
+        { "damaged UTF-8", "\xE9", "eacute", { "eacute", false } },
         { "no text at all", "", "Insert", { "Insert", false } },
     };
     for (const Case& c : cases) {

@@ -3,6 +3,5 @@
 #pragma once
 
 // Moves the pointer of the display named by DISPLAY, as a user would, on a
-// connection of its own. Kept apart from the tests because Xlib's macros
-// clash with GoogleTest's names. False when no display can be opened.
+// connection of its own (xcb). False when no display can be opened.
 bool WarpPointer(int screenX, int screenY);

@@ -9,8 +9,6 @@
 // about a second, read on a connection of its own as another program would
 // see it. The window's own pixels are read, so neither where a window
 // manager put it nor a compositor's drawing of the screen plays a part.
-// Kept apart from the tests because Xlib's macros clash with GoogleTest's
-// names.
 bool WindowShowsColour(const char* title, int x, int y, std::uint32_t colour);
 
 // The id of the window of the display named by DISPLAY with the given title

@@ -7,17 +7,11 @@
 
 #include <gtest/gtest.h>
 
-namespace backend {
-// Xlib defines Expose as a macro; the name is taken before its headers come in.
-inline constexpr NativeEvent::Kind kExposeEvent = NativeEvent::Kind::Expose;
-} // namespace backend
-
-// After GoogleTest, whose names the X headers' macros (None) would spoil.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,15 +64,15 @@ class X11Settings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FDesktop = XOpenDisplay(nullptr);
-        ASSERT_NE(FDesktop, nullptr) << "no X display";
-        FRoot = DefaultRootWindow(FDesktop);
-        FSelection = XInternAtom(FDesktop, "_XSETTINGS_S0", False);
-        FSettingsAtom = XInternAtom(FDesktop, "_XSETTINGS_SETTINGS", False);
-        FManagerAtom = XInternAtom(FDesktop, "MANAGER", False);
+        FDesktop = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(FDesktop)) << "no X display";
+        FRoot = xcb_setup_roots_iterator(xcb_get_setup(FDesktop)).data->root;
+        FSelection = Intern("_XSETTINGS_S0");
+        FSettingsAtom = Intern("_XSETTINGS_SETTINGS");
+        FManagerAtom = Intern("MANAGER");
         // Whatever an earlier test left: no manager, no resources.
-        XDeleteProperty(FDesktop, FRoot, XA_RESOURCE_MANAGER);
-        XSync(FDesktop, False);
+        xcb_delete_property(FDesktop, FRoot, XCB_ATOM_RESOURCE_MANAGER);
+        Sync();
     }
 
     void TearDown() override
@@ -87,8 +81,29 @@ protected:
         if (!FDesktop)
             return;
         StopManager();
-        XDeleteProperty(FDesktop, FRoot, XA_RESOURCE_MANAGER);
-        XCloseDisplay(FDesktop);
+        xcb_delete_property(FDesktop, FRoot, XCB_ATOM_RESOURCE_MANAGER);
+        xcb_disconnect(FDesktop);
+    }
+
+    xcb_atom_t Intern(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            FDesktop, xcb_intern_atom(FDesktop, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    // Waits until the server has handled every request of the desktop's.
+    void Sync() { std::free(xcb_get_input_focus_reply(FDesktop, xcb_get_input_focus(FDesktop), nullptr)); }
+
+    xcb_window_t SelectionOwner()
+    {
+        xcb_get_selection_owner_reply_t* reply
+            = xcb_get_selection_owner_reply(FDesktop, xcb_get_selection_owner(FDesktop, FSelection), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_NONE);
+        std::free(reply);
+        return owner;
     }
 
     void StartBackend()
@@ -104,49 +119,51 @@ protected:
     // root window, as a manager that starts while programs run does.
     void StartManager(const std::vector<std::uint8_t>& property)
     {
-        FManager = XCreateSimpleWindow(FDesktop, FRoot, 0, 0, 1, 1, 0, 0, 0);
+        FManager = xcb_generate_id(FDesktop);
+        xcb_create_window(FDesktop, XCB_COPY_FROM_PARENT, FManager, FRoot, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            XCB_COPY_FROM_PARENT, 0, nullptr);
         WriteSettings(property);
-        XSetSelectionOwner(FDesktop, FSelection, FManager, CurrentTime);
-        ASSERT_EQ(XGetSelectionOwner(FDesktop, FSelection), FManager);
+        xcb_set_selection_owner(FDesktop, FManager, FSelection, XCB_CURRENT_TIME);
+        ASSERT_EQ(SelectionOwner(), FManager);
         Announce(FManager);
     }
 
     // Names a window that is no settings manager as the owner of the
     // selection and announces it, as any client on the display can.
-    void ClaimFor(::Window owner)
+    void ClaimFor(xcb_window_t owner)
     {
-        XSetSelectionOwner(FDesktop, FSelection, owner, CurrentTime);
-        ASSERT_EQ(XGetSelectionOwner(FDesktop, FSelection), owner);
+        xcb_set_selection_owner(FDesktop, owner, FSelection, XCB_CURRENT_TIME);
+        ASSERT_EQ(SelectionOwner(), owner);
         Announce(owner);
     }
 
-    void Announce(::Window owner)
+    void Announce(xcb_window_t owner)
     {
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = FRoot;
-        event.xclient.message_type = FManagerAtom;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = CurrentTime;
-        event.xclient.data.l[1] = long(FSelection);
-        event.xclient.data.l[2] = long(owner);
-        XSendEvent(FDesktop, FRoot, False, StructureNotifyMask, &event);
-        XSync(FDesktop, False);
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.window = FRoot;
+        event.type = FManagerAtom;
+        event.format = 32;
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = FSelection;
+        event.data.data32[2] = owner;
+        xcb_send_event(FDesktop, 0, FRoot, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+        Sync();
     }
 
     // Asks the server to expose the whole of a window, as uncovering it
     // would, whether or not a compositor keeps its pixels.
-    void ExposeFromOutside(::Window window)
+    void ExposeFromOutside(xcb_window_t window)
     {
-        XClearArea(FDesktop, window, 0, 0, 0, 0, True);
-        XSync(FDesktop, False);
+        xcb_clear_area(FDesktop, 1, window, 0, 0, 0, 0);
+        Sync();
     }
 
-    ::Window Root() const { return FRoot; }
+    xcb_window_t Root() const { return FRoot; }
 
     // A frame of the backend's, shown and exposed; its X window is handle
-    // (None when it could not be found).
-    NativeId ShowFrame(const char* title, ::Window& handle)
+    // (XCB_NONE when it could not be found).
+    NativeId ShowFrame(const char* title, xcb_window_t& handle)
     {
         WindowSpec spec;
         spec.Title = title;
@@ -154,17 +171,17 @@ protected:
         spec.Bounds = { 40, 30, 64, 48 };
         const NativeId frame = backend->OpenWindow(spec);
         backend->Show(frame, false);
-        EXPECT_TRUE(WaitFor(kExposeEvent, frame)) << "the shown frame is exposed";
-        handle = ::Window(WindowNamed(title));
+        EXPECT_TRUE(WaitFor(NativeEvent::Kind::Expose, frame)) << "the shown frame is exposed";
+        handle = xcb_window_t(WindowNamed(title));
         return frame;
     }
 
     // The frame still takes the events it asked for: an expose asked for
     // from outside, and the pointer coming over it.
-    void ExpectFrameHearsItsEvents(NativeId frame, ::Window handle)
+    void ExpectFrameHearsItsEvents(NativeId frame, xcb_window_t handle)
     {
         ExposeFromOutside(handle);
-        EXPECT_TRUE(WaitFor(kExposeEvent, frame)) << "the window is exposed";
+        EXPECT_TRUE(WaitFor(NativeEvent::Kind::Expose, frame)) << "the window is exposed";
         const gfx::Rect bounds = backend->Bounds(frame);
         ASSERT_TRUE(WarpPointer(bounds.X + 10, bounds.Y + 10));
         EXPECT_TRUE(WaitFor(NativeEvent::Kind::PointerMove, frame)) << "the pointer moves over it";
@@ -172,42 +189,40 @@ protected:
     }
 
     // Names a window as the window manager's check window, on the root and
-    // on itself, as a manager does; None takes the name away.
-    void NameWindowManagerCheck(::Window window)
+    // on itself, as a manager does; XCB_NONE takes the name away.
+    void NameWindowManagerCheck(xcb_window_t window)
     {
-        const Atom check = XInternAtom(FDesktop, "_NET_SUPPORTING_WM_CHECK", False);
-        if (window == None) {
-            XDeleteProperty(FDesktop, FRoot, check);
+        const xcb_atom_t check = Intern("_NET_SUPPORTING_WM_CHECK");
+        if (window == XCB_NONE) {
+            xcb_delete_property(FDesktop, FRoot, check);
         } else {
-            const long named = long(window);
-            const auto* data = reinterpret_cast<const unsigned char*>(&named);
-            XChangeProperty(FDesktop, FRoot, check, XA_WINDOW, 32, PropModeReplace, data, 1);
-            XChangeProperty(FDesktop, window, check, XA_WINDOW, 32, PropModeReplace, data, 1);
+            xcb_change_property(FDesktop, XCB_PROP_MODE_REPLACE, FRoot, check, XCB_ATOM_WINDOW, 32, 1, &window);
+            xcb_change_property(FDesktop, XCB_PROP_MODE_REPLACE, window, check, XCB_ATOM_WINDOW, 32, 1, &window);
         }
-        XSync(FDesktop, False);
+        Sync();
     }
 
     void WriteSettings(const std::vector<std::uint8_t>& property)
     {
-        XChangeProperty(FDesktop, FManager, FSettingsAtom, FSettingsAtom, 8, PropModeReplace, property.data(),
-            int(property.size()));
-        XSync(FDesktop, False);
+        xcb_change_property(FDesktop, XCB_PROP_MODE_REPLACE, FManager, FSettingsAtom, FSettingsAtom, 8,
+            std::uint32_t(property.size()), property.data());
+        Sync();
     }
 
     void StopManager()
     {
-        if (FManager == None)
+        if (FManager == XCB_NONE)
             return;
-        XDestroyWindow(FDesktop, FManager);
-        FManager = None;
-        XSync(FDesktop, False);
+        xcb_destroy_window(FDesktop, FManager);
+        FManager = XCB_NONE;
+        Sync();
     }
 
     void SetResources(std::string_view resources)
     {
-        XChangeProperty(FDesktop, FRoot, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-            reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
-        XSync(FDesktop, False);
+        xcb_change_property(FDesktop, XCB_PROP_MODE_REPLACE, FRoot, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+            std::uint32_t(resources.size()), resources.data());
+        Sync();
     }
 
     // Waits for the backend to announce changed settings.
@@ -240,12 +255,12 @@ protected:
     std::unique_ptr<Backend> backend;
 
 private:
-    Display* FDesktop = nullptr;
-    ::Window FRoot = None;
-    ::Window FManager = None;
-    Atom FSelection = None;
-    Atom FSettingsAtom = None;
-    Atom FManagerAtom = None;
+    xcb_connection_t* FDesktop = nullptr;
+    xcb_window_t FRoot = XCB_NONE;
+    xcb_window_t FManager = XCB_NONE;
+    xcb_atom_t FSelection = XCB_NONE;
+    xcb_atom_t FSettingsAtom = XCB_NONE;
+    xcb_atom_t FManagerAtom = XCB_NONE;
 };
 
 const std::vector<Setting> kDense { { "Xft/DPI", 192 * 1024 }, { "Gtk/EnableAnimations", 0 },
@@ -362,18 +377,18 @@ TEST_F(X11Settings, TheXftDpiResourceIsReadAndFollowed)
 TEST_F(X11Settings, NeitherOurOwnWindowNorTheRootIsTakenForAManager)
 {
     StartBackend();
-    ::Window handle = None;
+    xcb_window_t handle = XCB_NONE;
     const NativeId frame = ShowFrame("x11-settings-owner", handle);
-    ASSERT_NE(handle, ::Window(None));
+    ASSERT_NE(handle, xcb_window_t(XCB_NONE));
 
     struct Case {
         const char* name;
-        ::Window owner;
+        xcb_window_t owner;
     };
     // An announcement of nothing at all leaves the server free for the
     // other clients too (it is grabbed while the owner is looked up).
     const Case cases[]
-        = { { "no window at all", None }, { "the program's own window", handle }, { "the root window", Root() } };
+        = { { "no window at all", XCB_NONE }, { "the program's own window", handle }, { "the root window", Root() } };
     int setting = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,18 +412,18 @@ TEST_F(X11Settings, NeitherOurOwnWindowNorTheRootIsTakenForAManager)
 TEST_F(X11Settings, OurOwnWindowNamedAsTheWindowManagersIsNoManager)
 {
     StartBackend();
-    ::Window handle = None;
+    xcb_window_t handle = XCB_NONE;
     const NativeId frame = ShowFrame("x11-wm-check", handle);
-    ASSERT_NE(handle, ::Window(None));
+    ASSERT_NE(handle, xcb_window_t(XCB_NONE));
 
     NameWindowManagerCheck(handle);
     // Exposed after the change, so the program has heard of the change once
     // it hears of the expose; then it asks whether a manager runs.
     ExposeFromOutside(handle);
-    ASSERT_TRUE(WaitFor(kExposeEvent, frame));
+    ASSERT_TRUE(WaitFor(NativeEvent::Kind::Expose, frame));
     backend->Activate(frame);
     ExpectFrameHearsItsEvents(frame, handle);
-    NameWindowManagerCheck(None);
+    NameWindowManagerCheck(XCB_NONE);
 }
 
 // The root named before the program starts is no manager either, and the
