@@ -180,6 +180,37 @@ void BM_StretchHalftone_13to29(benchmark::State& state)
 }
 BENCHMARK(BM_StretchHalftone_13to29);
 
+// A whole 13-pixel strip shown at 1.5 times (144 dots per inch), frame by
+// frame as the control draws it: by the halftone filter, as every paint did
+// before strips carried pictures for other densities, and by sharp bilinear,
+// which a strip with only its 96-dpi picture gets now, once. The sharp
+// stretch should cost no more than the halftone one printed above it.
+constexpr int kFrameAt144 = 20;
+
+template <gfx::StretchFilter Filter> void StretchStripTo144(benchmark::State& state)
+{
+    const gfx::Bitmap strip = MakeStrip();
+    gfx::Bitmap image(kFrameAt144, kFrameAt144 * 6);
+    const auto work = [&] {
+        for (int frame = 0; frame < 6; ++frame)
+            gfx::Stretch(image, { 0, frame * kFrameAt144, kFrameAt144, kFrameAt144 }, strip, FrameRect(frame),
+                image.Bounds(), Filter);
+    };
+    MeasureBeside(state, work, Memcpy(image.ByteSize()), image.ByteSize());
+}
+
+void BM_StripHalftone_13to20(benchmark::State& state)
+{
+    StretchStripTo144<gfx::StretchFilter::Halftone>(state);
+}
+BENCHMARK(BM_StripHalftone_13to20);
+
+void BM_StripSharpBilinear_13to20(benchmark::State& state)
+{
+    StretchStripTo144<gfx::StretchFilter::SharpBilinear>(state);
+}
+BENCHMARK(BM_StripSharpBilinear_13to20);
+
 // The check mark over a frame with per-pixel alpha, as every checked paint does.
 void BM_AlphaBlendPerPixel_13x13(benchmark::State& state)
 {

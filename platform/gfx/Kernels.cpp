@@ -194,7 +194,7 @@ AxisTaps BuildTaps(const AxisMapping& m, StretchFilter filter)
         ++taps.Count;
         if (filter == StretchFilter::Nearest || m.FromSize == m.ToSize)
             AddTap(taps, m.FromStart + centre / (2 * m.ToSize), kWeightOne);
-        else if (m.FromSize > m.ToSize)
+        else if (m.FromSize > m.ToSize || filter == StretchFilter::SharpBilinear)
             AddBoxTaps(taps, m, relative, low, high);
         else
             AddBilinearTaps(taps, m, relative, low, high);
@@ -368,7 +368,7 @@ Rect Stretch(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip
         return ResampleInto(target, to, copy, from, clip, filter);
     }
     if (to.Width == from.Width && to.Height == from.Height) {
-        // Both filters copy exactly at 1:1; skip building their taps.
+        // Every filter copies exactly at 1:1; skip building the taps.
         const SameSizeArea match = MatchSameSize(target, to, source, from, clip);
         const Rect area = match.Area;
         if (area.IsEmpty())
@@ -391,6 +391,11 @@ Rect StretchHalftone(Bitmap& target, Rect to, const Bitmap& source, Rect from, R
 Rect StretchNearest(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip)
 {
     return Stretch(target, to, source, from, clip, StretchFilter::Nearest);
+}
+
+Rect StretchSharpBilinear(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip)
+{
+    return Stretch(target, to, source, from, clip, StretchFilter::SharpBilinear);
 }
 
 Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
