@@ -347,6 +347,7 @@ public:
     void SetBounds(NativeId window, gfx::Rect clientArea) override;
     gfx::Rect Bounds(NativeId window) const override;
     void SetTitle(NativeId window, std::string_view title) override;
+    void SetIcon(NativeId window, std::span<const gfx::Bitmap> icons) override;
     void Show(NativeId window, bool activate) override;
     void Hide(NativeId window) override;
     void Activate(NativeId window) override;
@@ -386,6 +387,8 @@ private:
     WindowRecord* FindByHandle(::Window handle) const;
 
     void SetTitleProperties(::Window handle, std::string_view title);
+    // _NET_WM_ICON from the images, or none when no image fits a request.
+    void SetIconProperty(::Window handle, std::span<const gfx::Bitmap> icons);
     void SetSizeHints(const WindowRecord& record, gfx::Point frameOrigin);
     void SetNetWmProperties(::Window handle, Atom windowType);
     // Names the frame of ours a window belongs to (when owner is one that

@@ -64,19 +64,8 @@ NativeId X11Backend::OpenFrame(const WindowSpec& spec)
     XSetWMProtocols(FDisplay, record->Handle, protocols, int(std::size(protocols)));
     SetNetWmProperties(record->Handle, spec.Dialog ? FAtoms.NetWmWindowTypeDialog : FAtoms.NetWmWindowTypeNormal);
     SetOwner(record->Handle, spec.Owner);
-    if (!spec.Icons.empty()) {
-        // A ChangeProperty request takes six units of four bytes before its data.
-        constexpr long kChangePropertyHeader = 6;
-        long maxRequest = XExtendedMaxRequestSize(FDisplay);
-        if (maxRequest == 0)
-            maxRequest = XMaxRequestSize(FDisplay);
-        const std::vector<long> icon
-            = x11::IconProperty(spec.Icons, std::size_t(std::max(0L, maxRequest - kChangePropertyHeader)));
-        if (!icon.empty()) {
-            XChangeProperty(FDisplay, record->Handle, FAtoms.NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
-        }
-    }
+    if (!spec.Icons.empty())
+        SetIconProperty(record->Handle, spec.Icons);
 
     // Window managers place a frame by its outer corner. Knowing the frame's
     // size before mapping lets us put the client area, or the whole frame,
@@ -532,6 +521,30 @@ gfx::Rect X11Backend::Bounds(NativeId window) const
     if (!record)
         return {};
     return record->Kind == WindowKind::Overlay ? record->Area : record->Bounds;
+}
+
+void X11Backend::SetIconProperty(::Window handle, std::span<const gfx::Bitmap> icons)
+{
+    // A ChangeProperty request takes six units of four bytes before its data.
+    constexpr long kChangePropertyHeader = 6;
+    long maxRequest = XExtendedMaxRequestSize(FDisplay);
+    if (maxRequest == 0)
+        maxRequest = XMaxRequestSize(FDisplay);
+    const std::vector<long> icon
+        = x11::IconProperty(icons, std::size_t(std::max(0L, maxRequest - kChangePropertyHeader)));
+    if (icon.empty()) {
+        XDeleteProperty(FDisplay, handle, FAtoms.NetWmIcon);
+        return;
+    }
+    XChangeProperty(FDisplay, handle, FAtoms.NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
+}
+
+void X11Backend::SetIcon(NativeId window, std::span<const gfx::Bitmap> icons)
+{
+    WindowRecord* record = Find(window);
+    if (record && record->Alive && record->Kind == WindowKind::Frame)
+        SetIconProperty(record->Handle, icons);
 }
 
 void X11Backend::SetTitle(NativeId window, std::string_view title)
