@@ -59,7 +59,7 @@ add_custom_target(e2e-demo-programs
         e2e-x11-settings-owner)
 
 # Every script gets the same arguments: the programs, then the skin folder.
-foreach(script window close click pointer keyboard pulse exit desktop settings-owner)
+foreach(script window close click pointer keyboard pulse exit desktop settings-owner density)
     add_test(NAME e2e-demo-${script}
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/demo-${script}.sh
             $<TARGET_FILE_DIR:nimbo-demo> ${NIMBO_DEMO_DIR}/skins)

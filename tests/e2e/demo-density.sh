@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The demo at 96, 120, 144, 192 and 288 dots per inch, as a desktop's
+# settings manager (xsettingsd) publishes them while the program runs: at
+# each density every control's glyph is skingen's drawing for it, pixel for
+# pixel - the strip's own picture at 96, the picture of its density set
+# beyond - in the look the form starts with, and back at 96 the 96-dpi
+# strips again. The screenshots stay as density-DPI.ppm when E2E_KEEP is set.
+# Usage: demo-density.sh BIN_DIR SKIN_DIR
+source "$(dirname "$0")/demo-common.sh"
+
+# Where each control lies at 96 dpi, in the client area of its parent (the
+# radio controls in the group box, whose own place comes first), and its
+# height; the glyph is centred in that height.
+declare -A AT96=([NimboCheck1]="0 0 24 16 13" [NimboCheck2]="0 0 24 32 13" [NimboCheck3]="0 0 24 48 13"
+    [NimboCheck8]="8 72 16 20 13" [NimboCheck9]="8 72 16 36 13" [NimboCheck10]="8 72 16 52 13"
+    [NimboCheck4]="0 0 176 24 13" [NimboCheck5]="0 0 176 56 13" [NimboCheck6]="0 0 176 88 20")
+# The form's client width at 96 dpi: the layout grows by the text height.
+CLIENT_WIDTH_96=305
+
+# The picture of a control's strip at a density.
+density_strip() {
+    local strip=${DEMO_STRIP[$1]}
+    if [ "$2" -eq 96 ]; then echo "$DEMO_SKINS/$strip.bmp"; else echo "$DEMO_SKINS/$strip-${2}dpi.png"; fi
+}
+
+# v scaled by th / 13, rounded as the class library rounds (halves away from 0).
+scaled() { echo $(((2 * $1 * $2 + 13) / 26)); }
+
+# glyphs_match DPI: one screenshot shows every glyph as drawn for DPI, in the
+# model's look; DENSITY_DIFF says what not. The layout is found from the
+# client width, which is the stored one scaled by the text height; the
+# glyph's side is the 13-pixel frame scaled by the density itself, and a
+# control is at least that high.
+glyphs_match() {
+    local dpi=$1 width th side name gx gy px py x y h height left top frame mark out
+    DENSITY_DIFF=""
+    width=$(e2e_geometry "$DEMO_WID" width) || return 1
+    th=$(((width * 13 + CLIENT_WIDTH_96 / 2) / CLIENT_WIDTH_96))
+    [ "$(scaled $CLIENT_WIDTH_96 "$th")" -eq "$width" ] || { DENSITY_DIFF=" the client is $width wide"; return 1; }
+    side=$(((2 * 13 * dpi + 96) / 192))
+    left=$(e2e_geometry "$DEMO_WID" x) && top=$(e2e_geometry "$DEMO_WID" y) || return 1
+    demo_shot "density-$dpi" || return 1
+    for name in "${DEMO_CONTROLS[@]}"; do
+        read -r px py x y h <<<"${AT96[$name]}"
+        gx=$((left + $(scaled "$px" "$th") + $(scaled "$x" "$th")))
+        height=$(scaled "$h" "$th")
+        ((height >= side)) || height=$side
+        gy=$((top + $(scaled "$py" "$th") + $(scaled "$y" "$th") + (height - side) / 2))
+        frame=${DEMO_LOOK[$name]%:*} mark=${DEMO_LOOK[$name]#*:}
+        if ! out=$("$DEMO_GLYPH" seek "$E2E_DIR/density-$dpi.ppm" "$gx" "$gy" 0 \
+            "$(density_strip "$name" "$dpi")" "$frame" "$mark"); then
+            DENSITY_DIFF+=" $name near ($gx,$gy): ${out//$'\n'/ }"
+        fi
+    done
+    [ -z "$DENSITY_DIFF" ]
+}
+
+# expect_density DPI: waits until the screen shows every glyph drawn for DPI.
+expect_density() {
+    local end_ns
+    end_ns=$(e2e_deadline 10)
+    until glyphs_match "$1"; do
+        if [ "$(date +%s%N)" -ge "$end_ns" ]; then
+            e2e_fail "at $1 dpi every glyph is skingen's drawing for $1 dpi:$DENSITY_DIFF"
+            return 1
+        fi
+        sleep "$E2E_POLL"
+    done
+    e2e_pass "at $1 dpi every glyph is skingen's drawing for $1 dpi"
+}
+
+e2e_begin "demo at every density"
+e2e_start_xvfb || e2e_finish
+e2e_start_openbox || e2e_finish
+xs_start "Xft/DPI $((96 * 1024))" || e2e_finish
+demo_start demo || e2e_finish
+expect_density 96
+for dpi in 120 144 192 288 96; do
+    xs_change "Xft/DPI $((dpi * 1024))" || e2e_finish
+    expect_density "$dpi"
+done
+# The controls still work at the density they came back to.
+demo_click NimboCheck4
+demo_look NimboCheck1 0:0 NimboCheck4 1:1
+demo_expect_looks "back at 96 a click still checks NimboCheck4"
+demo_end
+e2e_finish
