@@ -103,8 +103,8 @@ ImageData ParseImageData(std::span<const std::uint8_t> data)
         if (pixelsPerInch <= previous)
             throw FormError("the densities of a set do not ascend from " + std::to_string(kBaseDensity), at);
         if (length > data.size() - at - 6)
-            throw FormError("the picture for " + std::to_string(pixelsPerInch) + " dpi is longer than the data left",
-                at + 2);
+            throw FormError(
+                "the picture for " + std::to_string(pixelsPerInch) + " dpi is longer than the data left", at + 2);
         const std::span<const std::uint8_t> png = data.subspan(at + 6, length);
         const PictureSize picture = CheckPicture(pixelsPerInch, png, at + 6);
         parsed.Densities.push_back({ pixelsPerInch, picture.Width, picture.Height, { png.begin(), png.end() } });
@@ -134,8 +134,8 @@ std::vector<std::uint8_t> EncodeImageData(std::span<const std::uint8_t> bmp, std
             throw FormError("the densities of a set do not ascend from " + std::to_string(kBaseDensity), offset);
         const PictureSize size = CheckPicture(picture.PixelsPerInch, picture.Png, offset);
         if (size.Width != picture.Width || size.Height != picture.Height)
-            throw FormError("the picture for " + std::to_string(picture.PixelsPerInch)
-                    + " dpi is not of the size it is said to be",
+            throw FormError(
+                "the picture for " + std::to_string(picture.PixelsPerInch) + " dpi is not of the size it is said to be",
                 offset);
         WriteLittle(out, std::uint32_t(picture.PixelsPerInch), 2);
         WriteLittle(out, std::uint32_t(picture.Png.size()), 4);

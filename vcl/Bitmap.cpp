@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <string>
 #include <cstring>
+#include <string>
 
 namespace vcl {
 

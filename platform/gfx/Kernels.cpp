@@ -321,8 +321,8 @@ void BlendArea(const blend::Area& area, std::uint8_t constantAlpha, SourceAlpha 
 // the source clipping rule and separates a source that is the target
 // itself), then blended pixel for pixel. Kept out of AlphaBlend, so that the
 // common same-size call does not pay for this part's registers and stack.
-Rect BlendResampled(Bitmap& target, Rect to, const Bitmap& source, Rect from,
-    std::uint8_t constantAlpha, SourceAlpha format, Rect clip, StretchFilter filter)
+Rect BlendResampled(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,
+    SourceAlpha format, Rect clip, StretchFilter filter)
 {
     const Rect visible = VisiblePart(target, to, clip);
     if (visible.IsEmpty())

@@ -52,8 +52,8 @@ gfx::Bitmap BorderedStrip()
 class DensityPaintTest : public CheckFixture {
 protected:
     // A check control whose strip is base and carries the pictures given.
-    TNimboCheck* CheckWith(const std::string& name, const gfx::Bitmap& base,
-        std::vector<forms::DensityPicture> pictures, int y = 10)
+    TNimboCheck* CheckWith(
+        const std::string& name, const gfx::Bitmap& base, std::vector<forms::DensityPicture> pictures, int y = 10)
     {
         TNimboCheck* check = NewCheck(name, nullptr, 10, y, false);
         vcl::TBitmap strip;

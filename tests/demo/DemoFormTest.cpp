@@ -260,7 +260,8 @@ TEST(DemoFormData, AReaderOfThePictureAloneStillGetsThe96DpiStrip)
                 densities.push_back(picture.PixelsPerInch);
                 const std::string file = object.Name + "-" + std::to_string(picture.PixelsPerInch) + "dpi.png";
                 std::ifstream in(std::filesystem::path(NIMBO_SOURCE_DIR) / "demo/skins" / file, std::ios::binary);
-                const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                const std::vector<std::uint8_t> png(
+                    (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 EXPECT_EQ(picture.Png, png) << file;
             }
             EXPECT_EQ(densities, (std::vector { 120, 144, 192, 288 }));

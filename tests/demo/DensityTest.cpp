@@ -239,8 +239,8 @@ TEST_F(DensityChangeTest, ARunningFormRescalesInPlaceAndComesBackWhole)
         EXPECT_EQ(child->Top(), scaled(stored.Bounds.top));
         EXPECT_EQ(child->Width(), scaled(stored.Bounds.right));
         const bool isCheck = dynamic_cast<TNimboCheck*>(child) != nullptr;
-        EXPECT_EQ(child->Height(),
-            isCheck ? CheckHeight(scaled(stored.Bounds.bottom), 192) : scaled(stored.Bounds.bottom));
+        EXPECT_EQ(
+            child->Height(), isCheck ? CheckHeight(scaled(stored.Bounds.bottom), 192) : scaled(stored.Bounds.bottom));
         if (auto* check = dynamic_cast<TNimboCheck*>(child)) {
             EXPECT_EQ(check->Font()->Height(), scaled(-11));
             EXPECT_EQ(check->GlyphHeight(), GlyphSide(192));

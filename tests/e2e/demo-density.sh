@@ -76,9 +76,16 @@ e2e_start_openbox || e2e_finish
 xs_start "Xft/DPI $((96 * 1024))" || e2e_finish
 demo_start demo || e2e_finish
 expect_density 96
+# The window's icon follows too: the sizes a desktop draws at each density.
+declare -A ICON_SIZES=([96]="16x16 22x22 24x24 32x32 48x48 64x64 "
+    [288]="16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 ")
 for dpi in 120 144 192 288 96; do
     xs_change "Xft/DPI $((dpi * 1024))" || e2e_finish
     expect_density "$dpi"
+    if [ -n "${ICON_SIZES[$dpi]:-}" ]; then
+        demo_icon "$DEMO_WID"
+        e2e_expect_eq "at $dpi dpi the window's icon offers the sizes drawn there" "$DEMO_ICON_SIZES" "${ICON_SIZES[$dpi]}"
+    fi
 done
 # The controls still work at the density they came back to.
 demo_click NimboCheck4

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 
-#include "forms/FormError.h"
 #include "forms/ImageData.h"
+#include "forms/FormError.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ TEST(ImageData, ASetRoundTripsByteForByteAndLeavesThePictureWhereAPlainReaderLoo
         forms::MakeDensityPicture(288, PngHead(39, 234)),
     };
     const Bytes data = forms::EncodeImageData(kBmp, set);
-    EXPECT_EQ(data, Join({ Little(5, 4), kBmp, kSetStart, { 2 }, Entry(120, PngHead(16, 96)),
-                        Entry(288, PngHead(39, 234)) }));
+    EXPECT_EQ(data,
+        Join({ Little(5, 4), kBmp, kSetStart, { 2 }, Entry(120, PngHead(16, 96)), Entry(288, PngHead(39, 234)) }));
     const forms::ImageData parsed = forms::ParseImageData(data);
     EXPECT_EQ(Bytes(parsed.Bmp.begin(), parsed.Bmp.end()), kBmp);
     EXPECT_EQ(parsed.Densities, set);

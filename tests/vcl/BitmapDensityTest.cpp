@@ -31,7 +31,8 @@ gfx::Bitmap Pattern(int side, int frames, std::uint32_t seed)
         for (int x = 0; x < side; ++x) {
             const std::uint32_t v = seed + std::uint32_t(x * 37 + y * 91);
             const std::uint8_t alpha = (x + y) % 5 == 0 ? 0 : std::uint8_t(v * 3 + 40);
-            strip.SetPixel(x, y, gfx::MakeColor(std::uint8_t(v), std::uint8_t(v * 7 + 3), std::uint8_t(255 - v), alpha));
+            strip.SetPixel(
+                x, y, gfx::MakeColor(std::uint8_t(v), std::uint8_t(v * 7 + 3), std::uint8_t(255 - v), alpha));
         }
     }
     return strip;
@@ -61,8 +62,8 @@ protected:
     const gfx::Bitmap base = Pattern(13, 6, 1);
     const gfx::Bitmap at144 = Pattern(20, 6, 2);
     const gfx::Bitmap at192 = Pattern(26, 6, 3);
-    const Bytes stored = forms::EncodeImageData(
-        gfx::EncodeBmp(base), std::vector { PictureOf(144, at144), PictureOf(192, at192) });
+    const Bytes stored
+        = forms::EncodeImageData(gfx::EncodeBmp(base), std::vector { PictureOf(144, at144), PictureOf(192, at192) });
 };
 
 TEST_F(BitmapDensityTest, StoredDataIsReadWithItsSetAndWrittenBackByteForByte)
@@ -85,9 +86,9 @@ TEST_F(BitmapDensityTest, DamagedSetIsRefusedAndTheBitmapKeepsItsImage)
         Data().ReadBinary(bitmap, damaged);
         FAIL() << "accepted";
     } catch (const vcl::EReadError& error) {
-        EXPECT_STREQ(error.what(), ("Bitmap data goes on after its density set (byte "
-                                       + std::to_string(stored.size()) + " of the data)")
-                                       .c_str());
+        EXPECT_STREQ(error.what(),
+            ("Bitmap data goes on after its density set (byte " + std::to_string(stored.size()) + " of the data)")
+                .c_str());
     }
     EXPECT_EQ(PixelsOf(bitmap), base);
     EXPECT_EQ(bitmap.Densities().size(), 2u);
@@ -153,7 +154,8 @@ TEST_F(BitmapDensityTest, WithoutASetTheImageIsEnlargedBySharpBilinear)
     bitmap.LoadFromBytes(gfx::EncodeBmp(base));
     gfx::Bitmap expected(20, 120);
     for (int frame = 0; frame < 6; ++frame)
-        gfx::StretchSharpBilinear(expected, { 0, frame * 20, 20, 20 }, base, { 0, frame * 13, 13, 13 }, expected.Bounds());
+        gfx::StretchSharpBilinear(
+            expected, { 0, frame * 20, 20, 20 }, base, { 0, frame * 13, 13, 13 }, expected.Bounds());
     vcl::TBitmap* picture = bitmap.PictureFor(20, 20, 6);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(PixelsOf(*picture), expected);
@@ -171,7 +173,8 @@ TEST_F(BitmapDensityTest, APictureThatWillNotDecodeFallsBackToTheImage)
     bitmap.SetDensities({ forms::MakeDensityPicture(144, png) });
     gfx::Bitmap expected(20, 120);
     for (int frame = 0; frame < 6; ++frame)
-        gfx::StretchSharpBilinear(expected, { 0, frame * 20, 20, 20 }, base, { 0, frame * 13, 13, 13 }, expected.Bounds());
+        gfx::StretchSharpBilinear(
+            expected, { 0, frame * 20, 20, 20 }, base, { 0, frame * 13, 13, 13 }, expected.Bounds());
     vcl::TBitmap* picture = bitmap.PictureFor(20, 20, 6);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(PixelsOf(*picture), expected);

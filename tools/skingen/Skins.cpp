@@ -157,10 +157,10 @@ Paint XpNormalFill(const Grid& g)
 
 Canvas XpHover(const Grid& g)
 {
-    Canvas canvas = DrawSquareBox(g, kXpBorder,
-        DiagonalInside(g, 1, { { 0.0, MakeColor(255, 240, 207) }, { 1.0, MakeColor(248, 179, 48) } }));
-    canvas.Fill(
-        SquareInside(g, 3), DiagonalInside(g, 3, { { 0.0, MakeColor(222, 222, 216) }, { 1.0, MakeColor(246, 246, 243) } }));
+    Canvas canvas = DrawSquareBox(
+        g, kXpBorder, DiagonalInside(g, 1, { { 0.0, MakeColor(255, 240, 207) }, { 1.0, MakeColor(248, 179, 48) } }));
+    canvas.Fill(SquareInside(g, 3),
+        DiagonalInside(g, 3, { { 0.0, MakeColor(222, 222, 216) }, { 1.0, MakeColor(246, 246, 243) } }));
     return canvas;
 }
 
@@ -242,8 +242,8 @@ Canvas DrawMacBox(const Grid& g, gfx::Color rim, const Paint& fill)
 Canvas MacNormal(const Grid& g)
 {
     return DrawMacBox(g, MakeColor(138, 138, 138),
-        Gloss(g, MakeColor(255, 255, 255), MakeColor(236, 236, 236), MakeColor(222, 222, 222),
-            MakeColor(250, 250, 250)));
+        Gloss(
+            g, MakeColor(255, 255, 255), MakeColor(236, 236, 236), MakeColor(222, 222, 222), MakeColor(250, 250, 250)));
 }
 
 std::array<Canvas, kStateFrameCount> MacStates(const Grid& g)
@@ -288,8 +288,8 @@ Canvas RadioDot(const Grid& g)
     constexpr double left = 3;
     constexpr double inset = 0.25;
     Canvas canvas(g.Side, g.Side);
-    canvas.Fill(RoundedRectRegion(g.At(left + inset), g.At(left + inset), g.At(left + 7 - inset),
-                    g.At(left + 7 - inset), g.At(1.5)),
+    canvas.Fill(RoundedRectRegion(
+                    g.At(left + inset), g.At(left + inset), g.At(left + 7 - inset), g.At(left + 7 - inset), g.At(1.5)),
         RadialGradient(g.At(left + 2.2), g.At(left + 2.0), g.At(6.0),
             { { 0.0, MakeColor(150, 196, 246) }, { 0.55, MakeColor(62, 118, 210) }, { 1.0, MakeColor(26, 70, 164) } }));
     return canvas;
@@ -344,7 +344,8 @@ std::vector<double> SoftTickCoverage(const Grid& g)
                 for (int i = -reach; i <= reach; ++i) {
                     if (x + i < 0 || y + j < 0 || x + i >= g.Side || y + j >= g.Side)
                         continue;
-                    sum += kernel[std::size_t(i + reach)] * kernel[std::size_t(j + reach)] * canvas.At(x + i, y + j).Alpha;
+                    sum += kernel[std::size_t(i + reach)] * kernel[std::size_t(j + reach)]
+                        * canvas.At(x + i, y + j).Alpha;
                 }
             }
             coverage[std::size_t(y * g.Side + x)] = sum / total;
