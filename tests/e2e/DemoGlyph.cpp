@@ -20,6 +20,11 @@
 //       exit 0 when the pulse window at (X,Y), SIZE pixels square, shows the
 //       glyph enlarged and blended over BG.ppm with one of the constant
 //       ALPHAS (comma-separated), printed as "alpha A".
+//   e2e-demo-glyph sharp SHOT.ppm X Y STRIP.bmp SIDE FRAME MARK
+//       exit 0 when the glyph at (X,Y) is the 13-pixel frame enlarged to SIDE
+//       pixels by sharp bilinear: each pixel the mean of the frame's area it
+//       covers (the mark likewise, then laid over it), within 2 a channel.
+//       Else 1, listing the differences.
 //   e2e-demo-glyph seek SHOT.ppm X Y RADIUS STRIP FRAME MARK
 //       exit 0 when the glyph shows FRAME (with the mark when MARK is 1),
 //       every pixel of it, with its top-left corner within RADIUS pixels of
@@ -36,6 +41,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -450,6 +456,82 @@ int Pulse(const std::vector<std::string>& args)
     return status;
 }
 
+// The 13-pixel frame's pixel (x, y) of a side-pixel enlargement: the mean of
+// the frame area the pixel covers, computed here in floating point, apart
+// from the program's own integer kernels.
+std::array<double, 4> AreaMean(const gfx::Bitmap& strip, int frame, int side, int x, int y)
+{
+    const double step = double(kGlyphSide) / side;
+    std::array<double, 4> sum {};
+    for (int j = 0; j < kGlyphSide; ++j) {
+        const double height = std::min((y + 1) * step, j + 1.0) - std::max(y * step, double(j));
+        if (height <= 0)
+            continue;
+        for (int i = 0; i < kGlyphSide; ++i) {
+            const double width = std::min((x + 1) * step, i + 1.0) - std::max(x * step, double(i));
+            if (width <= 0)
+                continue;
+            const gfx::Color pixel = strip.Pixel(i, frame * kGlyphSide + j);
+            const int channels[4] = { gfx::RedOf(pixel), gfx::GreenOf(pixel), gfx::BlueOf(pixel), gfx::AlphaOf(pixel) };
+            for (int c = 0; c < 4; ++c)
+                sum[std::size_t(c)] += channels[c] * width * height;
+        }
+    }
+    for (double& channel : sum)
+        channel /= step * step;
+    return sum;
+}
+
+int Sharp(const std::vector<std::string>& args)
+{
+    if (args.size() != 7)
+        throw UsageError("sharp SHOT.ppm X Y STRIP.bmp SIDE FRAME MARK");
+    const Screen screen(args[0]);
+    const int x = ParseInt(args[1], "x");
+    const int y = ParseInt(args[2], "y");
+    const std::vector<std::uint8_t> data = ReadFile(args[3]);
+    gfx::Bitmap strip;
+    try {
+        strip = gfx::DecodeBmp(data);
+    } catch (const std::exception& error) {
+        throw UsageError("'" + args[3] + "': " + error.what());
+    }
+    if (strip.Width() != kGlyphSide || strip.Height() != (kMarkFrame + 1) * kGlyphSide)
+        throw UsageError("'" + args[3] + "' is not a strip of six 13 x 13 frames");
+    const int side = ParseInt(args[4], "side");
+    const int frame = CheckFrame(ParseInt(args[5], "frame"));
+    const bool mark = CheckMark(ParseInt(args[6], "mark"));
+    if (side < kGlyphSide || side > 16 * kGlyphSide)
+        throw UsageError("a side is 13 to 208 pixels");
+    RequireGlyph(screen, x, y, side);
+    constexpr double kTolerance = 2;
+    int differing = 0;
+    for (int gy = 0; gy < side; ++gy) {
+        for (int gx = 0; gx < side; ++gx) {
+            std::array<double, 4> expected = AreaMean(strip, frame, side, gx, gy);
+            if (mark) {
+                const std::array<double, 4> over = AreaMean(strip, kMarkFrame, side, gx, gy);
+                for (int c = 0; c < 3; ++c)
+                    expected[std::size_t(c)] = over[std::size_t(c)] + expected[std::size_t(c)] * (255 - over[3]) / 255;
+            }
+            const Rgb got = screen.At(x + gx, y + gy);
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+                near = near && std::abs(got[std::size_t(c)] - expected[std::size_t(c)]) <= kTolerance;
+            if (near)
+                continue;
+            if (differing++ < kMismatchesListed)
+                std::printf("  glyph (%d,%d): got %d %d %d, expected %.1f %.1f %.1f\n", gx, gy, got[0], got[1], got[2],
+                    expected[0], expected[1], expected[2]);
+        }
+    }
+    if (differing == 0)
+        return 0;
+    std::printf("%d of %d pixels differ from frame %d%s enlarged to %d\n", differing, side * side, frame,
+        mark ? " with the mark" : "", side);
+    return 1;
+}
+
 int Seek(const std::vector<std::string>& args)
 {
     if (args.size() != 7)
@@ -492,7 +574,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> all(argv + 1, argv + argc);
     try {
         if (all.empty())
-            throw UsageError("usage: e2e-demo-glyph match|identify|between|pulse|seek ...");
+            throw UsageError("usage: e2e-demo-glyph match|identify|between|pulse|seek|sharp ...");
         const std::vector<std::string> args(all.begin() + 1, all.end());
         if (all[0] == "match")
             return Match(args);
@@ -504,6 +586,8 @@ int main(int argc, char** argv)
             return Pulse(args);
         if (all[0] == "seek")
             return Seek(args);
+        if (all[0] == "sharp")
+            return Sharp(args);
         throw UsageError("unknown command '" + all[0] + "'");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e-demo-glyph: %s\n", error.what());

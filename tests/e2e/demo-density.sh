@@ -5,7 +5,11 @@
 # each density every control's glyph is skingen's drawing for it, pixel for
 # pixel - the strip's own picture at 96, the picture of its density set
 # beyond - in the look the form starts with, and back at 96 the 96-dpi
-# strips again. The screenshots stay as density-DPI.ppm when E2E_KEEP is set.
+# strips again. The same demo with the density sets taken out of its form
+# (e2e-demo-plain), its strips as a user's own skins are, shows each glyph at
+# 144 dpi enlarged by sharp bilinear: every pixel the mean of the 13-pixel
+# frame's area it covers, so that no edge spreads over more than a pixel.
+# The screenshots stay as density-DPI.ppm when E2E_KEEP is set.
 # Usage: demo-density.sh BIN_DIR SKIN_DIR
 source "$(dirname "$0")/demo-common.sh"
 
@@ -48,26 +52,48 @@ glyphs_match() {
         ((height >= side)) || height=$side
         gy=$((top + $(scaled "$py" "$th") + $(scaled "$y" "$th") + (height - side) / 2))
         frame=${DEMO_LOOK[$name]%:*} mark=${DEMO_LOOK[$name]#*:}
-        if ! out=$("$DEMO_GLYPH" seek "$E2E_DIR/density-$dpi.ppm" "$gx" "$gy" 0 \
-            "$(density_strip "$name" "$dpi")" "$frame" "$mark"); then
+        if [ "$GLYPHS" == sharp ]; then
+            out=$("$DEMO_GLYPH" sharp "$E2E_DIR/density-$dpi.ppm" "$gx" "$gy" "$(density_strip "$name" 96)" \
+                "$side" "$frame" "$mark")
+        else
+            out=$("$DEMO_GLYPH" seek "$E2E_DIR/density-$dpi.ppm" "$gx" "$gy" 0 \
+                "$(density_strip "$name" "$dpi")" "$frame" "$mark")
+        fi
+        if [ $? -ne 0 ]; then
             DENSITY_DIFF+=" $name near ($gx,$gy): ${out//$'\n'/ }"
         fi
     done
     [ -z "$DENSITY_DIFF" ]
 }
 
-# expect_density DPI: waits until the screen shows every glyph drawn for DPI.
+# How the glyphs must look: "exact", the strips' pictures for the density,
+# or "sharp", the 96-dpi strips enlarged by sharp bilinear.
+GLYPHS=exact
+
+# expect_density DPI DESCRIPTION: waits until the screen shows every glyph
+# as GLYPHS says.
 expect_density() {
     local end_ns
     end_ns=$(e2e_deadline 10)
     until glyphs_match "$1"; do
         if [ "$(date +%s%N)" -ge "$end_ns" ]; then
-            e2e_fail "at $1 dpi every glyph is skingen's drawing for $1 dpi:$DENSITY_DIFF"
+            e2e_fail "$2:$DENSITY_DIFF"
             return 1
         fi
         sleep "$E2E_POLL"
     done
-    e2e_pass "at $1 dpi every glyph is skingen's drawing for $1 dpi"
+    e2e_pass "$2"
+}
+
+# start_program NAME PROGRAM: the program started with the pointer away from
+# it, its window found; the looks it starts with in the model.
+start_program() {
+    demo_park_pointer
+    e2e_spawn "$1" "$DEMO_BIN/$2"
+    demo_find_window --name "^$DEMO_TITLE\$" || return 1
+    DEMO_WID=$DEMO_FOUND
+    DEMO_NAME=$1
+    demo_initial_looks
 }
 
 e2e_begin "demo at every density"
@@ -75,13 +101,13 @@ e2e_start_xvfb || e2e_finish
 e2e_start_openbox || e2e_finish
 xs_start "Xft/DPI $((96 * 1024))" || e2e_finish
 demo_start demo || e2e_finish
-expect_density 96
+expect_density 96 "at 96 dpi every glyph is the 96-dpi strip"
 # The window's icon follows too: the sizes a desktop draws at each density.
 declare -A ICON_SIZES=([96]="16x16 22x22 24x24 32x32 48x48 64x64 "
     [288]="16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 ")
 for dpi in 120 144 192 288 96; do
     xs_change "Xft/DPI $((dpi * 1024))" || e2e_finish
-    expect_density "$dpi"
+    expect_density "$dpi" "at $dpi dpi every glyph is skingen's drawing for $dpi dpi"
     if [ -n "${ICON_SIZES[$dpi]:-}" ]; then
         demo_icon "$DEMO_WID"
         e2e_expect_eq "at $dpi dpi the window's icon offers the sizes drawn there" "$DEMO_ICON_SIZES" "${ICON_SIZES[$dpi]}"
@@ -91,5 +117,11 @@ done
 demo_click NimboCheck4
 demo_look NimboCheck1 0:0 NimboCheck4 1:1
 demo_expect_looks "back at 96 a click still checks NimboCheck4"
+demo_end
+
+xs_change "Xft/DPI $((144 * 1024))" || e2e_finish
+start_program plain e2e-demo-plain || e2e_finish
+GLYPHS=sharp
+expect_density 144 "strips without density sets: at 144 dpi every glyph is its strip enlarged by sharp bilinear"
 demo_end
 e2e_finish
