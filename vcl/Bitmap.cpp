@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -257,8 +258,9 @@ HBITMAP TBitmap::MakePicture(int width, int height, int frames) const
     HBITMAP source = FHandle;
     HBITMAP decoded = nullptr;
     if (chosen) {
-        // A picture that a damaged file keeps from decoding is passed over:
-        // the image itself is always there to fall back on.
+        // A picture whose pixels turn out damaged (reading checked only its
+        // header) is passed over, and said so: the image itself is always
+        // there to fall back on.
         std::string reason;
         decoded = win32::CreateBitmapFromPngFile(chosen->Png, forms::kLargestPictureSide, reason);
         if (decoded) {
@@ -267,7 +269,15 @@ HBITMAP TBitmap::MakePicture(int width, int height, int frames) const
             if (info.bmWidth != chosen->Width || info.bmHeight != chosen->Height) {
                 DeleteObject(decoded);
                 decoded = nullptr;
+                reason = "its pixels are not of the size its header states";
             }
+        }
+        if (!decoded) {
+            std::fprintf(stderr,
+                "nimbo: the picture for %d dpi of an image cannot be read, so its 96-dpi picture is "
+                "scaled instead: %s\n",
+                chosen->PixelsPerInch, reason.c_str());
+            std::fflush(stderr);
         }
         if (decoded && chosen == exact)
             return decoded;

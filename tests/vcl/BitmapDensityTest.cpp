@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A bitmap's density set: kept from the stored image data and written back
@@ -163,7 +164,7 @@ TEST_F(BitmapDensityTest, WithoutASetTheImageIsEnlargedBySharpBilinear)
 
 // A picture whose header is sound but whose pixels are damaged is found out
 // only when it is decoded; the image itself stands in for it.
-TEST_F(BitmapDensityTest, APictureThatWillNotDecodeFallsBackToTheImage)
+TEST_F(BitmapDensityTest, APictureThatWillNotDecodeFallsBackToTheImageAndSaysSo)
 {
     Bytes png = gfx::EncodePng(at144, gfx::PngAlpha::Keep);
     for (std::size_t i = 40; i < png.size() - 16; ++i)
@@ -175,9 +176,12 @@ TEST_F(BitmapDensityTest, APictureThatWillNotDecodeFallsBackToTheImage)
     for (int frame = 0; frame < 6; ++frame)
         gfx::StretchSharpBilinear(
             expected, { 0, frame * 20, 20, 20 }, base, { 0, frame * 13, 13, 13 }, expected.Bounds());
+    ::testing::internal::CaptureStderr();
     vcl::TBitmap* picture = bitmap.PictureFor(20, 20, 6);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(PixelsOf(*picture), expected);
+    EXPECT_NE(said.find("the picture for 144 dpi of an image cannot be read"), std::string::npos) << said;
 }
 
 TEST_F(BitmapDensityTest, SetDensitiesRefusesASetAReaderWouldRefuse)
