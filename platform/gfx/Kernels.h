@@ -107,6 +107,14 @@ Rect StretchHalftone(Bitmap& target, Rect to, const Bitmap& source, Rect from, R
 Rect StretchNearest(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip);
 Rect StretchSharpBilinear(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip);
 
+// Redraws a strip: source and target are both `frames` equal frames stacked
+// top to bottom, and each target frame is its source frame stretched with
+// filter, reading nothing of the frames beside it. Gives what Stretch gives
+// frame by frame, with the filter's taps built once for all the frames.
+// False, drawing nothing, when a height does not divide into the frames,
+// either bitmap is empty, or both are the same bitmap.
+bool StretchFrames(Bitmap& target, const Bitmap& source, int frames, StretchFilter filter);
+
 // Blends from (source coordinates) onto to (target coordinates) with the
 // formulas above. When the sizes differ the source is first resampled with
 // filter (nearest by default, the way a Windows alpha blend stretches);

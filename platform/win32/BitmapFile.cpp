@@ -87,14 +87,7 @@ bool ResampleFrames(HBITMAP target, HBITMAP source, int frames)
 {
     gfx::Bitmap* to = LookupBitmap(target);
     const gfx::Bitmap* from = LookupBitmap(source);
-    if (!to || !from || to == from || frames <= 0 || to->Height() % frames != 0 || from->Height() % frames != 0)
-        return false;
-    const int toFrame = to->Height() / frames;
-    const int fromFrame = from->Height() / frames;
-    for (int frame = 0; frame < frames; ++frame)
-        gfx::StretchSharpBilinear(*to, { 0, frame * toFrame, to->Width(), toFrame }, *from,
-            { 0, frame * fromFrame, from->Width(), fromFrame }, to->Bounds());
-    return true;
+    return to && from && gfx::StretchFrames(*to, *from, frames, gfx::StretchFilter::SharpBilinear);
 }
 
 std::vector<std::uint8_t> SaveBitmapAsBmpFile(HBITMAP bitmap)

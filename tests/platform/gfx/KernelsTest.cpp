@@ -417,6 +417,30 @@ TEST(Stretch, SharpBilinearShrinksAsHalftoneDoes)
     }
 }
 
+TEST(Stretch, StretchFramesGivesWhatStretchGivesFrameByFrame)
+{
+    const Bitmap strip = Pattern(13, 78);
+    for (const auto filter :
+        { gfx::StretchFilter::Halftone, gfx::StretchFilter::Nearest, gfx::StretchFilter::SharpBilinear }) {
+        for (const int side : { 10, 13, 20, 39 }) {
+            SCOPED_TRACE(std::to_string(int(filter)) + " to " + std::to_string(side));
+            Bitmap together(side, side * 6, kPaper);
+            ASSERT_TRUE(gfx::StretchFrames(together, strip, 6, filter));
+            Bitmap oneByOne(side, side * 6, kPaper);
+            for (int frame = 0; frame < 6; ++frame)
+                gfx::Stretch(oneByOne, { 0, frame * side, side, side }, strip, { 0, frame * 13, 13, 13 },
+                    oneByOne.Bounds(), filter);
+            EXPECT_EQ(together, oneByOne);
+        }
+    }
+    Bitmap target(20, 120, kPaper);
+    EXPECT_FALSE(gfx::StretchFrames(target, strip, 7, gfx::StretchFilter::SharpBilinear)) << "78 rows, 7 frames";
+    EXPECT_FALSE(gfx::StretchFrames(target, strip, 0, gfx::StretchFilter::SharpBilinear));
+    Bitmap same = strip;
+    EXPECT_FALSE(gfx::StretchFrames(same, same, 6, gfx::StretchFilter::SharpBilinear));
+    EXPECT_EQ(target, Bitmap(20, 120, kPaper)) << "a refused call drew";
+}
+
 TEST(Stretch, HalftoneNeverReadsOutsideTheSourceRectangle)
 {
     // Two 2 x 2 frames stacked, as in a skin strip.
