@@ -180,6 +180,49 @@ void BM_StretchHalftone_13to29(benchmark::State& state)
 }
 BENCHMARK(BM_StretchHalftone_13to29);
 
+// A whole 13-pixel strip shown at 1.5 times (144 dots per inch). Before
+// strips carried pictures for other densities, the control stretched its
+// frames with the halftone filter, one frame a paint (first line: all six
+// that way). A strip with only its 96-dpi picture is now enlarged by sharp
+// bilinear, the whole strip at once when it is first painted (second line),
+// which should cost no more than the first; the third line is sharp
+// bilinear frame by frame, for comparison.
+constexpr int kFrameAt144 = 20;
+
+template <gfx::StretchFilter Filter> void StretchEachFrameTo144(benchmark::State& state)
+{
+    const gfx::Bitmap strip = MakeStrip();
+    gfx::Bitmap image(kFrameAt144, kFrameAt144 * 6);
+    const auto work = [&] {
+        for (int frame = 0; frame < 6; ++frame)
+            gfx::Stretch(image, { 0, frame * kFrameAt144, kFrameAt144, kFrameAt144 }, strip, FrameRect(frame),
+                image.Bounds(), Filter);
+    };
+    MeasureBeside(state, work, Memcpy(image.ByteSize()), image.ByteSize());
+}
+
+void BM_StripHalftone_13to20(benchmark::State& state)
+{
+    StretchEachFrameTo144<gfx::StretchFilter::Halftone>(state);
+}
+BENCHMARK(BM_StripHalftone_13to20);
+
+void BM_StripSharpBilinear_13to20(benchmark::State& state)
+{
+    const gfx::Bitmap strip = MakeStrip();
+    gfx::Bitmap image(kFrameAt144, kFrameAt144 * 6);
+    MeasureBeside(
+        state, [&] { gfx::StretchFrames(image, strip, 6, gfx::StretchFilter::SharpBilinear); },
+        Memcpy(image.ByteSize()), image.ByteSize());
+}
+BENCHMARK(BM_StripSharpBilinear_13to20);
+
+void BM_StripSharpBilinearEachFrame_13to20(benchmark::State& state)
+{
+    StretchEachFrameTo144<gfx::StretchFilter::SharpBilinear>(state);
+}
+BENCHMARK(BM_StripSharpBilinearEachFrame_13to20);
+
 // The check mark over a frame with per-pixel alpha, as every checked paint does.
 void BM_AlphaBlendPerPixel_13x13(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include "controls/NimboCheck.h"
 
 #include "vcl/Exceptions.h"
+#include "vcl/Form.h"
 #include "vcl/Messages.h"
 #include "vcl/Registration.h"
 #include "vcl/Screen.h"
@@ -27,6 +28,7 @@ constexpr int kShadowAlphaStart = 255;
 constexpr int kShadowAlphaStep = 10;
 constexpr int kShadowAlphaEnd = 55;
 constexpr int kMarkFrame = 5;
+constexpr int kFrameCount = 6;
 constexpr UINT kCaptionFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER; // 0x25
 constexpr DWORD kShadowExStyle = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST; // 0x000800A8
 constexpr DWORD kShadowStyle = WS_POPUP | WS_CLIPSIBLINGS; // 0x84000000
@@ -225,23 +227,52 @@ int TNimboCheck::GlyphTop() const
 
 int TNimboCheck::GlyphWidth() const
 {
-    return int(std::lround(FImageWidth * FGlyphScale));
+    return int(std::lround(FImageWidth * FGlyphScale * FDensityFactor));
 }
 
 int TNimboCheck::GlyphHeight() const
 {
-    return int(std::lround(FImageHeight * FGlyphScale));
+    return int(std::lround(FImageHeight * FGlyphScale * FDensityFactor));
 }
 
 void TNimboCheck::ChangeScale(int multiplier, int divisor)
 {
     if (multiplier == divisor || multiplier <= 0 || divisor <= 0)
         return;
+    // A height the control took so that its glyph fit is given back first:
+    // the layout's scaling then goes on from where it was, and a form that
+    // comes back to its density comes back exactly.
+    if (FFittedHeight > 0 && Height() == FFittedHeight)
+        SetHeight(FScaledHeight);
+    FFittedHeight = 0;
     TCustomControl::ChangeScale(multiplier, divisor);
     // The caption font is the control's own, beside the library's, so it is
-    // scaled here; the glyph follows by the halftone stretch of its frames.
+    // scaled here; the glyph follows with the strip's picture for its size.
     FFont->SetHeight(FScaledCaptionHeight.Scale(FFont->Height(), multiplier, divisor));
     FGlyphScale = FGlyphScale * multiplier / divisor;
+    // The layout grows with the text height of the form's font, which a
+    // font rounds its own way (25 pixels at 192 dpi, not 26). The glyph
+    // follows the density itself, so that a strip drawn for the density
+    // shows exactly as drawn: the text height's share of the scale is taken
+    // out again, what the program scaled beyond the density stays.
+    FDensityFactor = 1.0;
+    TCustomForm* form = GetParentForm(this);
+    if (form && form->Scaled() && form->TextHeight() > 0 && form->PixelsPerInch() > 0) {
+        const int textHeight = form->ActualTextHeight();
+        if (textHeight > 0)
+            FDensityFactor = (form->PixelsPerInch() / 96.0) / (double(textHeight) / form->TextHeight());
+    }
+    // Where the glyph has outgrown the scaled height by a pixel or two, the
+    // control grows to hold it rather than cut it off. While a form is read
+    // the frame size is not taken yet (the window is made later), so it is
+    // read from the strip here.
+    const int frameHeight = FImageHeight > 0 ? FImageHeight : EffectiveStrip()->Height() / 6;
+    const int glyphHeight = int(std::lround(frameHeight * FGlyphScale * FDensityFactor));
+    if (glyphHeight > Height()) {
+        FScaledHeight = Height();
+        SetHeight(glyphHeight);
+        FFittedHeight = Height();
+    }
     Invalidate();
 }
 
@@ -258,17 +289,26 @@ TBitmap* TNimboCheck::EffectiveStrip() const
 
 void TNimboCheck::PaintCanvas(TCanvas* canvas, int top, int width, int height)
 {
+    // Everything drawn from the glyph (its frames, the mark, the disabled
+    // look, the fade's and the pulse's copies) comes from the strip's
+    // picture for the glyph's size: the one drawn for this density when the
+    // strip carries it, else one made from the strip's pictures. A strip
+    // that cannot be cut into six frames is stretched as it is.
     TBitmap* strip = EffectiveStrip();
-    const int sourceRow = int(FState) * FImageHeight;
+    TBitmap* picture = strip->PictureFor(GlyphWidth(), GlyphHeight(), kFrameCount);
+    const int frameWidth = picture ? picture->Width() : FImageWidth;
+    const int frameHeight = picture ? picture->Height() / kFrameCount : FImageHeight;
+    if (!picture)
+        picture = strip;
     HDC dc = canvas->Handle();
-    HDC source = strip->Canvas()->Handle();
+    HDC source = picture->Canvas()->Handle();
     SetStretchBltMode(dc, HALFTONE);
-    StretchBlt(dc, 0, top, width, height, source, 0, sourceRow, strip->Width(), FImageHeight, SRCCOPY);
+    StretchBlt(dc, 0, top, width, height, source, 0, int(FState) * frameHeight, frameWidth, frameHeight, SRCCOPY);
     SetBkMode(dc, TRANSPARENT);
     if (!FChecked)
         return;
     const BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    GdiAlphaBlend(dc, 0, top, width, height, source, 0, kMarkFrame * FImageHeight, FImageWidth, FImageHeight, blend);
+    GdiAlphaBlend(dc, 0, top, width, height, source, 0, kMarkFrame * frameHeight, frameWidth, frameHeight, blend);
 }
 
 void TNimboCheck::Paint()

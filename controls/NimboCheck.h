@@ -260,6 +260,13 @@ private:
     // How much larger than the strip's frames the glyph is shown: 1 until a
     // form scales the control for the screen's density.
     double FGlyphScale = 1.0;
+    // The density's share of the glyph's scale over the text height's, by
+    // which FGlyphScale is corrected (see ChangeScale).
+    double FDensityFactor = 1.0;
+    // The height the last scaling gave and the height the control was given
+    // so that the glyph fits, when the glyph outgrew the scaled height.
+    int FScaledHeight = 0;
+    int FFittedHeight = 0;
 };
 
 /// The pulse windows' class, registered once per process; later calls fail.

@@ -2,6 +2,7 @@
 
 #include "vcl/Bitmap.h"
 
+#include "forms/FormError.h"
 #include "platform/win32/BitmapFile.h"
 #include "platform/win32/Gdi.h"
 #include "vcl/Exceptions.h"
@@ -10,7 +11,10 @@
 #include "vcl/TypeInfo.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace vcl {
 
@@ -81,31 +85,31 @@ const TClassInfo& TBitmap::StaticClassInfo()
 {
     static const TClassInfo info = [] {
         TClassInfo i("TBitmap", &TPersistent::StaticClassInfo());
-        // Stored as a 32-bit little-endian byte count followed by a BMP file.
+        // Stored as a 32-bit little-endian byte count followed by a BMP file,
+        // then the density set if the image has one (forms/ImageData.h).
         TDefinedProperty data;
         data.Name = "Data";
         data.ReadBinary = [](TObject& o, std::span<const std::uint8_t> bytes) {
-            if (bytes.size() < 4)
-                throw EReadError("Bitmap data is too short");
-            const std::uint32_t size = std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8)
-                | (std::uint32_t(bytes[2]) << 16) | (std::uint32_t(bytes[3]) << 24);
-            if (size > bytes.size() - 4)
-                throw EReadError("Bitmap data is shorter than its stated size");
+            forms::ImageData parsed;
+            try {
+                parsed = forms::ParseImageData(bytes);
+            } catch (const forms::FormError& error) {
+                std::string reason = error.Reason();
+                reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+                throw EReadError(reason + " (byte " + std::to_string(error.Offset().value_or(0)) + " of the data)");
+            }
             auto& bitmap = static_cast<TBitmap&>(o);
-            if (size == 0)
+            if (parsed.Bmp.empty())
                 bitmap.SetSize(0, 0);
             else
-                bitmap.LoadFromBytes(bytes.subspan(4, size));
+                bitmap.LoadFromBytes(parsed.Bmp);
+            // The parser checked the set as SetDensities would.
+            if (!parsed.Densities.empty())
+                bitmap.FDensities = std::make_shared<const TDensitySet>(std::move(parsed.Densities));
         };
         data.WriteBinary = [](const TObject& o) -> std::optional<std::vector<std::uint8_t>> {
             const auto& bitmap = static_cast<const TBitmap&>(o);
-            const std::vector<std::uint8_t> file = bitmap.SaveToBytes();
-            std::vector<std::uint8_t> bytes(4 + file.size());
-            const auto size = std::uint32_t(file.size());
-            for (int k = 0; k < 4; ++k)
-                bytes[std::size_t(k)] = std::uint8_t(size >> (8 * k));
-            std::copy(file.begin(), file.end(), bytes.begin() + 4);
-            return bytes;
+            return forms::EncodeImageData(bitmap.SaveToBytes(), bitmap.Densities());
         };
         i.Define(std::move(data));
         return i;
@@ -119,6 +123,7 @@ void TBitmap::SetSize(int width, int height)
     height = std::max(height, 0);
     if (width == FWidth && height == FHeight)
         return;
+    FDensities.reset();
     HBITMAP handle = nullptr;
     if (width > 0 && height > 0) {
         handle = win32::CreateBitmap32(width, height);
@@ -149,6 +154,7 @@ void TBitmap::LoadFromBytes(std::span<const std::uint8_t> bmp)
         throw EInvalidGraphic(std::string(message::InvalidBitmap) + ": " + reason);
     BITMAP info {};
     GetObjectA(handle, sizeof(info), &info);
+    FDensities.reset();
     ReplaceHandle(handle, info.bmWidth, info.bmHeight);
 }
 
@@ -175,15 +181,117 @@ void TBitmap::Assign(const TPersistent* source)
                 throw EOutOfResources("Out of system resources");
             win32::CopyBitmapPixels(handle, other->FHandle);
         }
+        // The density set is shared, never copied: it does not change.
+        FDensities = other->FDensities;
         ReplaceHandle(handle, other->FWidth, other->FHeight);
         return;
     }
     if (!source) {
         // Assigning nothing empties the image, as the library's graphics do.
+        FDensities.reset();
         ReplaceHandle(nullptr, 0, 0);
         return;
     }
     TPersistent::Assign(source);
+}
+
+std::span<const forms::DensityPicture> TBitmap::Densities() const
+{
+    if (!FDensities)
+        return {};
+    return *FDensities;
+}
+
+void TBitmap::SetDensities(std::vector<forms::DensityPicture> pictures)
+{
+    try {
+        // The encoder checks a set exactly as a reader would.
+        (void)forms::EncodeImageData({}, pictures);
+    } catch (const forms::FormError& error) {
+        throw EInvalidGraphic(error.Reason());
+    }
+    if (pictures.empty())
+        FDensities.reset();
+    else
+        FDensities = std::make_shared<const TDensitySet>(std::move(pictures));
+    FPicture.reset();
+}
+
+TBitmap* TBitmap::PictureFor(int width, int height, int frames)
+{
+    if (!FHandle || width <= 0 || height <= 0 || frames <= 0 || FHeight % frames != 0)
+        return nullptr;
+    if (width == FWidth && height * frames == FHeight)
+        return this;
+    if (FPicture && FPicture->FWidth == width && FPicture->FHeight == height * frames && FPictureFrames == frames)
+        return FPicture.get();
+    FPicture.reset();
+    HBITMAP handle = MakePicture(width, height, frames);
+    if (!handle)
+        return nullptr;
+    auto picture = std::make_unique<TBitmap>();
+    picture->ReplaceHandle(handle, width, height * frames);
+    FPicture = std::move(picture);
+    FPictureFrames = frames;
+    return FPicture.get();
+}
+
+HBITMAP TBitmap::MakePicture(int width, int height, int frames) const
+{
+    const int total = height * frames;
+    // The candidates are the density pictures; the image itself stands for
+    // 96 dpi, the smallest of them.
+    const forms::DensityPicture* exact = nullptr;
+    const forms::DensityPicture* larger = nullptr;
+    const forms::DensityPicture* largest = nullptr;
+    for (const forms::DensityPicture& picture : Densities()) {
+        if (picture.Height % frames != 0)
+            continue;
+        if (picture.Width == width && picture.Height == total)
+            exact = &picture;
+        else if (!larger && picture.Width >= width && picture.Height >= total)
+            larger = &picture;
+        largest = &picture;
+    }
+    const bool baseIsLarger = FWidth >= width && FHeight >= total;
+    const forms::DensityPicture* chosen = exact ? exact : baseIsLarger ? nullptr : larger ? larger : largest;
+    HBITMAP source = FHandle;
+    HBITMAP decoded = nullptr;
+    if (chosen) {
+        // A picture whose pixels turn out damaged (reading checked only its
+        // header) is passed over, and said so: the image itself is always
+        // there to fall back on.
+        std::string reason;
+        decoded = win32::CreateBitmapFromPngFile(chosen->Png, forms::kLargestPictureSide, reason);
+        if (decoded) {
+            BITMAP info {};
+            GetObjectA(decoded, sizeof(info), &info);
+            if (info.bmWidth != chosen->Width || info.bmHeight != chosen->Height) {
+                DeleteObject(decoded);
+                decoded = nullptr;
+                reason = "its pixels are not of the size its header states";
+            }
+        }
+        if (!decoded) {
+            std::fprintf(stderr,
+                "nimbo: the picture for %d dpi of an image cannot be read, so its 96-dpi picture is "
+                "scaled instead: %s\n",
+                chosen->PixelsPerInch, reason.c_str());
+            std::fflush(stderr);
+        }
+        if (decoded && chosen == exact)
+            return decoded;
+        if (decoded)
+            source = decoded;
+    }
+    HBITMAP made = win32::CreateBitmap32(width, total);
+    if (made && !win32::ResampleFrames(made, source, frames)) {
+        DeleteObject(made);
+        made = nullptr;
+    }
+    if (decoded)
+        DeleteObject(decoded);
+    return made;
 }
 
 void TBitmap::ReplaceHandle(HBITMAP handle, int width, int height)
@@ -196,6 +304,7 @@ void TBitmap::ReplaceHandle(HBITMAP handle, int width, int height)
     FCanvas->SelectImage();
     if (old)
         DeleteObject(old);
+    FPicture.reset();
     Changed();
 }
 

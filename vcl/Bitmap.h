@@ -5,6 +5,7 @@
 /// @file
 /// Images in memory.
 
+#include "forms/ImageData.h"
 #include "platform/win32/Types.h"
 #include "vcl/Canvas.h"
 #include "vcl/Persistent.h"
@@ -21,6 +22,11 @@ class TBitmapCanvas;
 
 /// A 32-bit image in memory with a canvas that draws on it. Changing the size
 /// keeps the part of the image that still fits; new pixels are 0.
+///
+/// An image read from a form may carry a density set: the same image drawn
+/// for denser screens, kept encoded and shared by every bitmap assigned from
+/// it. Whoever draws the image asks for it at the size it shows it
+/// (PictureFor) and gets the picture made for that size.
 class TBitmap : public TPersistent {
 public:
     /// An empty image.
@@ -63,6 +69,25 @@ public:
     /// Copies the pixels of another TBitmap; anything else raises EConvertError.
     void Assign(const TPersistent* source) override;
 
+    /// The image's pictures for denser screens, in ascending density; empty
+    /// for most images. Loading another image or changing the size drops
+    /// them, since they would no longer show the same image.
+    std::span<const forms::DensityPicture> Densities() const;
+    /// Throws EInvalidGraphic for pictures out of order or of the wrong size.
+    void SetDensities(std::vector<forms::DensityPicture> pictures);
+
+    /// The image as a stack of `frames` equal frames, each shown at width x
+    /// height: this bitmap itself at its own size; else the density picture
+    /// of exactly that size; else the smallest larger picture reduced by area
+    /// averaging; else the largest picture enlarged by "sharp bilinear"
+    /// (enlarged by the nearest whole multiple, then averaged down), which
+    /// keeps edges within one pixel. Each frame is resampled on its own. The
+    /// picture is made when first asked for and kept, for one size at a time,
+    /// until the image is replaced through the bitmap (drawing on the canvas
+    /// afterwards does not reach it). Null for an empty image, a size that
+    /// is not positive, or an image whose height is no multiple of frames.
+    TBitmap* PictureFor(int width, int height, int frames);
+
     /// Fired after the image changed its size or its pixels were replaced.
     TNotifyEvent OnChange;
 
@@ -71,6 +96,14 @@ private:
 
     void ReplaceHandle(HBITMAP handle, int width, int height);
     void Changed();
+    HBITMAP MakePicture(int width, int height, int frames) const;
+
+    // Immutable once made, so that assigned copies share one set.
+    using TDensitySet = std::vector<forms::DensityPicture>;
+    std::shared_ptr<const TDensitySet> FDensities;
+    // The last picture PictureFor made, and what it was asked for.
+    std::unique_ptr<TBitmap> FPicture;
+    int FPictureFrames = 0;
 
     HBITMAP FHandle = nullptr;
     int FWidth = 0;

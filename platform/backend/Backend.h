@@ -125,6 +125,9 @@ public:
     virtual void SetBounds(NativeId window, gfx::Rect clientArea) = 0;
     virtual gfx::Rect Bounds(NativeId window) const = 0; // client area in screen coordinates
     virtual void SetTitle(NativeId window, std::string_view title) = 0;
+    // Replaces an open frame's icon: one image a size, smallest first, as
+    // WindowSpec::Icons; none takes the icon away.
+    virtual void SetIcon(NativeId window, std::span<const gfx::Bitmap> icons) = 0;
     virtual void Show(NativeId window, bool activate) = 0;
     virtual void Hide(NativeId window) = 0;
     virtual void Activate(NativeId window) = 0;

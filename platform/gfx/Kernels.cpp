@@ -194,7 +194,7 @@ AxisTaps BuildTaps(const AxisMapping& m, StretchFilter filter)
         ++taps.Count;
         if (filter == StretchFilter::Nearest || m.FromSize == m.ToSize)
             AddTap(taps, m.FromStart + centre / (2 * m.ToSize), kWeightOne);
-        else if (m.FromSize > m.ToSize)
+        else if (m.FromSize > m.ToSize || filter == StretchFilter::SharpBilinear)
             AddBoxTaps(taps, m, relative, low, high);
         else
             AddBilinearTaps(taps, m, relative, low, high);
@@ -205,24 +205,17 @@ AxisTaps BuildTaps(const AxisMapping& m, StretchFilter filter)
     return taps;
 }
 
-Rect ResampleInto(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip, StretchFilter filter)
+// Writes the area the taps cover. The rows of the source and of the target
+// are taken sourceShift and targetShift rows further down: the frames of a
+// strip share one set of taps.
+void ApplyTaps(Bitmap& target, const Bitmap& source, const AxisTaps& columns, const AxisTaps& rows, bool sameWidth,
+    int sourceShift, int targetShift)
 {
-    const Rect visible = VisiblePart(target, to, clip);
-    if (visible.IsEmpty())
-        return {};
-    const AxisTaps columns
-        = BuildTaps({ to.X, to.Width, from.X, from.Width, visible.Left(), visible.Right(), 0, source.Width() }, filter);
-    const AxisTaps rows = BuildTaps(
-        { to.Y, to.Height, from.Y, from.Height, visible.Top(), visible.Bottom(), 0, source.Height() }, filter);
-    if (columns.Count == 0 || rows.Count == 0)
-        return {};
     const Rect written { columns.First, rows.First, columns.Count, rows.Count };
-
     if (columns.SingleTap && rows.SingleTap) {
-        const bool sameWidth = to.Width == from.Width;
         for (int y = 0; y < rows.Count; ++y) {
-            const std::span<const Color> sourceRow = source.Row(rows.Indices[std::size_t(y)]);
-            Color* out = target.Row(written.Y + y).data() + written.X;
+            const std::span<const Color> sourceRow = source.Row(rows.Indices[std::size_t(y)] + sourceShift);
+            Color* out = target.Row(written.Y + targetShift + y).data() + written.X;
             if (sameWidth) {
                 std::memcpy(out, sourceRow.data() + columns.Indices[0], std::size_t(columns.Count) * sizeof(Color));
                 continue;
@@ -230,7 +223,7 @@ Rect ResampleInto(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect
             for (int x = 0; x < columns.Count; ++x)
                 out[x] = sourceRow[std::size_t(columns.Indices[std::size_t(x)])];
         }
-        return written;
+        return;
     }
 
     // Separable filtering, one target row at a time: first the source rows
@@ -244,13 +237,13 @@ Rect ResampleInto(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect
     for (int y = 0; y < rows.Count; ++y) {
         std::fill(line.begin(), line.end(), 0u);
         for (int j = rows.Offsets[std::size_t(y)]; j < rows.Offsets[std::size_t(y) + 1]; ++j) {
-            const auto* bytes
-                = reinterpret_cast<const std::uint8_t*>(PixelAddress(source, columnLow, rows.Indices[std::size_t(j)]));
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(
+                PixelAddress(source, columnLow, rows.Indices[std::size_t(j)] + sourceShift));
             const std::uint32_t weight = rows.Weights[std::size_t(j)];
             for (std::size_t b = 0; b < line.size(); ++b)
                 line[b] += weight * bytes[b];
         }
-        Color* out = PixelAddress(target, written.X, written.Y + y);
+        Color* out = PixelAddress(target, written.X, written.Y + targetShift + y);
         for (int x = 0; x < columns.Count; ++x) {
             std::uint32_t sum[4] = { kHalf, kHalf, kHalf, kHalf };
             for (int i = columns.Offsets[std::size_t(x)]; i < columns.Offsets[std::size_t(x) + 1]; ++i) {
@@ -264,7 +257,21 @@ Rect ResampleInto(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect
                 | ((sum[3] >> kShift) << 24);
         }
     }
-    return written;
+}
+
+Rect ResampleInto(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip, StretchFilter filter)
+{
+    const Rect visible = VisiblePart(target, to, clip);
+    if (visible.IsEmpty())
+        return {};
+    const AxisTaps columns
+        = BuildTaps({ to.X, to.Width, from.X, from.Width, visible.Left(), visible.Right(), 0, source.Width() }, filter);
+    const AxisTaps rows = BuildTaps(
+        { to.Y, to.Height, from.Y, from.Height, visible.Top(), visible.Bottom(), 0, source.Height() }, filter);
+    if (columns.Count == 0 || rows.Count == 0)
+        return {};
+    ApplyTaps(target, source, columns, rows, to.Width == from.Width, 0, 0);
+    return { columns.First, rows.First, columns.Count, rows.Count };
 }
 
 // Rows this short are copied in place: a library call per row would cost
@@ -368,7 +375,7 @@ Rect Stretch(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip
         return ResampleInto(target, to, copy, from, clip, filter);
     }
     if (to.Width == from.Width && to.Height == from.Height) {
-        // Both filters copy exactly at 1:1; skip building their taps.
+        // Every filter copies exactly at 1:1; skip building the taps.
         const SameSizeArea match = MatchSameSize(target, to, source, from, clip);
         const Rect area = match.Area;
         if (area.IsEmpty())
@@ -391,6 +398,29 @@ Rect StretchHalftone(Bitmap& target, Rect to, const Bitmap& source, Rect from, R
 Rect StretchNearest(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip)
 {
     return Stretch(target, to, source, from, clip, StretchFilter::Nearest);
+}
+
+Rect StretchSharpBilinear(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip)
+{
+    return Stretch(target, to, source, from, clip, StretchFilter::SharpBilinear);
+}
+
+bool StretchFrames(Bitmap& target, const Bitmap& source, int frames, StretchFilter filter)
+{
+    if (&target == &source || frames <= 0 || target.IsEmpty() || source.IsEmpty() || target.Height() % frames != 0
+        || source.Height() % frames != 0)
+        return false;
+    const int toFrame = target.Height() / frames;
+    const int fromFrame = source.Height() / frames;
+    // Every frame maps alike: the taps of the first serve them all.
+    const AxisTaps columns
+        = BuildTaps({ 0, target.Width(), 0, source.Width(), 0, target.Width(), 0, source.Width() }, filter);
+    const AxisTaps rows = BuildTaps({ 0, toFrame, 0, fromFrame, 0, toFrame, 0, fromFrame }, filter);
+    if (columns.Count == 0 || rows.Count == 0)
+        return true;
+    for (int frame = 0; frame < frames; ++frame)
+        ApplyTaps(target, source, columns, rows, target.Width() == source.Width(), frame * fromFrame, frame * toFrame);
+    return true;
 }
 
 Rect AlphaBlend(Bitmap& target, Rect to, const Bitmap& source, Rect from, std::uint8_t constantAlpha,

@@ -30,6 +30,13 @@ enum class StretchFilter {
     // when enlarging, an exact copy at 1:1. Each axis is treated on its own,
     // so one can shrink while the other grows.
     Halftone,
+    // Area averaging whichever way: each target pixel is the mean of the
+    // source area it covers. Enlarging, this is "sharp bilinear": the same
+    // as enlarging by a whole multiple without new colours and then
+    // averaging down, so an edge between two source pixels becomes a ramp of
+    // at most one target pixel, where bilinear filtering smears it over two
+    // or three. Shrinking, it is the halftone filter.
+    SharpBilinear,
 };
 
 // What a blend makes of the source's alpha channel.
@@ -98,6 +105,15 @@ inline constexpr int kCoordinateLimit = 1 << 24;
 Rect Stretch(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip, StretchFilter filter);
 Rect StretchHalftone(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip);
 Rect StretchNearest(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip);
+Rect StretchSharpBilinear(Bitmap& target, Rect to, const Bitmap& source, Rect from, Rect clip);
+
+// Redraws a strip: source and target are both `frames` equal frames stacked
+// top to bottom, and each target frame is its source frame stretched with
+// filter, reading nothing of the frames beside it. Gives what Stretch gives
+// frame by frame, with the filter's taps built once for all the frames.
+// False, drawing nothing, when a height does not divide into the frames,
+// either bitmap is empty, or both are the same bitmap.
+bool StretchFrames(Bitmap& target, const Bitmap& source, int frames, StretchFilter filter);
 
 // Blends from (source coordinates) onto to (target coordinates) with the
 // formulas above. When the sizes differ the source is first resampled with

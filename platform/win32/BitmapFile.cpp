@@ -4,6 +4,8 @@
 
 #include "platform/gfx/Bmp.h"
 #include "platform/gfx/Error.h"
+#include "platform/gfx/Kernels.h"
+#include "platform/gfx/Png.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/GdiInternal.h"
 
@@ -39,15 +41,11 @@ bool CopyBitmapPixels(HBITMAP target, HBITMAP source)
     return true;
 }
 
-HBITMAP CreateBitmapFromBmpFile(std::span<const std::uint8_t> file, std::string& reason)
+namespace {
+
+// A bitmap handle holding a copy of the image; null, with the reason, for none.
+HBITMAP BitmapFromImage(const gfx::Bitmap& image, std::string& reason)
 {
-    gfx::Bitmap image;
-    try {
-        image = gfx::DecodeBmp(file);
-    } catch (const gfx::Error& error) {
-        reason = error.what();
-        return nullptr;
-    }
     if (image.IsEmpty()) {
         reason = "the image is empty";
         return nullptr;
@@ -61,6 +59,35 @@ HBITMAP CreateBitmapFromBmpFile(std::span<const std::uint8_t> file, std::string&
     for (int y = 0; y < image.Height(); ++y)
         std::copy_n(image.Row(y).begin(), image.Width(), pixels->Row(y).begin());
     return bitmap;
+}
+
+} // namespace
+
+HBITMAP CreateBitmapFromBmpFile(std::span<const std::uint8_t> file, std::string& reason)
+{
+    try {
+        return BitmapFromImage(gfx::DecodeBmp(file), reason);
+    } catch (const gfx::Error& error) {
+        reason = error.what();
+        return nullptr;
+    }
+}
+
+HBITMAP CreateBitmapFromPngFile(std::span<const std::uint8_t> file, int maxSide, std::string& reason)
+{
+    try {
+        return BitmapFromImage(gfx::DecodePng(file, maxSide), reason);
+    } catch (const gfx::Error& error) {
+        reason = error.what();
+        return nullptr;
+    }
+}
+
+bool ResampleFrames(HBITMAP target, HBITMAP source, int frames)
+{
+    gfx::Bitmap* to = LookupBitmap(target);
+    const gfx::Bitmap* from = LookupBitmap(source);
+    return to && from && gfx::StretchFrames(*to, *from, frames, gfx::StretchFilter::SharpBilinear);
 }
 
 std::vector<std::uint8_t> SaveBitmapAsBmpFile(HBITMAP bitmap)

@@ -25,7 +25,7 @@ namespace {
 // no other handle carries. Each holds one image or more, the one it is
 // drawn with first.
 constexpr std::uint8_t kIconTag = 0x49;
-using IconTable = wnd::HandleTable<std::vector<gfx::Bitmap>, kIconTag>;
+using IconTable = wnd::HandleTable<std::vector<wnd::IconImage>, kIconTag>;
 
 constexpr int kMaxIconSide = 256;
 
@@ -63,19 +63,28 @@ void Write32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value
 
 HICON CreateIconFromImages(std::vector<gfx::Bitmap> images)
 {
-    if (images.empty())
+    std::vector<wnd::IconImage> decoded;
+    for (gfx::Bitmap& image : images)
+        decoded.emplace_back(std::move(image));
+    return CreateIconFromImages(std::move(decoded));
+}
+
+HICON CreateIconFromImages(std::vector<wnd::IconImage> images)
+{
+    // The image the icon is drawn with must be there.
+    if (images.empty() || !images.front().Pixels())
         return nullptr;
-    return reinterpret_cast<HICON>(Icons().Add(std::make_unique<std::vector<gfx::Bitmap>>(std::move(images))));
+    return reinterpret_cast<HICON>(Icons().Add(std::make_unique<std::vector<wnd::IconImage>>(std::move(images))));
 }
 
 HICON CreateIconFromBitmap(const gfx::Bitmap& image)
 {
-    return CreateIconFromImages({ image });
+    return CreateIconFromImages(std::vector<gfx::Bitmap> { image });
 }
 
-std::span<const gfx::Bitmap> IconImages(HICON icon)
+std::span<const wnd::IconImage> IconImages(HICON icon)
 {
-    const std::vector<gfx::Bitmap>* images = Icons().Find(reinterpret_cast<std::uintptr_t>(icon));
+    const std::vector<wnd::IconImage>* images = Icons().Find(reinterpret_cast<std::uintptr_t>(icon));
     if (!images)
         return {};
     return *images;
@@ -83,8 +92,8 @@ std::span<const gfx::Bitmap> IconImages(HICON icon)
 
 const gfx::Bitmap* IconBitmap(HICON icon)
 {
-    const std::span<const gfx::Bitmap> images = IconImages(icon);
-    return images.empty() ? nullptr : &images.front();
+    const std::span<const wnd::IconImage> images = IconImages(icon);
+    return images.empty() ? nullptr : images.front().Pixels();
 }
 
 std::optional<gfx::Bitmap> DecodeIconImage(std::span<const std::uint8_t> data, std::string& reason)
@@ -188,30 +197,37 @@ HICON LoadGroupIcon(HINSTANCE instance, LPCSTR name)
             bestDistance = distance;
         }
     }
-    const auto decode = [&](std::size_t i) -> std::optional<gfx::Bitmap> {
+    // The resources are part of the program and stay where they are, so an
+    // image can be decoded whenever a desktop first asks for its size.
+    const auto decoder = [&](std::size_t i) {
         const std::uint16_t id = Read16(group, entryOf(i) + 12);
-        HRSRC imageResource = FindResourceA(instance, MAKEINTRESOURCEA(id), RT_ICON);
-        if (!imageResource)
-            return std::nullopt;
-        const auto* imageBytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(instance, imageResource)));
-        if (!imageBytes)
-            return std::nullopt;
-        std::string reason;
-        return DecodeIconImage({ imageBytes, SizeofResource(instance, imageResource) }, reason);
+        return [instance, id]() -> std::optional<gfx::Bitmap> {
+            HRSRC imageResource = FindResourceA(instance, MAKEINTRESOURCEA(id), RT_ICON);
+            if (!imageResource)
+                return std::nullopt;
+            const auto* imageBytes
+                = static_cast<const std::uint8_t*>(LockResource(LoadResource(instance, imageResource)));
+            if (!imageBytes)
+                return std::nullopt;
+            std::string reason;
+            return DecodeIconImage({ imageBytes, SizeofResource(instance, imageResource) }, reason);
+        };
     };
-    std::optional<gfx::Bitmap> drawn = decode(best);
+    // Only the image the icon is drawn with is decoded now. Which of the
+    // others a desktop shows depends on its density, which the window layer
+    // decides when it shows the icon, and again when the density changes;
+    // an image that cannot be read then only leaves its size out.
+    std::optional<gfx::Bitmap> drawn = decoder(best)();
     if (!drawn)
         return nullptr;
-    std::vector<gfx::Bitmap> images { std::move(*drawn) };
-    // Sizes no desktop asks for at this density are not even decoded. An
-    // image that cannot be read only leaves its size out: the desktop scales
-    // another one there, as it would for any size the icon lacks.
-    const int density = int(GetDpiForSystem());
+    std::vector<wnd::IconImage> images;
+    images.emplace_back(std::move(*drawn));
     for (std::size_t i = 0; i < count; ++i) {
-        if (i == best || !wnd::IconSideWanted(widths[i], widths, density))
+        if (i == best)
             continue;
-        if (std::optional<gfx::Bitmap> image = decode(i))
-            images.push_back(std::move(*image));
+        // The height byte, like the width, is 0 for 256.
+        const int height = group[entryOf(i) + 1] == 0 ? 256 : group[entryOf(i) + 1];
+        images.emplace_back(gfx::Size { widths[i], height }, decoder(i));
     }
     return CreateIconFromImages(std::move(images));
 }

@@ -16,6 +16,7 @@
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/win32/Types.h"
+#include "platform/window/IconImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,8 +25,8 @@
 #include <vector>
 
 /// The group icon of that name, drawn with its image nearest to 32 x 32 and
-/// holding its other images of the sizes a desktop at the screen's density
-/// asks for (larger ones are not decoded), or null.
+/// holding its other images, each decoded only when a desktop first shows it
+/// at its size, or null.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 
 namespace win32 {
@@ -34,12 +35,16 @@ namespace win32 {
 HICON CreateIconFromBitmap(const gfx::Bitmap& image);
 /// An icon of several images, drawn with the first; null for none.
 HICON CreateIconFromImages(std::vector<gfx::Bitmap> images);
+/// An icon of several images, some of them still encoded until a desktop
+/// first shows them, drawn with the first; null for none, or when the first
+/// cannot be decoded.
+HICON CreateIconFromImages(std::vector<wnd::IconImage> images);
 /// The pixels an icon is drawn with, or null for a handle that is not (or no
 /// longer) one.
 const gfx::Bitmap* IconBitmap(HICON icon);
 /// Every image of an icon, the one it is drawn with first; empty for a handle
 /// that is not (or no longer) one.
-std::span<const gfx::Bitmap> IconImages(HICON icon);
+std::span<const wnd::IconImage> IconImages(HICON icon);
 
 /// One icon image (header, colour table, colour bits, mask bits, or a PNG
 /// file) as 32-bit pixels, transparent where the mask says so. Nothing, with

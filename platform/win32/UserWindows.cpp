@@ -39,11 +39,11 @@ std::map<wnd::Handle, WindowIcons>& IconsOfWindows()
 // What a top-level shows the desktop of its icons: every image of the big
 // one, then those of the small one (the window layer keeps the first of
 // each size).
-std::vector<gfx::Bitmap> ShownIcons(HICON big, HICON small)
+std::vector<wnd::IconImage> ShownIcons(HICON big, HICON small)
 {
-    std::vector<gfx::Bitmap> images;
+    std::vector<wnd::IconImage> images;
     for (const HICON icon : { big, small }) {
-        const std::span<const gfx::Bitmap> some = win32::IconImages(icon);
+        const std::span<const wnd::IconImage> some = win32::IconImages(icon);
         images.insert(images.end(), some.begin(), some.end());
     }
     return images;
@@ -103,7 +103,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         height = child ? 0 : std::min(kDefaultWindowSize.Height, screen.Height);
     }
     spec.Bounds = { x, y, width, height };
-    std::vector<gfx::Bitmap> icons;
+    std::vector<wnd::IconImage> icons;
     if (!child) {
         icons = ShownIcons(reinterpret_cast<HICON>(entry->Icon), reinterpret_cast<HICON>(entry->SmallIcon));
         spec.Icons = icons;

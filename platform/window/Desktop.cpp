@@ -57,33 +57,38 @@ constexpr int kBaseDensity = 96;
 // What the backend is given of an icon: one image for each size, the first
 // of that size (the one the icon is drawn with comes first), smallest first.
 // The desktop picks the size it draws at, and scales only where none fits.
-std::vector<gfx::Bitmap> IconSizes(std::span<const gfx::Bitmap> images)
+std::vector<IconImage> IconSizes(std::span<const IconImage> images)
 {
-    std::vector<gfx::Bitmap> kept;
-    for (const gfx::Bitmap& image : images) {
-        if (image.IsEmpty() || image.Width() > kMaxIconSide || image.Height() > kMaxIconSide)
+    std::vector<IconImage> kept;
+    for (const IconImage& image : images) {
+        const gfx::Size size = image.Size();
+        if (size.Width <= 0 || size.Height <= 0 || size.Width > kMaxIconSide || size.Height > kMaxIconSide)
             continue;
-        const bool known = std::any_of(kept.begin(), kept.end(),
-            [&](const gfx::Bitmap& other) { return other.Dimensions() == image.Dimensions(); });
+        const bool known
+            = std::any_of(kept.begin(), kept.end(), [&](const IconImage& other) { return other.Size() == size; });
         if (!known)
             kept.push_back(image);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const gfx::Bitmap& a, const gfx::Bitmap& b) {
-        return std::pair(a.Width(), a.Height()) < std::pair(b.Width(), b.Height());
+    std::stable_sort(kept.begin(), kept.end(), [](const IconImage& a, const IconImage& b) {
+        return std::pair(a.Size().Width, a.Size().Height) < std::pair(b.Size().Width, b.Size().Height);
     });
     return kept;
 }
 
-// Of an icon's images (one a size), those a desktop at this density asks for.
-std::vector<gfx::Bitmap> WantedIcons(const std::vector<gfx::Bitmap>& icons, int dotsPerInch)
+// Of an icon's images (one a size), those a desktop at this density asks
+// for, decoded now if they were not yet. This is the one place that decides
+// which sizes a density shows; an image that cannot be decoded is left out.
+std::vector<gfx::Bitmap> WantedIcons(const std::vector<IconImage>& icons, int dotsPerInch)
 {
     std::vector<int> sides;
-    for (const gfx::Bitmap& icon : icons)
-        sides.push_back(std::max(icon.Width(), icon.Height()));
+    for (const IconImage& icon : icons)
+        sides.push_back(icon.Side());
     std::vector<gfx::Bitmap> wanted;
-    for (const gfx::Bitmap& icon : icons) {
-        if (IconSideWanted(std::max(icon.Width(), icon.Height()), sides, dotsPerInch))
-            wanted.push_back(icon);
+    for (const IconImage& icon : icons) {
+        if (!IconSideWanted(icon.Side(), sides, dotsPerInch))
+            continue;
+        if (const gfx::Bitmap* pixels = icon.Pixels())
+            wanted.push_back(*pixels);
     }
     return wanted;
 }
@@ -569,18 +574,26 @@ bool Desktop::SetText(Handle window, std::string_view text)
     return true;
 }
 
-bool Desktop::SetIcon(Handle window, std::span<const gfx::Bitmap> images)
+bool Desktop::SetIcon(Handle window, std::span<const IconImage> images)
 {
     Window* record = Require(window);
     if (!record)
         return false;
     if (!record->IsTopLevel())
         return Fail(error::InvalidParameter, "only top-level windows have icons");
-    // NOTE: the backend takes the icon when it opens the window, which
-    // happens at the first showing; an icon set later is kept for a new
-    // backend window but does not reach one that is already open.
     record->Top->Icons = IconSizes(images);
+    ShowIcon(*record);
     return true;
+}
+
+void Desktop::ShowIcon(const Window& window)
+{
+    const TopLevelState& top = *window.Top;
+    // A window not opened yet gets its icon when it opens; a layered window
+    // has none to show.
+    if (top.Native == backend::kNoWindow || top.ClosedOutside || (window.ExStyle & ex_style::Layered) != 0)
+        return;
+    FBackend.SetIcon(top.Native, WantedIcons(top.Icons, FSettings.DotsPerInch));
 }
 
 bool Desktop::SetParent(Handle child, Handle parent)

@@ -40,7 +40,7 @@ struct CreateSpec {
     std::uint32_t ExStyle = 0;
     gfx::Rect Bounds; // screen for a top-level, parent's client area for a child
     bool DefaultPosition = false; // a top-level: centred by the backend, frame included
-    std::span<const gfx::Bitmap> Icons; // a top-level's icon at its sizes, copied
+    std::span<const IconImage> Icons; // a top-level's icon at its sizes, copied
     Handle Parent = Handle::None; // parent of a child, owner of a top-level
     std::uintptr_t Id = 0;
     std::uintptr_t Instance = 0;
@@ -114,8 +114,8 @@ public:
     // Puts a window above its siblings (a top-level: above the others of its band).
     bool BringToTop(Handle window);
     // A top-level's icon: its images, of which the first of each size is
-    // kept (none: no icon).
-    bool SetIcon(Handle window, std::span<const gfx::Bitmap> images);
+    // kept (none: no icon). An open window shows it at once.
+    bool SetIcon(Handle window, std::span<const IconImage> images);
     Handle WindowFromPoint(gfx::Point screen) const { return FTable.WindowFromPoint(screen); }
 
     // Messages.
@@ -205,6 +205,9 @@ private:
     bool CheckStyles(const CreateSpec& spec, const Window* parent);
     void Forget(Handle window);
     void OpenNative(Window& window);
+    // Gives an open top-level's backend window its icon at the sizes the
+    // present density asks for.
+    void ShowIcon(const Window& window);
     void ShowNative(Window& window, bool activate);
     void ShowTopLevel(Handle window, bool activate);
     void HideTopLevel(Handle window);

@@ -41,6 +41,12 @@ void Desktop::ApplySettings(const backend::DesktopSettings& settings, bool annou
     // that a handler destroys on the way is passed over.
     const std::vector<Handle> tops = FTable.TopLevels();
     if (taken.DotsPerInch != previous.DotsPerInch) {
+        // The desktop draws window icons larger on a denser screen, so each
+        // open window is given the sizes the new density asks for.
+        for (Handle top : tops) {
+            if (const Window* window = Find(top))
+                ShowIcon(*window);
+        }
         const std::uintptr_t dpi = std::uintptr_t(taken.DotsPerInch) & 0xFFFF;
         for (Handle top : tops) {
             const Window* window = Find(top);

@@ -6,6 +6,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/window/Handle.h"
+#include "platform/window/IconImage.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,7 @@ struct TopLevelState {
     bool Minimized = false;
     bool CenterOnOpen = false;
     bool NativeShown = false; // the backend shows the window
-    std::vector<gfx::Bitmap> Icons; // one image a size, smallest first
+    std::vector<IconImage> Icons; // one image a size, smallest first
 };
 
 // One window. Bounds is the client area: in screen coordinates for a

@@ -2,6 +2,7 @@
 
 #include "demo/Unit1.h"
 #include "forms/FormParser.h"
+#include "forms/ImageData.h"
 #include "platform/gfx/Bmp.h"
 #include "platform/gfx/Png.h"
 #include "platform/win32/Resources.h"
@@ -225,6 +226,51 @@ TEST_F(DemoFormTest, EveryStoredValueIsTheLiveValueAfterReading)
     EXPECT_EQ(ExpectStoredValues(*Form1, stored, unlike), count(stored) - int(unlike.size()))
         << "every stored value compared but the four";
     EXPECT_EQ(app.Application().MainForm(), Form1);
+}
+
+// Every strip of the embedded form carries its density set after the
+// picture, and a reader that knows only the picture (it takes the stated
+// byte count and the BMP file, and stops) still gets the 96-dpi strip.
+TEST(DemoFormData, AReaderOfThePictureAloneStillGetsThe96DpiStrip)
+{
+    const vcl::TResourceStream resource(nullptr, "TFORM1", RT_RCDATA);
+    const auto bytes = resource.Data();
+    const forms::StoredObject stored
+        = forms::ParseForm(std::span(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()));
+    int strips = 0;
+    const std::function<void(const forms::StoredObject&)> visit = [&](const forms::StoredObject& object) {
+        for (const forms::StoredProperty& property : object.Properties) {
+            if (property.Name != "Images.Data")
+                continue;
+            SCOPED_TRACE(object.Name);
+            ++strips;
+            const auto& blob = std::get<std::vector<std::byte>>(property.Value.Data);
+            const std::span data(reinterpret_cast<const std::uint8_t*>(blob.data()), blob.size());
+            // The plain picture path, as a reader that knows no density set.
+            ASSERT_GE(data.size(), 4u);
+            const std::size_t size = std::size_t(data[0]) | std::size_t(data[1]) << 8 | std::size_t(data[2]) << 16
+                | std::size_t(data[3]) << 24;
+            ASSERT_LE(size, data.size() - 4);
+            EXPECT_EQ(gfx::DecodeBmp(data.subspan(4, size)), Strip(object.Name));
+            EXPECT_GT(data.size(), 4 + size) << "no density set follows the picture";
+            // The set holds skingen's pictures for the other densities.
+            const forms::ImageData parsed = forms::ParseImageData(data);
+            std::vector<int> densities;
+            for (const forms::DensityPicture& picture : parsed.Densities) {
+                densities.push_back(picture.PixelsPerInch);
+                const std::string file = object.Name + "-" + std::to_string(picture.PixelsPerInch) + "dpi.png";
+                std::ifstream in(std::filesystem::path(NIMBO_SOURCE_DIR) / "demo/skins" / file, std::ios::binary);
+                const std::vector<std::uint8_t> png(
+                    (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                EXPECT_EQ(picture.Png, png) << file;
+            }
+            EXPECT_EQ(densities, (std::vector { 120, 144, 192, 288 }));
+        }
+        for (const forms::StoredObject& child : object.Children)
+            visit(child);
+    };
+    visit(stored);
+    EXPECT_EQ(strips, 5);
 }
 
 TEST_F(DemoFormTest, WhatReadingLeavesBesideTheStoredValues)

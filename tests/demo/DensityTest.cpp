@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 
 #include "demo/Unit1.h"
+#include "platform/gfx/Bmp.h"
+#include "platform/gfx/Kernels.h"
 #include "platform/gfx/Png.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Icons.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -47,6 +50,21 @@ constexpr std::array<Stored, 10> kAt96 { {
 vcl::TControl* Child(const std::string& name)
 {
     return dynamic_cast<vcl::TControl*>(Form1->FindComponent(name));
+}
+
+// The side of the glyph at a density: the 13-pixel frame scaled by the
+// density itself (the layout follows the text height, which fonts round
+// their own way), as the strips' pictures for the density are drawn.
+int GlyphSide(int dpi)
+{
+    return vcl::MulDiv(13, dpi, 96);
+}
+
+// A check control's height: the stored one scaled with the layout, or the
+// glyph's where that is larger.
+int CheckHeight(int scaledHeight, int dpi)
+{
+    return std::max(scaledHeight, GlyphSide(dpi));
 }
 
 SIZE TextSize(vcl::TFont* font, const std::string& text)
@@ -113,7 +131,7 @@ TEST_P(DensityTest, TheFormIsReadScaledForTheScreen)
     // the text height that font has here.
     EXPECT_EQ(Form1->Font()->Height(), vcl::MulDiv(-11, dpi, 96));
     const int textHeight = Form1->ActualTextHeight();
-    EXPECT_NEAR(double(textHeight) / 13, dpi / 96.0, 0.1);
+    EXPECT_NEAR(double(textHeight) / 13, dpi / 96.0, 0.16);
     const auto scaled = [&](int v) { return vcl::MulDiv(v, textHeight, 13); };
     EXPECT_EQ(Form1->ClientWidth(), scaled(305));
     EXPECT_EQ(Form1->ClientHeight(), scaled(161));
@@ -124,12 +142,16 @@ TEST_P(DensityTest, TheFormIsReadScaledForTheScreen)
         EXPECT_EQ(child->Left(), scaled(stored.Bounds.left));
         EXPECT_EQ(child->Top(), scaled(stored.Bounds.top));
         EXPECT_EQ(child->Width(), scaled(stored.Bounds.right));
-        EXPECT_EQ(child->Height(), scaled(stored.Bounds.bottom));
+        if (!dynamic_cast<TNimboCheck*>(child)) {
+            EXPECT_EQ(child->Height(), scaled(stored.Bounds.bottom));
+        }
         if (auto* check = dynamic_cast<TNimboCheck*>(child)) {
-            // The caption font and the glyph grow with the control.
+            // The caption font grows with the control, the glyph with the
+            // density; the control holds the whole glyph.
+            EXPECT_EQ(check->Height(), CheckHeight(scaled(stored.Bounds.bottom), dpi));
             EXPECT_EQ(check->Font()->Height(), scaled(-11));
-            EXPECT_EQ(check->GlyphWidth(), scaled(13));
-            EXPECT_EQ(check->GlyphHeight(), scaled(13));
+            EXPECT_EQ(check->GlyphWidth(), GlyphSide(dpi));
+            EXPECT_EQ(check->GlyphHeight(), GlyphSide(dpi));
             EXPECT_EQ(check->ImageHeight(), 13); // the strip's frames stay what they are
         }
     }
@@ -147,7 +169,42 @@ TEST_P(DensityTest, TheGlyphIsPaintedAtItsScaledSize)
     EXPECT_EQ(app.Host().PresentedPixel(check->WindowHandle(), { glyph, glyph / 2 }), face);
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, DensityTest, ::testing::Values(96, 120, 144, 192),
+// Every glyph is skingen's drawing for the density, pixel for pixel: the
+// strip's own picture at 96, the picture of its density set beyond, in the
+// look each control has (its state's frame, the mark over it when checked).
+TEST_P(DensityTest, EveryGlyphIsTheStripDrawnForTheDensity)
+{
+    const int dpi = GetParam();
+    for (const Stored& stored : kAt96) {
+        auto* check = dynamic_cast<TNimboCheck*>(Child(stored.Name));
+        if (!check)
+            continue;
+        SCOPED_TRACE(stored.Name);
+        const TNimboCheck* owner = check->Prototype() ? check->Prototype() : check;
+        const std::string base = std::string(NIMBO_SOURCE_DIR) + "/demo/skins/" + owner->Name();
+        std::ifstream file(dpi == 96 ? base + ".bmp" : base + "-" + std::to_string(dpi) + "dpi.png", std::ios::binary);
+        ASSERT_TRUE(file);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const gfx::Bitmap strip = dpi == 96 ? gfx::DecodeBmp(bytes) : gfx::DecodePng(bytes, 1024);
+        const int side = strip.Width();
+        ASSERT_EQ(check->GlyphWidth(), side);
+        ASSERT_EQ(check->GlyphHeight(), side);
+        const int top = (check->Height() - side) / 2;
+        int differing = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                gfx::Color expected = strip.Pixel(x, int(check->State()) * side + y) | 0xFF000000u;
+                if (check->Checked())
+                    expected = gfx::BlendPremultiplied(expected, strip.Pixel(x, 5 * side + y), 255);
+                const gfx::Color shown = app.Host().PresentedPixel(check->WindowHandle(), { x, top + y });
+                differing += (shown & 0x00FFFFFF) != (expected & 0x00FFFFFF) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels of the glyph differ from the drawing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, DensityTest, ::testing::Values(96, 120, 144, 192, 288),
     [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "dpi"; });
 
 class DensityChangeTest : public DensityTest {
@@ -181,10 +238,12 @@ TEST_F(DensityChangeTest, ARunningFormRescalesInPlaceAndComesBackWhole)
         EXPECT_EQ(child->Left(), scaled(stored.Bounds.left));
         EXPECT_EQ(child->Top(), scaled(stored.Bounds.top));
         EXPECT_EQ(child->Width(), scaled(stored.Bounds.right));
-        EXPECT_EQ(child->Height(), scaled(stored.Bounds.bottom));
+        const bool isCheck = dynamic_cast<TNimboCheck*>(child) != nullptr;
+        EXPECT_EQ(
+            child->Height(), isCheck ? CheckHeight(scaled(stored.Bounds.bottom), 192) : scaled(stored.Bounds.bottom));
         if (auto* check = dynamic_cast<TNimboCheck*>(child)) {
             EXPECT_EQ(check->Font()->Height(), scaled(-11));
-            EXPECT_EQ(check->GlyphHeight(), scaled(13));
+            EXPECT_EQ(check->GlyphHeight(), GlyphSide(192));
         }
     }
     ExpectNothingCutOff();
@@ -305,10 +364,12 @@ TEST_P(DensityRoundTrip, TheFormComesBackAsItWasAndKeepsItsCentre)
                 EXPECT_EQ(child->Left(), scaled(stored.Bounds.left));
                 EXPECT_EQ(child->Top(), scaled(stored.Bounds.top));
                 EXPECT_EQ(child->Width(), scaled(stored.Bounds.right));
-                EXPECT_EQ(child->Height(), scaled(stored.Bounds.bottom));
+                const bool isCheck = dynamic_cast<const TNimboCheck*>(child) != nullptr;
+                EXPECT_EQ(child->Height(),
+                    isCheck ? CheckHeight(scaled(stored.Bounds.bottom), dpi) : scaled(stored.Bounds.bottom));
                 if (auto* check = dynamic_cast<const TNimboCheck*>(child)) {
                     EXPECT_EQ(check->Font()->Height(), scaled(-11));
-                    EXPECT_EQ(check->GlyphHeight(), scaled(13));
+                    EXPECT_EQ(check->GlyphHeight(), GlyphSide(dpi));
                 }
             }
             const RECT now = WindowRect();
@@ -386,6 +447,47 @@ TEST(DemoIconDensity, TheIconGoesAsLargeAsTheDesktopDrawsIt)
     }
 }
 
+// The window's icon follows the density while the program runs: shown at
+// 96 dots per inch it offers the sizes up to 64, and when the desktop goes
+// to 288 the open window is given the larger ones too, and back again. An
+// icon set after the window opened reaches it at once.
+TEST(DemoIconDensity, AnOpenWindowsIconFollowsTheDensityAndALaterIcon)
+{
+    test::HeadlessHost host;
+    const auto setDensity = [&](int dpi) {
+        backend::DesktopSettings settings;
+        settings.DotsPerInch = dpi;
+        host.Backend().ChangeSettings(settings);
+        host.Pump();
+    };
+    const HICON icon = LoadIconA(nullptr, "MAINICON");
+    ASSERT_NE(icon, nullptr);
+    test::MessageRecorder recorder;
+    const HWND window = recorder.CreateTopLevel({ 0, 0, 50, 50 }, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);
+    ShowWindow(window, SW_SHOW);
+    const auto sides = [&] {
+        std::vector<int> out;
+        const auto info = host.Backend().Window(host.Native(window));
+        for (const gfx::Size size : info->IconSizes)
+            out.push_back(size.Width);
+        return out;
+    };
+    EXPECT_TRUE(sides().empty());
+    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    EXPECT_EQ(sides(), (std::vector { 16, 22, 24, 32, 48, 64 }));
+    setDensity(288);
+    EXPECT_EQ(sides(), (std::vector { 16, 22, 24, 32, 48, 64, 128, 256 }));
+    const gfx::Bitmap* large = host.Backend().Icon(host.Native(window), { 256, 256 });
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(*large, *win32::IconImages(icon).back().Pixels());
+    setDensity(96);
+    EXPECT_EQ(sides(), (std::vector { 16, 22, 24, 32, 48, 64 }));
+    SendMessageA(window, WM_SETICON, ICON_BIG, 0);
+    EXPECT_TRUE(sides().empty());
+    DestroyWindow(window);
+    DestroyIcon(icon);
+}
+
 // The build stores the theme's pictures up to 64 pixels uncompressed and the
 // larger ones as PNG; either way the program gets them pixel for pixel.
 TEST(DemoIconDensity, EverySizeIsTheThemePicture)
@@ -397,15 +499,16 @@ TEST(DemoIconDensity, EverySizeIsTheThemePicture)
     host.Pump();
     const HICON icon = LoadIconA(nullptr, "MAINICON");
     ASSERT_NE(icon, nullptr);
-    const std::span<const gfx::Bitmap> images = win32::IconImages(icon);
+    const std::span<const wnd::IconImage> images = win32::IconImages(icon);
     ASSERT_EQ(images.size(), 8u);
-    for (const gfx::Bitmap& image : images.subspan(1)) { // the first is MainIcon.ico's own 32 x 32
-        const std::string side = std::to_string(image.Width());
+    for (const wnd::IconImage& image : images.subspan(1)) { // the first is MainIcon.ico's own 32 x 32
+        const std::string side = std::to_string(image.Side());
         SCOPED_TRACE(side);
         std::ifstream file(NIMBO_SOURCE_DIR "/demo/icons/" + side + "x" + side + ".png", std::ios::binary);
         ASSERT_TRUE(file);
         const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(image == gfx::DecodePng(png, 256));
+        ASSERT_NE(image.Pixels(), nullptr);
+        EXPECT_TRUE(*image.Pixels() == gfx::DecodePng(png, 256));
     }
     DestroyIcon(icon);
 }

@@ -2,9 +2,11 @@
 
 // A helper for the end-to-end tests of the demo program: it knows what a
 // check glyph must look like on the screen, computed from the skin strip
-// (a 13-pixel state frame, with the strip's mark laid over it when the
-// control is checked), and compares that with a screenshot in 8-bit binary
-// PPM form (`import -window root -depth 8 shot.ppm`).
+// (a state frame, with the strip's mark laid over it when the control is
+// checked), and compares that with a screenshot in 8-bit binary PPM form
+// (`import -window root -depth 8 shot.ppm`). A strip is a BMP file of 13 x 13
+// frames or a PNG file of a strip drawn for another density, whose frames
+// are as wide as the strip.
 //
 //   e2e-demo-glyph match SHOT.ppm X Y STRIP.bmp FRAME MARK [TOLERANCE]
 //       exit 0 when the 13 x 13 pixels at screen (X,Y) show FRAME (0..4),
@@ -18,6 +20,16 @@
 //       exit 0 when the pulse window at (X,Y), SIZE pixels square, shows the
 //       glyph enlarged and blended over BG.ppm with one of the constant
 //       ALPHAS (comma-separated), printed as "alpha A".
+//   e2e-demo-glyph sharp SHOT.ppm X Y STRIP.bmp SIDE FRAME MARK
+//       exit 0 when the glyph at (X,Y) is the 13-pixel frame enlarged to SIDE
+//       pixels by sharp bilinear: each pixel the mean of the frame's area it
+//       covers (the mark likewise, then laid over it), within 2 a channel.
+//       Else 1, listing the differences.
+//   e2e-demo-glyph seek SHOT.ppm X Y RADIUS STRIP FRAME MARK
+//       exit 0 when the glyph shows FRAME (with the mark when MARK is 1),
+//       every pixel of it, with its top-left corner within RADIUS pixels of
+//       (X,Y) on each axis; prints "at X Y". Else 1, listing the differences
+//       at (X,Y).
 //
 // The mark's pixels are premultiplied: shown = mark + frame * (255 - a) / 255.
 // The rounding of that blend is not fixed, so comparisons allow 1 unless a
@@ -25,9 +37,11 @@
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Bmp.h"
+#include "platform/gfx/Png.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +55,8 @@
 namespace {
 
 constexpr int kGlyphSide = 13;
+// The largest strip picture read: a frame of 1024 pixels a side.
+constexpr int kLargestStripSide = 6 * 1024;
 constexpr int kStateFrames = 5;
 constexpr int kMarkFrame = 5;
 constexpr int kDefaultTolerance = 1;
@@ -149,23 +165,27 @@ public:
     {
         const std::vector<std::uint8_t> data = ReadFile(path);
         try {
-            FBitmap = gfx::DecodeBmp(data);
+            FBitmap = gfx::IsPng(data) ? gfx::DecodePng(data, kLargestStripSide) : gfx::DecodeBmp(data);
         } catch (const std::exception& error) {
             throw UsageError("'" + path + "': " + error.what());
         }
-        if (FBitmap.Width() != kGlyphSide || FBitmap.Height() != (kMarkFrame + 1) * kGlyphSide)
-            throw UsageError("'" + path + "' is not a strip of six 13 x 13 frames");
+        FSide = FBitmap.Width();
+        if (FSide == 0 || FBitmap.Height() != (kMarkFrame + 1) * FSide || (!gfx::IsPng(data) && FSide != kGlyphSide))
+            throw UsageError("'" + path + "' is not a strip of six square frames (13 x 13 in a BMP file)");
     }
+
+    // The side of a frame.
+    int Side() const { return FSide; }
 
     // The glyph pixel as the screen must show it: the state frame opaque
     // (its alpha bytes never count), the premultiplied mark over it.
     Rgb Shown(int frame, bool mark, int x, int y) const
     {
-        const gfx::Color under = FBitmap.Pixel(x, frame * kGlyphSide + y);
+        const gfx::Color under = FBitmap.Pixel(x, frame * FSide + y);
         Rgb out { gfx::RedOf(under), gfx::GreenOf(under), gfx::BlueOf(under) };
         if (!mark)
             return out;
-        const gfx::Color over = FBitmap.Pixel(x, kMarkFrame * kGlyphSide + y);
+        const gfx::Color over = FBitmap.Pixel(x, kMarkFrame * FSide + y);
         const int alpha = gfx::AlphaOf(over);
         const Rgb markRgb { gfx::RedOf(over), gfx::GreenOf(over), gfx::BlueOf(over) };
         for (int c = 0; c < 3; ++c)
@@ -175,6 +195,7 @@ public:
 
 private:
     gfx::Bitmap FBitmap;
+    int FSide = 0;
 };
 
 int CheckFrame(int frame)
@@ -202,8 +223,8 @@ std::vector<Mismatch> Compare(
     const Screen& screen, int left, int top, const Strip& strip, int frame, bool mark, int tolerance)
 {
     std::vector<Mismatch> found;
-    for (int y = 0; y < kGlyphSide; ++y) {
-        for (int x = 0; x < kGlyphSide; ++x) {
+    for (int y = 0; y < strip.Side(); ++y) {
+        for (int x = 0; x < strip.Side(); ++x) {
             const Rgb got = screen.At(left + x, top + y);
             const Rgb expected = strip.Shown(frame, mark, x, y);
             for (int c = 0; c < 3; ++c) {
@@ -217,9 +238,9 @@ std::vector<Mismatch> Compare(
     return found;
 }
 
-void RequireGlyph(const Screen& screen, int x, int y)
+void RequireGlyph(const Screen& screen, int x, int y, int side = kGlyphSide)
 {
-    if (!screen.Holds(x, y, kGlyphSide, kGlyphSide))
+    if (!screen.Holds(x, y, side, side))
         throw UsageError("the glyph at (" + std::to_string(x) + "," + std::to_string(y) + ") is not on the screen");
 }
 
@@ -435,6 +456,117 @@ int Pulse(const std::vector<std::string>& args)
     return status;
 }
 
+// The 13-pixel frame's pixel (x, y) of a side-pixel enlargement: the mean of
+// the frame area the pixel covers, computed here in floating point, apart
+// from the program's own integer kernels.
+std::array<double, 4> AreaMean(const gfx::Bitmap& strip, int frame, int side, int x, int y)
+{
+    const double step = double(kGlyphSide) / side;
+    std::array<double, 4> sum {};
+    for (int j = 0; j < kGlyphSide; ++j) {
+        const double height = std::min((y + 1) * step, j + 1.0) - std::max(y * step, double(j));
+        if (height <= 0)
+            continue;
+        for (int i = 0; i < kGlyphSide; ++i) {
+            const double width = std::min((x + 1) * step, i + 1.0) - std::max(x * step, double(i));
+            if (width <= 0)
+                continue;
+            const gfx::Color pixel = strip.Pixel(i, frame * kGlyphSide + j);
+            const int channels[4] = { gfx::RedOf(pixel), gfx::GreenOf(pixel), gfx::BlueOf(pixel), gfx::AlphaOf(pixel) };
+            for (int c = 0; c < 4; ++c)
+                sum[std::size_t(c)] += channels[c] * width * height;
+        }
+    }
+    for (double& channel : sum)
+        channel /= step * step;
+    return sum;
+}
+
+int Sharp(const std::vector<std::string>& args)
+{
+    if (args.size() != 7)
+        throw UsageError("sharp SHOT.ppm X Y STRIP.bmp SIDE FRAME MARK");
+    const Screen screen(args[0]);
+    const int x = ParseInt(args[1], "x");
+    const int y = ParseInt(args[2], "y");
+    const std::vector<std::uint8_t> data = ReadFile(args[3]);
+    gfx::Bitmap strip;
+    try {
+        strip = gfx::DecodeBmp(data);
+    } catch (const std::exception& error) {
+        throw UsageError("'" + args[3] + "': " + error.what());
+    }
+    if (strip.Width() != kGlyphSide || strip.Height() != (kMarkFrame + 1) * kGlyphSide)
+        throw UsageError("'" + args[3] + "' is not a strip of six 13 x 13 frames");
+    const int side = ParseInt(args[4], "side");
+    const int frame = CheckFrame(ParseInt(args[5], "frame"));
+    const bool mark = CheckMark(ParseInt(args[6], "mark"));
+    if (side < kGlyphSide || side > 16 * kGlyphSide)
+        throw UsageError("a side is 13 to 208 pixels");
+    RequireGlyph(screen, x, y, side);
+    constexpr double kTolerance = 2;
+    int differing = 0;
+    for (int gy = 0; gy < side; ++gy) {
+        for (int gx = 0; gx < side; ++gx) {
+            std::array<double, 4> expected = AreaMean(strip, frame, side, gx, gy);
+            if (mark) {
+                const std::array<double, 4> over = AreaMean(strip, kMarkFrame, side, gx, gy);
+                for (int c = 0; c < 3; ++c)
+                    expected[std::size_t(c)] = over[std::size_t(c)] + expected[std::size_t(c)] * (255 - over[3]) / 255;
+            }
+            const Rgb got = screen.At(x + gx, y + gy);
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+                near = near && std::abs(got[std::size_t(c)] - expected[std::size_t(c)]) <= kTolerance;
+            if (near)
+                continue;
+            if (differing++ < kMismatchesListed)
+                std::printf("  glyph (%d,%d): got %d %d %d, expected %.1f %.1f %.1f\n", gx, gy, got[0], got[1], got[2],
+                    expected[0], expected[1], expected[2]);
+        }
+    }
+    if (differing == 0)
+        return 0;
+    std::printf("%d of %d pixels differ from frame %d%s enlarged to %d\n", differing, side * side, frame,
+        mark ? " with the mark" : "", side);
+    return 1;
+}
+
+int Seek(const std::vector<std::string>& args)
+{
+    if (args.size() != 7)
+        throw UsageError("seek SHOT.ppm X Y RADIUS STRIP FRAME MARK");
+    const Screen screen(args[0]);
+    const int x = ParseInt(args[1], "x");
+    const int y = ParseInt(args[2], "y");
+    const int radius = ParseInt(args[3], "radius");
+    const Strip strip(args[4]);
+    const int frame = CheckFrame(ParseInt(args[5], "frame"));
+    const bool mark = CheckMark(ParseInt(args[6], "mark"));
+    if (radius < 0)
+        throw UsageError("a radius is not negative");
+    RequireGlyph(screen, x, y, strip.Side());
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            if (!screen.Holds(x + dx, y + dy, strip.Side(), strip.Side()))
+                continue;
+            if (Compare(screen, x + dx, y + dy, strip, frame, mark, kDefaultTolerance).empty()) {
+                std::printf("at %d %d\n", x + dx, y + dy);
+                return 0;
+            }
+        }
+    }
+    const std::vector<Mismatch> found = Compare(screen, x, y, strip, frame, mark, kDefaultTolerance);
+    std::printf("nowhere within %d pixels; at (%d,%d) %zu of %d pixels differ from frame %d%s\n", radius, x, y,
+        found.size(), strip.Side() * strip.Side(), frame, mark ? " with the mark" : "");
+    for (std::size_t i = 0; i < found.size() && i < kMismatchesListed; ++i) {
+        const Mismatch& m = found[i];
+        std::printf("  glyph (%d,%d): got %d %d %d, expected %d %d %d\n", m.X, m.Y, m.Got[0], m.Got[1], m.Got[2],
+            m.Expected[0], m.Expected[1], m.Expected[2]);
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -442,7 +574,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> all(argv + 1, argv + argc);
     try {
         if (all.empty())
-            throw UsageError("usage: e2e-demo-glyph match|identify|between|pulse ...");
+            throw UsageError("usage: e2e-demo-glyph match|identify|between|pulse|seek|sharp ...");
         const std::vector<std::string> args(all.begin() + 1, all.end());
         if (all[0] == "match")
             return Match(args);
@@ -452,6 +584,10 @@ int main(int argc, char** argv)
             return Between(args);
         if (all[0] == "pulse")
             return Pulse(args);
+        if (all[0] == "seek")
+            return Seek(args);
+        if (all[0] == "sharp")
+            return Sharp(args);
         throw UsageError("unknown command '" + all[0] + "'");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "e2e-demo-glyph: %s\n", error.what());

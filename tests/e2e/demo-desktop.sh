@@ -105,9 +105,9 @@ at_192_and_back() {
     local glyph caption
     glyph=$(glyph_ink at192.png)
     caption=$(caption_ink at192.png)
-    local side
-    side=$(scaled 13)
-    e2e_expect_eq "at 192: the glyph is scaled with its control" "$glyph" "$side $side"
+    # The glyph follows the density itself (the strip's picture for 192
+    # dpi), where the layout follows the text height.
+    e2e_expect_eq "at 192: the glyph is the 26-pixel picture drawn for 192 dpi" "$glyph" "26 26"
     local h96=${CAPTION_96#* } h192=${caption#* } w96=${CAPTION_96% *} w192=${caption% *}
     e2e_check "at 192: the caption is about twice as high ($h96 -> $h192)" \
         test $((h192 * 10)) -ge $((h96 * 17)) -a $((h192 * 10)) -le $((h96 * 23))
@@ -130,6 +130,9 @@ at_192_and_back() {
     e2e_expect_near "the centre stays (y)" $((DEMO_Y + HEIGHT / 2)) "$cy" 2
     e2e_screenshot back96.png
     e2e_expect_eq "changed to 96: the glyph is 13 x 13 again" "$(glyph_ink back96.png)" "13 13"
+    # The open window's icon follows the density back down.
+    demo_icon "$DEMO_WID"
+    e2e_expect_eq "changed to 96: the icon's sizes" "$DEMO_ICON_SIZES" "16x16 22x22 24x24 32x32 48x48 64x64 "
     e2e_expect_eq "changed to 96: the caption as at 96" "$(caption_ink back96.png)" "$CAPTION_96"
     close_demo
 }

@@ -5,12 +5,13 @@
 # manager as one) and the ways the program ends early. The scripts drive it with xdotool and read
 # what it shows from screenshots, compared with the skin strips by a helper.
 #
-# Besides the real program, the tests use three builds of it:
+# Besides the real program, the tests use four builds of it:
 #   e2e-demo-slow     animations ticking every 200 ms instead of 10, so that
 #                     single steps of a pulse can be looked at;
 #   e2e-demo-damaged  a stored form cut short, so that reading it fails;
 #   e2e-demo-throw    a start-up that throws something not derived from the
-#                     library's exception class.
+#                     library's exception class;
+#   e2e-demo-plain    the stored form without the strips' density sets.
 set(NIMBO_E2E_DEMO_SOURCES
     ${PROJECT_SOURCE_DIR}/demo/main.cpp
     ${PROJECT_SOURCE_DIR}/demo/Program.cpp
@@ -49,6 +50,25 @@ nimbo_add_resource(e2e-demo-damaged NAME TFORM1 TYPE "#10" FILE ${NIMBO_E2E_DAMA
     DEPENDS ${NIMBO_E2E_DAMAGED_FORM})
 nimbo_add_icon_resource(e2e-demo-damaged NAME MAINICON FILE ${NIMBO_DEMO_DIR}/MainIcon.ico)
 
+# The demo with its strips' density sets taken out of the form, as a reader
+# that knows only the pictures sees them: strips with their 96-dpi pictures
+# alone, as a user's own skins are, which denser screens enlarge.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(NIMBO_E2E_PLAIN_FORM ${CMAKE_CURRENT_BINARY_DIR}/resources/e2e-demo-plain-form.bin)
+add_custom_command(OUTPUT ${NIMBO_E2E_PLAIN_FORM}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/resources
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/plain-form.py ${NIMBO_DEMO_DIR}/Unit1.dfm
+        ${NIMBO_E2E_PLAIN_FORM}.dfm
+    COMMAND formconv ${NIMBO_E2E_PLAIN_FORM}.dfm ${NIMBO_E2E_PLAIN_FORM}
+    DEPENDS ${NIMBO_DEMO_DIR}/Unit1.dfm ${CMAKE_CURRENT_SOURCE_DIR}/plain-form.py formconv
+    COMMENT "Taking the density sets out of the demo's stored form"
+    VERBATIM)
+add_executable(e2e-demo-plain ${PROJECT_SOURCE_DIR}/demo/main.cpp)
+target_link_libraries(e2e-demo-plain PRIVATE demo_form backend_x11)
+nimbo_add_resource(e2e-demo-plain NAME TFORM1 TYPE "#10" FILE ${NIMBO_E2E_PLAIN_FORM}
+    DEPENDS ${NIMBO_E2E_PLAIN_FORM})
+nimbo_add_icon_resource(e2e-demo-plain NAME MAINICON FILE ${NIMBO_DEMO_DIR}/MainIcon.ico)
+
 # A client that names any window as the owner of the desktop settings
 # selection, as any client of a display can.
 add_executable(e2e-x11-settings-owner ${CMAKE_CURRENT_SOURCE_DIR}/X11SettingsOwner.cpp)
@@ -56,11 +76,11 @@ pkg_check_modules(XCB_FOR_SETTINGS_OWNER REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(e2e-x11-settings-owner PRIVATE PkgConfig::XCB_FOR_SETTINGS_OWNER)
 
 add_custom_target(e2e-demo-programs
-    DEPENDS nimbo-demo e2e-demo-glyph e2e-demo-slow e2e-demo-throw e2e-demo-damaged e2e-x11-probe
+    DEPENDS nimbo-demo e2e-demo-glyph e2e-demo-slow e2e-demo-throw e2e-demo-damaged e2e-demo-plain e2e-x11-probe
         e2e-x11-settings-owner)
 
 # Every script gets the same arguments: the programs, then the skin folder.
-foreach(script window close click pointer keyboard pulse exit desktop settings-owner)
+foreach(script window close click pointer keyboard pulse exit desktop settings-owner density)
     add_test(NAME e2e-demo-${script}
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/demo-${script}.sh
             $<TARGET_FILE_DIR:nimbo-demo> ${NIMBO_DEMO_DIR}/skins)

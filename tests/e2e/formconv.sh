@@ -105,9 +105,9 @@ full_disk() {
     edge_input "$work/edge.bin"
     cp "$work/edge.bin" "$work/edge.copy"
     printf 'old output\n' >"$work/old.copy"
-    # 32 KiB hold the 23 KB input but not the 50 KB text it becomes.
+    # 96 KiB hold the 62 KB input but not the 139 KB text it becomes.
     unshare --map-root-user --mount bash -c '
-        mount -t tmpfs -o size=32k tmpfs "$1" || exit 99
+        mount -t tmpfs -o size=96k tmpfs "$1" || exit 99
         cp "$2" "$1/form.dfm"
         cp "$3" "$1/old.txt"
         "$4" "$1/form.dfm" "$1/form.dfm" 2>"$5/same.err"; echo $? >"$5/same.status"

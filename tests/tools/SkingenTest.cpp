@@ -218,10 +218,17 @@ TEST(SkinStripFile, CheckedInFilesEqualWhatTheGeneratorDrawsNow)
         }
     }
     EXPECT_EQ(paths,
-        (std::vector<std::string> { "skins/NimboCheck1.bmp", "skins/NimboCheck8.bmp", "skins/NimboCheck4.bmp",
-            "skins/NimboCheck5.bmp", "skins/NimboCheck6.bmp", "MainIcon.ico", "icons/16x16.png", "icons/22x22.png",
-            "icons/24x24.png", "icons/32x32.png", "icons/48x48.png", "icons/64x64.png", "icons/128x128.png",
-            "icons/256x256.png" }));
+        (std::vector<std::string> { "skins/NimboCheck1.bmp", "skins/NimboCheck1-120dpi.png",
+            "skins/NimboCheck1-144dpi.png", "skins/NimboCheck1-192dpi.png", "skins/NimboCheck1-288dpi.png",
+            "skins/NimboCheck8.bmp", "skins/NimboCheck8-120dpi.png", "skins/NimboCheck8-144dpi.png",
+            "skins/NimboCheck8-192dpi.png", "skins/NimboCheck8-288dpi.png", "skins/NimboCheck4.bmp",
+            "skins/NimboCheck4-120dpi.png", "skins/NimboCheck4-144dpi.png", "skins/NimboCheck4-192dpi.png",
+            "skins/NimboCheck4-288dpi.png", "skins/NimboCheck5.bmp", "skins/NimboCheck5-120dpi.png",
+            "skins/NimboCheck5-144dpi.png", "skins/NimboCheck5-192dpi.png", "skins/NimboCheck5-288dpi.png",
+            "skins/NimboCheck6.bmp", "skins/NimboCheck6-120dpi.png", "skins/NimboCheck6-144dpi.png",
+            "skins/NimboCheck6-192dpi.png", "skins/NimboCheck6-288dpi.png", "MainIcon.ico", "icons/16x16.png",
+            "icons/22x22.png", "icons/24x24.png", "icons/32x32.png", "icons/48x48.png", "icons/64x64.png",
+            "icons/128x128.png", "icons/256x256.png" }));
 }
 
 // ---- State frames ----
@@ -431,6 +438,102 @@ TEST(SkinMark, SoftTickPeaksAt243AndTheMacTickSharesItsCoverage)
     ASSERT_GT(gfx::AlphaOf(navy), 128);
     EXPECT_GT(gfx::BlueOf(navy), gfx::RedOf(navy));
     EXPECT_EQ(gfx::RedOf(grey), gfx::BlueOf(grey));
+}
+
+// ---- The strips at other densities ----
+
+// Frame k of a strip whose frames are side pixels square.
+gfx::Bitmap FrameAt(const gfx::Bitmap& strip, int frame, int side)
+{
+    gfx::Bitmap result(side, side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            result.SetPixel(x, y, strip.Pixel(x, frame * side + y));
+    }
+    return result;
+}
+
+struct DensityCase {
+    int Density;
+    int Side; // the frame's side
+    int Line; // the width of a one-pixel border of the 96-dpi art
+};
+
+constexpr DensityCase kDensityCases[] = {
+    { 96, 13, 1 },
+    { 120, 16, 1 },
+    { 144, 20, 2 },
+    { 192, 26, 2 },
+    { 288, 39, 3 },
+};
+
+TEST(SkinDensity, EveryStripIsDrawnAtEveryDensityWithFramesOfTheScaledSide)
+{
+    for (const DensityCase& c : kDensityCases) {
+        SCOPED_TRACE(c.Density);
+        EXPECT_EQ(skingen::FrameSide(c.Density), c.Side);
+        for (const Skin skin : skingen::kAllSkins) {
+            SCOPED_TRACE(StripName(skin));
+            const gfx::Bitmap strip = skingen::DrawStrip(skin, c.Density);
+            EXPECT_EQ(strip.Width(), c.Side);
+            EXPECT_EQ(strip.Height(), c.Side * skingen::kFrameCount);
+        }
+    }
+    EXPECT_TRUE(skingen::DrawStrip(Skin::Check, 96) == skingen::DrawStrip(Skin::Check));
+}
+
+// Square borders snap to whole pixels: the Xp box's border and the Vista
+// box's three nested rings are each exactly Line pixels of one colour, at
+// every density; no pixel is a blend of a ring and its neighbour.
+TEST(SkinDensity, BordersAreWholePixelsAtEveryDensity)
+{
+    for (const DensityCase& c : kDensityCases) {
+        SCOPED_TRACE(c.Density);
+        struct Rings {
+            Skin skin;
+            int count;
+        };
+        for (const Rings rings : { Rings { Skin::Xp, 1 }, Rings { Skin::Vista, 3 } }) {
+            SCOPED_TRACE(StripName(rings.skin));
+            const gfx::Bitmap frame = FrameAt(skingen::DrawStrip(rings.skin, c.Density), 0, c.Side);
+            const int middle = c.Side / 2;
+            for (int ring = 0; ring < rings.count; ++ring) {
+                const gfx::Color colour = frame.Pixel(ring * c.Line, middle);
+                for (int i = 0; i < c.Line; ++i) {
+                    const int at = ring * c.Line + i;
+                    EXPECT_EQ(frame.Pixel(at, middle), colour) << "ring " << ring << " left, pixel " << at;
+                    EXPECT_EQ(frame.Pixel(c.Side - 1 - at, middle), colour) << "ring " << ring << " right";
+                    EXPECT_EQ(frame.Pixel(middle, at), colour) << "ring " << ring << " top";
+                }
+                EXPECT_NE(frame.Pixel((ring + 1) * c.Line, middle), colour) << "ring " << ring << " is too wide";
+            }
+        }
+    }
+}
+
+// The soft tick blurs in proportion to the art: the share of its ink that
+// lies in its soft fringe (below half its peak) is about the same at every
+// density, where a blur of fixed width would sharpen it as it grows.
+TEST(SkinDensity, TheSoftTickIsAsSoftAtEveryDensity)
+{
+    const auto fringeShare = [](int density) {
+        const std::vector<std::uint8_t> alpha = skingen::SoftTickAlpha(density);
+        double all = 0;
+        double fringe = 0;
+        for (const std::uint8_t a : alpha) {
+            all += a;
+            fringe += a < 243 / 2 ? a : 0;
+        }
+        return fringe / all;
+    };
+    const double at96 = fringeShare(96);
+    for (const DensityCase& c : kDensityCases) {
+        SCOPED_TRACE(c.Density);
+        const std::vector<std::uint8_t> alpha = skingen::SoftTickAlpha(c.Density);
+        ASSERT_EQ(alpha.size(), std::size_t(c.Side * c.Side));
+        EXPECT_EQ(*std::max_element(alpha.begin(), alpha.end()), 243);
+        EXPECT_NEAR(fringeShare(c.Density), at96, 0.1);
+    }
 }
 
 // ---- Program icon ----

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 
+#include "forms/FormError.h"
+#include "forms/ImageData.h"
 #include "platform/gfx/AtomicFile.h"
 #include "platform/gfx/Error.h"
 #include "platform/gfx/InputFile.h"
@@ -32,7 +34,10 @@ void PrintUsage()
                "OUTDIR/icons/NxN.png (the icon at the desktop's sizes);\n"
                "with --preview also a sheet that shows them enlarged.\n"
                "With --icon, writes the PNG images (those of at most N pixels a side)\n"
-               "into one icon file in true colour.\n",
+               "into one icon file in true colour.\n"
+               "       skingen --image-data FILE STRIP.bmp [DPI:PICTURE.png...]\n"
+               "With --image-data, writes the image data a form stores for a strip:\n"
+               "its byte count, the BMP file and the density set of the pictures.\n",
         stderr);
 }
 
@@ -61,10 +66,57 @@ void WriteIconFile(const char* output, int largest, std::span<char*> inputs)
     gfx::WriteFileAtomically(output, std::as_bytes(std::span(bytes)), gfx::Links::Follow);
 }
 
+// The largest strip file read: a BMP of a 39 x 234 strip at 288 dpi is
+// 36 kilobytes, so this leaves room for far larger ones.
+constexpr std::size_t kLargestStripFile = std::size_t(16) << 20;
+
+std::vector<std::uint8_t> ReadBytes(const char* path)
+{
+    const std::vector<std::byte> bytes = gfx::ReadWholeFile(path, kLargestStripFile);
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return { first, first + bytes.size() };
+}
+
+// The stored image data of a strip with its density set, from the files
+// skingen wrote for it: what scripts/update-demo-form puts into the form.
+void WriteImageData(const char* output, const char* strip, std::span<char*> pictures)
+{
+    std::vector<forms::DensityPicture> set;
+    for (const char* argument : pictures) {
+        const std::string text = argument;
+        const std::size_t colon = text.find(':');
+        const int density = colon == std::string::npos ? 0 : std::atoi(text.substr(0, colon).c_str());
+        if (density <= 0)
+            throw gfx::Error("'" + text + "' is not DPI:PICTURE.png");
+        const std::string path = text.substr(colon + 1);
+        try {
+            set.push_back(forms::MakeDensityPicture(density, ReadBytes(path.c_str())));
+        } catch (const forms::FormError& error) {
+            throw gfx::Error(path + ": " + error.what());
+        }
+    }
+    std::vector<std::uint8_t> data;
+    try {
+        data = forms::EncodeImageData(ReadBytes(strip), set);
+    } catch (const forms::FormError& error) {
+        throw gfx::Error(std::string("the density set: ") + error.what());
+    }
+    gfx::WriteFileAtomically(output, std::as_bytes(std::span(data)), gfx::Links::Follow);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 4 && std::strcmp(argv[1], "--image-data") == 0) {
+        try {
+            WriteImageData(argv[2], argv[3], std::span(argv + 4, std::size_t(argc - 4)));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "skingen: %s\n", error.what());
+            return 1;
+        }
+        return 0;
+    }
     const bool icon = argc >= 4 && std::strcmp(argv[1], "--icon") == 0;
     int largest = 256;
     int firstImage = 3;

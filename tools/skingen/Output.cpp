@@ -16,9 +16,15 @@ namespace skingen {
 std::vector<OutputFile> GenerateFiles()
 {
     std::vector<OutputFile> files;
-    for (const Skin skin : kAllSkins)
+    for (const Skin skin : kAllSkins) {
         files.push_back(
             { std::string("skins/") + StripFileName(skin), [skin] { return gfx::EncodeBmp(DrawStrip(skin)); } });
+        for (const int density : kDensities) {
+            if (density != kBaseDensity)
+                files.push_back({ std::string("skins/") + DensityFileName(skin, density),
+                    [skin, density] { return gfx::EncodePng(DrawStrip(skin, density), gfx::PngAlpha::Keep); } });
+        }
+    }
     files.push_back({ "MainIcon.ico", [] { return EncodeIcon(DrawIcon()); } });
     for (const int size : kThemeIconSizes) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);

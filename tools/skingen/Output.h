@@ -18,7 +18,9 @@ struct OutputFile {
     std::function<std::vector<std::uint8_t>()> Draw;
 };
 
-// The five strips as skins/NimboCheck<n>.bmp, the icon as MainIcon.ico and,
+// The five strips as skins/NimboCheck<n>.bmp and, drawn for denser screens,
+// as skins/NimboCheck<n>-<dpi>dpi.png (the pictures of their density sets),
+// the icon as MainIcon.ico and,
 // for the desktop's icon theme, as icons/<n>x<n>.png at every theme size; the
 // same pictures on every run.
 std::vector<OutputFile> GenerateFiles();

@@ -66,10 +66,7 @@ NativeId HeadlessBackend::OpenWindow(const WindowSpec& spec)
     window.Info.Maximizable = spec.Maximizable;
     window.Info.Owner = spec.Owner;
     window.Info.Dialog = spec.Dialog;
-    window.Icons.assign(spec.Icons.begin(), spec.Icons.end());
-    for (const gfx::Bitmap& icon : window.Icons)
-        window.Info.IconSizes.push_back(icon.Dimensions());
-    window.Info.HasIcon = !window.Icons.empty();
+    TakeIcon(window, spec.Icons);
     // No decorations here: the frame is the client area, so centring the
     // frame centres the client area.
     if (spec.Kind == WindowKind::Frame && spec.CenterFrame) {
@@ -123,6 +120,21 @@ void HeadlessBackend::SetTitle(NativeId window, std::string_view title)
 {
     if (NativeWindow* record = FindWindow(window))
         record->Info.Title = std::string(title);
+}
+
+void HeadlessBackend::SetIcon(NativeId window, std::span<const gfx::Bitmap> icons)
+{
+    if (NativeWindow* record = FindWindow(window))
+        TakeIcon(*record, icons);
+}
+
+void HeadlessBackend::TakeIcon(NativeWindow& window, std::span<const gfx::Bitmap> icons)
+{
+    window.Icons.assign(icons.begin(), icons.end());
+    window.Info.IconSizes.clear();
+    for (const gfx::Bitmap& icon : window.Icons)
+        window.Info.IconSizes.push_back(icon.Dimensions());
+    window.Info.HasIcon = !window.Icons.empty();
 }
 
 void HeadlessBackend::Show(NativeId window, bool activate)

@@ -60,6 +60,7 @@ public:
     void SetBounds(NativeId window, gfx::Rect clientArea) override;
     gfx::Rect Bounds(NativeId window) const override;
     void SetTitle(NativeId window, std::string_view title) override;
+    void SetIcon(NativeId window, std::span<const gfx::Bitmap> icons) override;
     void Show(NativeId window, bool activate) override;
     void Hide(NativeId window) override;
     void Activate(NativeId window) override;
@@ -144,6 +145,7 @@ private:
     };
 
     NativeWindow* FindWindow(NativeId window);
+    static void TakeIcon(NativeWindow& window, std::span<const gfx::Bitmap> icons);
     const NativeWindow* FindWindow(NativeId window) const;
     NativeId WindowAt(gfx::Point screen) const;
     void Raise(NativeId window);

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,7 @@ public:
     void SetBounds(NativeId window, gfx::Rect clientArea) override;
     gfx::Rect Bounds(NativeId window) const override;
     void SetTitle(NativeId window, std::string_view title) override;
+    void SetIcon(NativeId window, std::span<const gfx::Bitmap> icons) override;
     void Show(NativeId window, bool activate) override;
     void Hide(NativeId window) override;
     void Activate(NativeId window) override;
@@ -75,6 +77,8 @@ private:
     // Frames (X11Frames.cpp).
     NativeId OpenFrame(const WindowSpec& spec);
     void SetTitleProperties(xcb_window_t handle, std::string_view title);
+    // _NET_WM_ICON from the images, or none when no image fits a request.
+    void SetIconProperty(xcb_window_t handle, std::span<const gfx::Bitmap> icons);
     void SetClassHint(xcb_window_t handle, const std::string& className);
     void SetSizeHints(const FrameRecord& frame, gfx::Point frameOrigin);
     void SetNetWmProperties(xcb_window_t handle, xcb_atom_t windowType);

@@ -98,17 +98,8 @@ NativeId X11Backend::OpenFrame(const WindowSpec& spec)
     SetProperty32(xcb, frame->Handle, FAtoms.WmProtocols, XCB_ATOM_ATOM, protocols, std::size(protocols));
     SetNetWmProperties(frame->Handle, spec.Dialog ? FAtoms.NetWmWindowTypeDialog : FAtoms.NetWmWindowTypeNormal);
     SetOwner(frame->Handle, spec.Owner);
-    if (!spec.Icons.empty()) {
-        // A ChangeProperty request takes six units of four bytes before its data.
-        constexpr std::size_t kChangePropertyHeader = 6;
-        const std::size_t maxLongs = FConnection.MaxRequestBytes() / 4 - kChangePropertyHeader;
-        const std::vector<long> icon = IconProperty(spec.Icons, maxLongs);
-        if (!icon.empty()) {
-            std::vector<std::uint32_t> data(icon.size());
-            std::transform(icon.begin(), icon.end(), data.begin(), [](long v) { return std::uint32_t(v); });
-            SetProperty32(xcb, frame->Handle, FAtoms.NetWmIcon, XCB_ATOM_CARDINAL, data.data(), data.size());
-        }
-    }
+    if (!spec.Icons.empty())
+        SetIconProperty(frame->Handle, spec.Icons);
 
     // Window managers place a frame by its outer corner. Knowing the frame's
     // size before mapping lets us put the client area, or the whole frame,
@@ -342,6 +333,31 @@ gfx::Rect X11Backend::Bounds(NativeId window) const
         return overlay->Area;
     const FrameRecord* frame = FWindows.Frame(window);
     return frame ? frame->Bounds : gfx::Rect {};
+}
+
+void X11Backend::SetIconProperty(xcb_window_t handle, std::span<const gfx::Bitmap> icons)
+{
+    xcb_connection_t* xcb = FConnection.Xcb();
+    // A ChangeProperty request takes six units of four bytes before its data.
+    constexpr std::size_t kChangePropertyHeader = 6;
+    const std::size_t maxLongs = FConnection.MaxRequestBytes() / 4 - kChangePropertyHeader;
+    const std::vector<long> icon = IconProperty(icons, maxLongs);
+    // No image that fits takes the old icon away rather than leave a picture
+    // the program no longer shows.
+    if (icon.empty()) {
+        xcb_delete_property(xcb, handle, FAtoms.NetWmIcon);
+        return;
+    }
+    std::vector<std::uint32_t> data(icon.size());
+    std::transform(icon.begin(), icon.end(), data.begin(), [](long v) { return std::uint32_t(v); });
+    SetProperty32(xcb, handle, FAtoms.NetWmIcon, XCB_ATOM_CARDINAL, data.data(), data.size());
+}
+
+void X11Backend::SetIcon(NativeId window, std::span<const gfx::Bitmap> icons)
+{
+    const FrameRecord* frame = FWindows.Frame(window);
+    if (frame && frame->Alive)
+        SetIconProperty(frame->Handle, icons);
 }
 
 void X11Backend::SetTitle(NativeId window, std::string_view title)

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using gfx::Bitmap;
@@ -146,11 +148,12 @@ TEST(FillRect, EmptyBitmapIsLeftAlone)
 
 // --- Stretching: exact copies ---------------------------------------------
 
-TEST(Stretch, OneToOneIsAnExactCopyWithEitherFilter)
+TEST(Stretch, OneToOneIsAnExactCopyWithEveryFilter)
 {
     const Bitmap source = Pattern(5, 4);
-    for (const auto filter : { gfx::StretchFilter::Halftone, gfx::StretchFilter::Nearest }) {
-        SCOPED_TRACE(filter == gfx::StretchFilter::Halftone ? "halftone" : "nearest");
+    for (const auto filter :
+        { gfx::StretchFilter::Halftone, gfx::StretchFilter::Nearest, gfx::StretchFilter::SharpBilinear }) {
+        SCOPED_TRACE(int(filter));
         Bitmap target(8, 6, kPaper);
         const Rect written = gfx::Stretch(target, { 2, 1, 3, 3 }, source, { 1, 0, 3, 3 }, target.Bounds(), filter);
         EXPECT_EQ(written, (Rect { 2, 1, 3, 3 }));
@@ -339,6 +342,103 @@ TEST(Stretch, HalftoneExactValuesOnOneRow)
         const Bitmap target = StretchedHalftone(source, int(c.expected.size()), 1);
         EXPECT_EQ(RowOf(target, 0), c.expected);
     }
+}
+
+TEST(Stretch, SharpBilinearExactValuesOnOneRow)
+{
+    const RowCase cases[] = {
+        { "TwoToThreeBlendsOnlyTheStraddlingPixel", { 0, 254 }, { 0, 127, 254 } },
+        { "TwoToFourRepeatsEachPixel", { 0, 254 }, { 0, 0, 254, 254 } },
+        { "TwoToFiveWeighsTheMiddleByArea", { 0, 250 }, { 0, 0, 125, 250, 250 } },
+        { "ThreeToTwoAveragesAsHalftoneDoes", { 0, 90, 180 }, { 30, 150 } },
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap source(int(c.source.size()), 1);
+        std::copy(c.source.begin(), c.source.end(), source.Row(0).begin());
+        Bitmap target(int(c.expected.size()), 1, kPaper);
+        gfx::StretchSharpBilinear(target, target.Bounds(), source, source.Bounds(), target.Bounds());
+        EXPECT_EQ(RowOf(target, 0), c.expected);
+    }
+}
+
+// The widest run of pixels that are neither paper nor ink along any row:
+// the width of the ramps across vertical edges.
+int WidestRamp(const Bitmap& bitmap)
+{
+    int widest = 0;
+    for (const std::string& row : Picture(bitmap)) {
+        int run = 0;
+        for (const char c : row) {
+            run = c == '?' ? run + 1 : 0;
+            widest = std::max(widest, run);
+        }
+    }
+    return widest;
+}
+
+TEST(Stretch, SharpBilinearKeepsEveryEdgeWithinOnePixelWhereHalftoneSmearsIt)
+{
+    // A 13-pixel frame with two-pixel bands of ink down its sides and its
+    // middle: edges at every distance from the pixel grid once enlarged, and
+    // each band wide enough to keep pure ink, so that its two edges do not
+    // meet. The filter treats each axis alike: the columns stand for rows.
+    Bitmap frame(13, 13, kPaper);
+    for (int y = 0; y < 13; ++y) {
+        for (const int x : { 0, 1, 6, 7, 11, 12 })
+            frame.SetPixel(x, y, kInk);
+    }
+    for (const int side : { 16, 20, 26, 33, 39 }) {
+        SCOPED_TRACE(side);
+        Bitmap sharp(side, side, kPaper);
+        gfx::StretchSharpBilinear(sharp, sharp.Bounds(), frame, frame.Bounds(), sharp.Bounds());
+        EXPECT_LE(WidestRamp(sharp), 1);
+        // The outer lines keep at least one pixel of pure ink across.
+        EXPECT_EQ(sharp.Pixel(0, side / 2), kInk);
+        EXPECT_EQ(sharp.Pixel(side - 1, side / 2), kInk);
+        if (side % 13 == 0) {
+            // A whole multiple: every pixel is a copy of one source pixel.
+            Bitmap nearest(side, side, kPaper);
+            gfx::StretchNearest(nearest, nearest.Bounds(), frame, frame.Bounds(), nearest.Bounds());
+            EXPECT_EQ(sharp, nearest);
+        }
+    }
+    // The same frame by the halftone filter at 1.5 times: ramps two wide.
+    EXPECT_GE(WidestRamp(StretchedHalftone(frame, 20, 20)), 2);
+}
+
+TEST(Stretch, SharpBilinearShrinksAsHalftoneDoes)
+{
+    const Bitmap source = Pattern(29, 17);
+    for (const auto& [width, height] : { std::pair { 13, 13 }, std::pair { 20, 9 }, std::pair { 28, 16 } }) {
+        Bitmap sharp(width, height, kPaper);
+        gfx::StretchSharpBilinear(sharp, sharp.Bounds(), source, source.Bounds(), sharp.Bounds());
+        EXPECT_EQ(sharp, StretchedHalftone(source, width, height));
+    }
+}
+
+TEST(Stretch, StretchFramesGivesWhatStretchGivesFrameByFrame)
+{
+    const Bitmap strip = Pattern(13, 78);
+    for (const auto filter :
+        { gfx::StretchFilter::Halftone, gfx::StretchFilter::Nearest, gfx::StretchFilter::SharpBilinear }) {
+        for (const int side : { 10, 13, 20, 39 }) {
+            SCOPED_TRACE(std::to_string(int(filter)) + " to " + std::to_string(side));
+            Bitmap together(side, side * 6, kPaper);
+            ASSERT_TRUE(gfx::StretchFrames(together, strip, 6, filter));
+            Bitmap oneByOne(side, side * 6, kPaper);
+            for (int frame = 0; frame < 6; ++frame)
+                gfx::Stretch(oneByOne, { 0, frame * side, side, side }, strip, { 0, frame * 13, 13, 13 },
+                    oneByOne.Bounds(), filter);
+            EXPECT_EQ(together, oneByOne);
+        }
+    }
+    Bitmap target(20, 120, kPaper);
+    EXPECT_FALSE(gfx::StretchFrames(target, strip, 7, gfx::StretchFilter::SharpBilinear)) << "78 rows, 7 frames";
+    EXPECT_FALSE(gfx::StretchFrames(target, strip, 0, gfx::StretchFilter::SharpBilinear));
+    Bitmap same = strip;
+    EXPECT_FALSE(gfx::StretchFrames(same, same, 6, gfx::StretchFilter::SharpBilinear));
+    EXPECT_EQ(target, Bitmap(20, 120, kPaper)) << "a refused call drew";
 }
 
 TEST(Stretch, HalftoneNeverReadsOutsideTheSourceRectangle)

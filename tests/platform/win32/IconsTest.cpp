@@ -112,11 +112,11 @@ protected:
         RegisterGroup("ICONTESTSMALL", 951, { { 20, PngImage(20, kOtherSmall) }, { 16, PngImage(16, kOtherSmall) } });
     }
 
-    static std::vector<gfx::Size> SizesOf(std::span<const gfx::Bitmap> images)
+    static std::vector<gfx::Size> SizesOf(std::span<const wnd::IconImage> images)
     {
         std::vector<gfx::Size> sizes;
-        for (const gfx::Bitmap& image : images)
-            sizes.push_back(image.Dimensions());
+        for (const wnd::IconImage& image : images)
+            sizes.push_back(image.Size());
         return sizes;
     }
 
@@ -132,10 +132,14 @@ TEST_F(IconsTest, AGroupLoadsWholeAndIsDrawnWithItsImageNearest32)
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->Dimensions(), (gfx::Size { 32, 32 }));
     EXPECT_EQ(drawn->Pixel(0, 0), kDrawn);
-    // The unreadable 24 x 24 image is left out; the rest keep their order.
-    EXPECT_EQ(SizesOf(win32::IconImages(icon)),
-        (std::vector<gfx::Size> { { 32, 32 }, { 16, 16 }, { 256, 256 }, { 48, 48 }, { 16, 16 } }));
-    EXPECT_EQ(win32::IconImages(icon)[2].Pixel(255, 255), kLarge);
+    // Every image keeps its place; the unreadable 24 x 24 one has no pixels
+    // when a desktop asks for them, and only leaves its size out.
+    const std::span<const wnd::IconImage> images = win32::IconImages(icon);
+    EXPECT_EQ(SizesOf(images),
+        (std::vector<gfx::Size> { { 32, 32 }, { 16, 16 }, { 256, 256 }, { 24, 24 }, { 48, 48 }, { 16, 16 } }));
+    ASSERT_NE(images[2].Pixels(), nullptr);
+    EXPECT_EQ(images[2].Pixels()->Pixel(255, 255), kLarge);
+    EXPECT_EQ(images[3].Pixels(), nullptr);
     ASSERT_TRUE(DestroyIcon(icon));
     EXPECT_TRUE(win32::IconImages(icon).empty());
 }

@@ -167,7 +167,7 @@ TEST_F(DesktopTest, AWindowRefusedAtCreationTakesItsMessagesTimersAndCaptureWith
 
 TEST_F(DesktopTest, TheBackendWindowOpensAtTheFirstShowingWithTheIcon)
 {
-    const gfx::Bitmap icon(32, 32, 0xFF112233);
+    const wnd::IconImage icon(gfx::Bitmap(32, 32, 0xFF112233));
     wnd::CreateSpec spec;
     spec.ClassName = "Plain";
     spec.Title = "Titled";
